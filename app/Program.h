@@ -1,0 +1,6 @@
+#pragma once
+
+namespace app {
+// The `fpsgame` command line: play, run, check.
+int runProgram(int argc, char** argv);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Callbacks raised on other threads (SDK workers) come to the game only through this queue,
+// drained in frame step 3.
+//
+// A plain post() lands on whichever frame drains it first. A worker that simulates a service
+// with a latency takes a ticket with its due time first; the drain of the first frame at or
+// after that time waits for the ticket's task, so the answer lands on the same frame in every
+// run however the threads are scheduled.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace engine {
+
+class MainThreadQueue {
+public:
+    using Task = std::function<void()>;
+    struct Ticket {
+        std::uint64_t id = 0;
+    };
+
+    // Any thread.
+    void post(Task task);
+    // Main thread: reserves a delivery due at `dueUnscaledTime` (the clock's unscaled time).
+    Ticket expect(double dueUnscaledTime);
+    // Any thread: hands over the task of a ticket.
+    void fulfil(Ticket ticket, Task task);
+
+    // Main thread, frame step 3: waits for the tasks of tickets that are due, then runs what was
+    // posted and what is due, in post order and then in due order.
+    void drain(double nowUnscaled, const std::function<void(Task&)>& run);
+
+    std::size_t pendingTickets() const;
+
+private:
+    struct Pending {
+        double due;
+        std::optional<Task> task;
+    };
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<Task> posted_;
+    std::map<std::uint64_t, Pending> tickets_;
+    std::uint64_t nextTicket_ = 1;
+};
+
+} // namespace engine

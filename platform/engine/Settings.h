@@ -1,0 +1,113 @@
+#pragma once
+// Persistent key/value settings (options, progress flags, counters) backed by one SQLite file.
+// Reads come from an in-memory map; writes mark keys dirty and commit() writes them once per frame.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class Log;
+
+class Settings {
+public:
+    enum class Kind { None, Int, Float, Text };
+
+    // Starts as an empty in-memory store with no file.
+    explicit Settings(Log& log);
+    // Commits durably if a file is open.
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    // Opens or creates the store file and loads every key. An unreadable or foreign file is moved
+    // aside as `<file>.corrupt-N` and replaced by an empty store. Returns false only when no store
+    // file can be used at all; the settings then live in memory only. Keys set and not yet
+    // committed before the call are kept and written to the new file.
+    bool open(const std::filesystem::path& file);
+    bool isOpen() const { return db_ != nullptr; }
+
+    // A key that is missing or holds another type yields `def`.
+    int getInt(std::string_view key, int def) const;
+    float getFloat(std::string_view key, float def) const;
+    std::string getText(std::string_view key, std::string_view def) const;
+    bool has(std::string_view key) const;
+    Kind kind(std::string_view key) const;
+
+    // Writing the value and type already held changes nothing. A NaN float is refused with a
+    // warning and the previous value stays.
+    void setInt(std::string_view key, int v);
+    void setFloat(std::string_view key, float v);
+    void setText(std::string_view key, std::string_view v);
+
+    // Once per frame: writes all dirty keys in one transaction. With nothing dirty, or no file,
+    // no SQL runs. A failed write is logged and the keys stay dirty for the next commit.
+    void commit();
+    // On pause and quit: commit, then a synced WAL checkpoint so the store survives power loss.
+    void commitDurable();
+
+    std::size_t transactionsWritten() const { return transactions_; }
+    // Every SQLite statement step this store has run, so tests can see that idle frames run none.
+    std::size_t statementsExecuted() const { return statements_; }
+    std::size_t size() const { return values_.size(); }
+    std::size_t dirtyCount() const { return dirty_.size(); }
+    const std::filesystem::path& file() const { return file_; }
+
+    // Visits every key in unspecified order.
+    template <class F> void forEach(F&& fn) const {
+        for (const auto& [key, entry] : values_) fn(std::string_view(key), kindOf(entry.value));
+    }
+
+private:
+    using Value = std::variant<std::int32_t, float, std::string>;
+    struct Entry {
+        Value value;
+        bool dirty = false;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    using Map = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+    enum class Outcome { Ok, Corrupt, Unusable };
+
+    static Kind kindOf(const Value& v) { return static_cast<Kind>(v.index() + 1); }
+    template <class T> void set(std::string_view key, T&& v);
+    void markDirty(Map::value_type& item);
+    Outcome openFile(const std::filesystem::path& file, Map& loaded, std::string& reason);
+    Outcome createSchema(std::string& reason);
+    Outcome loadRows(Map& loaded, std::string& reason);
+    Outcome prepareStatements(std::string& reason);
+    // Runs a prepared statement to completion and resets it; returns SQLITE_OK or the error.
+    int run(sqlite3_stmt* stmt);
+    int exec(const char* sql);
+    std::string describe(int rc) const;
+    void close();
+
+    Log& log_;
+    Map values_;
+    std::vector<Map::value_type*> dirty_;
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* syncFull_ = nullptr;
+    sqlite3_stmt* syncNormal_ = nullptr;
+    sqlite3_stmt* checkpoint_ = nullptr;
+    std::size_t transactions_ = 0;
+    std::size_t statements_ = 0;
+    bool commitFailing_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,84 @@
+#include "platform/engine/Transform.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/Entity.h"
+
+namespace engine {
+namespace {
+float wrap360(float deg) {
+    float r = std::fmod(deg, 360.0f);
+    if (r < 0) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
+    return r;
+}
+} // namespace
+
+glm::quat quatFromEuler(const glm::vec3& d) {
+    glm::quat qx = glm::angleAxis(glm::radians(d.x), glm::vec3(1, 0, 0));
+    glm::quat qy = glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0));
+    glm::quat qz = glm::angleAxis(glm::radians(d.z), glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 eulerFromQuat(const glm::quat& q) {
+    glm::vec3 f = q * glm::vec3(0, 0, 1);
+    glm::vec3 r = q * glm::vec3(1, 0, 0);
+    glm::vec3 u = q * glm::vec3(0, 1, 0);
+    float pitch = std::asin(std::clamp(-f.y, -1.0f, 1.0f));
+    float yaw, roll;
+    if (std::abs(f.y) > 0.9999f) { // looking straight up or down: put the whole turn in yaw
+        yaw = std::atan2(-r.z, r.x);
+        roll = 0;
+    } else {
+        yaw = std::atan2(f.x, f.z);
+        roll = std::atan2(r.y, u.y);
+    }
+    return {wrap360(glm::degrees(pitch)), wrap360(glm::degrees(yaw)), wrap360(glm::degrees(roll))};
+}
+
+float angleDistance(float a, float b) {
+    float d = std::fmod(std::abs(a - b), 360.0f);
+    return d > 180.0f ? 360.0f - d : d;
+}
+
+glm::mat4 Transform::localToWorld() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                  glm::scale(glm::mat4(1.0f), localScale);
+    if (Entity* p = owner_.parent()) return p->transform().localToWorld() * m;
+    return m;
+}
+
+glm::vec3 Transform::position() const {
+    if (Entity* p = owner_.parent()) return glm::vec3(p->transform().localToWorld() * glm::vec4(localPosition, 1.0f));
+    return localPosition;
+}
+
+void Transform::setPosition(const glm::vec3& world) {
+    if (Entity* p = owner_.parent())
+        localPosition = glm::vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1.0f));
+    else
+        localPosition = world;
+}
+
+glm::quat Transform::rotation() const {
+    if (Entity* p = owner_.parent()) return p->transform().rotation() * localRotation;
+    return localRotation;
+}
+
+void Transform::setRotation(const glm::quat& world) {
+    if (Entity* p = owner_.parent())
+        localRotation = glm::inverse(p->transform().rotation()) * world;
+    else
+        localRotation = world;
+}
+
+void Transform::setLocalYaw(float degrees) {
+    glm::vec3 e = localEuler();
+    e.y = degrees;
+    setLocalEuler(e);
+}
+
+} // namespace engine

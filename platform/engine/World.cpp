@@ -1,0 +1,473 @@
+#include "platform/engine/World.h"
+
+#include <algorithm>
+
+#include "platform/engine/SceneLibrary.h"
+
+namespace engine {
+
+struct World::RunningSequence {
+    Sequence::Handle handle;
+    Ref<Component> owner;
+    std::uint64_t id = 0;
+    double due = 0;            // game or unscaled time, by the wait kind
+    std::uint64_t dueFrame = 0;
+    std::uint64_t waitFrame = 0; // the frame the wait began: a wait always lasts into a later frame
+    bool stopped = false;
+    bool running = false;
+};
+
+World::World(WorldOptions options)
+    : options_(std::move(options)), random_(options_.seed),
+      wallClock_(options_.wallClock ? options_.wallClock : std::make_shared<SimulatedWallClock>()),
+      settings_(std::make_unique<Settings>(log_)), scenes_(std::make_unique<SceneLibrary>(log_)) {
+    if (!options_.dataDir.empty()) settings_->open(options_.dataDir / "progress.db");
+    if (!options_.scenesDir.empty()) scenes_->loadManifest(options_.scenesDir);
+}
+
+World::~World() {
+    if (background_.valid()) background_.wait();
+    for (auto& s : sequences_)
+        if (s->handle) s->handle.destroy();
+    sequences_.clear();
+    // Entities go in reverse creation order; no hooks run while the world itself ends.
+    while (!roots_.empty()) roots_.pop_back();
+    settings_->commitDurable();
+}
+
+void World::removeService(Service* s) { services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end()); }
+
+// ---------------------------------------------------------------- the frame
+
+void World::frame(double step) {
+    inFrame_ = true;
+    applySceneChange();                                                        // 1
+    startPending();                                                            // 2
+    clock_.advance(step);
+    wallClock_->tick(step);
+    mainThread_.drain(clock_.unscaledTime(), [this](MainThreadQueue::Task& t) { // 3
+        guard(nullptr, "main-thread callback", [&] { t(); });
+    });
+    for (auto* s : services_) s->onReadInput();                                // 4
+    physicsAccumulator_ += clock_.deltaTime();                                 // 5
+    while (physicsAccumulator_ + kTimeEpsilon >= options_.fixedStep) {
+        physicsAccumulator_ -= options_.fixedStep;
+        for (auto* s : services_) s->onFixedStep(static_cast<float>(options_.fixedStep));
+    }
+    const std::size_t n = updating_.size();                                    // 6
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = updating_[i].get();
+        if (c && c->started_ && c->isActiveAndEnabled()) guard(c, "onUpdate", [c] { c->onUpdate(); });
+    }
+    scheduler_.runDue(clock_.time(), [this](Component& c, const OpInfo& op) { // 7
+        guard(&c, op.name, [&] { op.invoke(c.type_->self(&c), Value{}); });
+    });
+    runSequences();                                                            // 8
+    for (std::size_t i = 0; i < updating_.size(); ++i) {                       // 9
+        Component* c = updating_[i].get();
+        if (c && c->started_ && c->isActiveAndEnabled()) guard(c, "onLateUpdate", [c] { c->onLateUpdate(); });
+    }
+    destroyPending();                                                          // 10
+    settings_->commit();                                                       // 11
+    for (auto* s : services_) s->onFrameEnd();
+    inFrame_ = false;
+}
+
+void World::startPending() {
+    std::vector<Ref<Component>> waiting;
+    std::vector<Ref<Component>> batch;
+    batch.swap(toStart_);
+    for (auto& r : batch) {
+        Component* c = r.get();
+        if (!c || c->started_ || c->destroyed_) continue;
+        if (!c->isActiveAndEnabled()) {
+            waiting.push_back(r);
+            continue;
+        }
+        c->started_ = true;
+        guard(c, "onStart", [c] { c->onStart(); });
+    }
+    // Components created by the onStart calls above start next frame.
+    waiting.insert(waiting.end(), toStart_.begin(), toStart_.end());
+    toStart_.swap(waiting);
+}
+
+void World::reportFailure(const Component* c, std::string_view op, bool missingReference, std::string_view what) {
+    std::string where = c ? fmt::format("{}.{} on \"{}\"", c->typeInfo().name, op, c->entity().path()) : std::string(op);
+    if (missingReference)
+        log_.errorf("Missing reference in {}: {}", where, what);
+    else
+        log_.errorf("Failure in {}: {}", where, what);
+}
+
+// ---------------------------------------------------------------- hierarchy
+
+Entity& World::createEntity(std::string name, Entity* parent) {
+    auto e = std::make_unique<Entity>(*this, std::move(name));
+    Entity& ref = *e;
+    ref.parent_ = parent;
+    ref.live_ = true;
+    ref.activeInHierarchy_ = ref.activeSelf_ && (!parent || parent->activeInHierarchy_);
+    if (parent)
+        parent->children_.push_back(std::move(e));
+    else
+        roots_.push_back(std::move(e));
+    return ref;
+}
+
+std::unique_ptr<Entity> World::detachRoot(Entity& e) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == &e; });
+    if (it == roots_.end()) return nullptr;
+    auto owned = std::move(*it);
+    roots_.erase(it);
+    return owned;
+}
+
+void World::attachRoot(std::unique_ptr<Entity> e, std::size_t index) {
+    if (index >= roots_.size())
+        roots_.push_back(std::move(e));
+    else
+        roots_.insert(roots_.begin() + static_cast<std::ptrdiff_t>(index), std::move(e));
+}
+
+Entity* World::findPath(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& r : roots_) {
+        if (r->name() != first || r->destroyPending()) continue;
+        if (slash == std::string_view::npos) return r.get();
+        if (Entity* e = r->findPath(path.substr(slash + 1))) return e;
+    }
+    return nullptr;
+}
+
+Entity* World::find(std::string_view name) const {
+    for (auto& r : roots_) {
+        if (r->name() == name) return r.get();
+        if (Entity* e = r->findDescendant(name)) return e;
+    }
+    return nullptr;
+}
+
+namespace {
+bool walk(const Entity& e, const std::function<bool(Component&)>& fn) {
+    for (auto& c : e.components())
+        if (fn(*c)) return true;
+    for (auto& ch : e.children())
+        if (walk(*ch, fn)) return true;
+    return false;
+}
+} // namespace
+
+void World::forEachUntil(const std::function<bool(Component&)>& fn) const {
+    for (auto& r : roots_)
+        if (walk(*r, fn)) return;
+}
+
+void World::forEachComponent(const std::function<void(Component&)>& fn, bool includeInactive) const {
+    forEachUntil([&](Component& c) {
+        if (!c.destroyed_ && (includeInactive || c.entity().activeInHierarchy())) fn(c);
+        return false;
+    });
+}
+
+void World::componentAttached(Component& c) {
+    updating_.emplace_back(&c);
+    if (c.entity().activeInHierarchy() && c.entity().live_) {
+        c.created_ = true;
+        toStart_.emplace_back(&c);
+        guard(&c, "onCreate", [&] { c.onCreate(); });
+        if (c.enabled_ && !c.destroyed_) guard(&c, "onActivate", [&] { c.onActivate(); });
+    }
+}
+
+void World::entityActivated(Entity& e) {
+    for (std::size_t i = 0; i < e.components_.size(); ++i) {
+        Component* c = e.components_[i].get();
+        if (c->destroyed_) continue;
+        if (!c->created_) {
+            c->created_ = true;
+            toStart_.emplace_back(c);
+            guard(c, "onCreate", [c] { c->onCreate(); });
+        }
+        if (c->enabled_ && e.activeInHierarchy_) guard(c, "onActivate", [c] { c->onActivate(); });
+    }
+}
+
+void World::entityDeactivated(Entity& e) {
+    for (std::size_t i = 0; i < e.components_.size(); ++i) {
+        Component* c = e.components_[i].get();
+        if (c->created_ && c->enabled_ && !c->destroyed_) guard(c, "onDeactivate", [c] { c->onDeactivate(); });
+    }
+}
+
+void World::createAndActivate(Entity& e) {
+    e.live_ = true;
+    e.activeInHierarchy_ = e.activeSelf_ && (!e.parent_ || e.parent_->activeInHierarchy_);
+    if (e.activeInHierarchy_) entityActivated(e);
+    for (std::size_t i = 0; i < e.children_.size(); ++i) createAndActivate(*e.children_[i]);
+}
+
+void World::destroyLater(Entity& e) { toDestroy_.emplace_back(&e); }
+
+void World::destroyLater(Component& c) {
+    if (c.destroyed_) return;
+    componentsToDestroy_.emplace_back(&c);
+}
+
+void World::destroyEntityNow(Entity& e) {
+    // Hooks first for the whole subtree, then the objects go.
+    std::function<void(Entity&)> hooks = [&](Entity& x) {
+        for (std::size_t i = 0; i < x.components_.size(); ++i) {
+            Component* c = x.components_[i].get();
+            if (c->destroyed_) continue;
+            if (c->created_ && c->enabled_ && x.activeInHierarchy_) guard(c, "onDeactivate", [c] { c->onDeactivate(); });
+            if (c->created_) guard(c, "onDestroy", [c] { c->onDestroy(); });
+            c->destroyed_ = true;
+            stopSequences(*c);
+        }
+        x.activeInHierarchy_ = false;
+        for (std::size_t i = 0; i < x.children_.size(); ++i) hooks(*x.children_[i]);
+    };
+    hooks(e);
+    if (e.parent_) {
+        auto& sib = e.parent_->children_;
+        auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == &e; });
+        if (it != sib.end()) sib.erase(it);
+    } else {
+        detachRoot(e);
+    }
+}
+
+void World::destroyPending() {
+    // Destroy hooks may destroy more; go on until nothing is left.
+    while (!toDestroy_.empty() || !componentsToDestroy_.empty()) {
+        std::vector<Ref<Component>> comps;
+        comps.swap(componentsToDestroy_);
+        for (auto& r : comps) {
+            Component* c = r.get();
+            if (!c || c->destroyed_) continue;
+            if (c->created_ && c->enabled_ && c->entity().activeInHierarchy()) guard(c, "onDeactivate", [c] { c->onDeactivate(); });
+            if (c->created_) guard(c, "onDestroy", [c] { c->onDestroy(); });
+            c->destroyed_ = true;
+            stopSequences(*c);
+            auto& list = c->entity_->components_;
+            list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
+        }
+        std::vector<Ref<Entity>> ents;
+        ents.swap(toDestroy_);
+        for (auto& r : ents)
+            if (Entity* e = r.get()) destroyEntityNow(*e);
+    }
+    std::erase_if(updating_, [](const Ref<Component>& r) { return !r.alive(); });
+    std::erase_if(sequences_, [](const std::unique_ptr<RunningSequence>& s) { return !s->handle; });
+}
+
+// ---------------------------------------------------------------- sequences
+
+SequenceHandle World::startSequence(Component& owner, Sequence seq) {
+    if (!owner.entity().activeInHierarchy() || owner.destroyed_) {
+        log_.warningf("{} on \"{}\": a sequence cannot start while the entity is inactive", owner.typeInfo().name,
+                      owner.entity().path());
+        return {};
+    }
+    auto rs = std::make_unique<RunningSequence>();
+    rs->handle = seq.release();
+    rs->owner = Ref<Component>(&owner);
+    rs->id = nextSequenceId_++;
+    RunningSequence* s = rs.get();
+    sequences_.push_back(std::move(rs));
+    // Runs at once up to its first wait.
+    resume(*s, owner);
+    return SequenceHandle{s->handle ? s->id : 0};
+}
+
+void World::resume(RunningSequence& r, Component& owner) {
+    r.running = true;
+    bool ok = guard(&owner, "sequence", [&] {
+        r.handle.resume();
+        if (auto e = r.handle.promise().error) std::rethrow_exception(e);
+    });
+    r.running = false;
+    if (!ok || r.handle.done() || r.stopped) {
+        r.handle.destroy();
+        r.handle = nullptr;
+        return;
+    }
+    auto& p = r.handle.promise();
+    r.waitFrame = clock_.frameCount();
+    switch (p.wait) {
+    case Sequence::WaitKind::Seconds: r.due = clock_.time() + p.amount; break;
+    case Sequence::WaitKind::Realtime: r.due = clock_.unscaledTime() + p.amount; break;
+    case Sequence::WaitKind::Frame: r.dueFrame = clock_.frameCount() + 1; break;
+    default: break;
+    }
+}
+
+void World::runSequences() {
+    const std::size_t n = sequences_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RunningSequence* r = sequences_[i].get();
+        if (!r->handle) continue;
+        Component* owner = r->owner.get();
+        if (r->stopped || !owner || owner->destroyed_ || !owner->entity().activeInHierarchy()) {
+            r->handle.destroy();
+            r->handle = nullptr;
+            continue;
+        }
+        auto& p = r->handle.promise();
+        bool over = false;
+        switch (p.wait) {
+        case Sequence::WaitKind::Seconds: over = clock_.time() + kTimeEpsilon >= r->due; break;
+        case Sequence::WaitKind::Realtime: over = clock_.unscaledTime() + kTimeEpsilon >= r->due; break;
+        case Sequence::WaitKind::Frame: over = clock_.frameCount() >= r->dueFrame; break;
+        case Sequence::WaitKind::Until: {
+            bool ok = guard(owner, "sequence", [&] { over = p.until(); });
+            if (!ok) {
+                r->handle.destroy();
+                r->handle = nullptr;
+                continue;
+            }
+            break;
+        }
+        case Sequence::WaitKind::None: over = true; break;
+        }
+        if (over && clock_.frameCount() > r->waitFrame) resume(*r, *owner);
+    }
+    std::erase_if(sequences_, [](const std::unique_ptr<RunningSequence>& s) { return !s->handle; });
+}
+
+void World::stopSequence(SequenceHandle h) {
+    for (auto& s : sequences_)
+        if (s->id == h.id && s->handle) {
+            s->stopped = true;
+            if (!s->running) {
+                s->handle.destroy();
+                s->handle = nullptr;
+            }
+        }
+}
+
+void World::stopSequences(const Component& owner) {
+    RefBase r(&owner);
+    for (auto& s : sequences_)
+        if (s->handle && s->owner == r) {
+            s->stopped = true;
+            if (!s->running) {
+                s->handle.destroy();
+                s->handle = nullptr;
+            }
+        }
+}
+
+std::size_t World::runningSequences() const {
+    return static_cast<std::size_t>(
+        std::count_if(sequences_.begin(), sequences_.end(), [](auto& s) { return s->handle && !s->stopped; }));
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::loadScene(std::string_view name) {
+    if (!scenes_->has(name)) {
+        log_.errorf("Scene \"{}\" is not in this build; staying in \"{}\"", name, sceneName_);
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+void World::loadSceneInBackground(std::string_view name) {
+    if (!scenes_->has(name)) {
+        log_.errorf("Scene \"{}\" is not in this build; staying in \"{}\"", name, sceneName_);
+        return;
+    }
+    if (background_.valid()) return; // one background load at a time, as a device would
+    backgroundName_ = std::string(name);
+    SceneLibrary* lib = scenes_.get();
+    background_ = std::async(std::launch::async, [lib, n = backgroundName_] { return lib->readScene(n); });
+}
+
+void World::applySceneChange() {
+    std::shared_ptr<const SceneDef> def;
+    std::string name;
+    if (background_.valid()) {
+        // Waiting here keeps runs repeatable: the switch is always on the frame after the request.
+        SceneRead r = background_.get();
+        for (auto& e : r.errors) log_.error(e.text());
+        def = std::move(r.def);
+        name = backgroundName_;
+        pendingScene_.reset();
+    } else if (pendingScene_) {
+        name = *pendingScene_;
+        pendingScene_.reset();
+        def = scenes_->read(name);
+    } else {
+        return;
+    }
+    if (!def) {
+        log_.errorf("Scene \"{}\" has errors and was not entered; staying in \"{}\"", name, sceneName_);
+        return;
+    }
+    switchTo(std::move(def));
+}
+
+void World::switchTo(std::shared_ptr<const SceneDef> def) {
+    for (auto* s : services_) s->onSceneUnloading();
+    for (auto& r : roots_)
+        if (!r->survivesSceneLoads() && !r->destroyPending()) r->destroy();
+    destroyPending();
+    physicsAccumulator_ = 0;
+    sceneName_ = def->name;
+    sceneDef_ = def;
+    ++sceneLoads_;
+    for (const auto& root : def->roots) instantiate(root, nullptr, def->file);
+    log_.infof("Scene \"{}\" loaded", sceneName_);
+    for (auto* s : services_) s->onSceneLoaded();
+}
+
+Template World::findTemplate(std::string_view name) {
+    if (sceneDef_) {
+        auto it = sceneDef_->templates.find(name);
+        if (it != sceneDef_->templates.end()) return Template{std::string(name), it->second};
+    }
+    return Template{std::string(name), scenes_->sharedTemplate(name)};
+}
+
+Entity* World::spawn(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation, Entity* parent) {
+    Template t = findTemplate(templateName);
+    if (!t) {
+        log_.errorf("No template \"{}\" to spawn", templateName);
+        return nullptr;
+    }
+    return spawn(t, position, rotation, parent);
+}
+
+Entity* World::spawn(const Template& t, const glm::vec3& position, const glm::quat& rotation, Entity* parent) {
+    if (!t.def) throw MissingReference("the template is not set");
+    EntityDef def = *t.def;
+    def.position = position;
+    def.rotation = eulerFromQuat(rotation);
+    def.templateRoot = true;
+    return instantiate(def, parent, def.file);
+}
+
+// ---------------------------------------------------------------- application
+
+void World::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    forEachComponent([&](Component& c) {
+        if (c.created_) guard(&c, "onAppPause", [&] { c.onAppPause(paused); });
+    });
+    for (auto* s : services_) s->onAppPause(paused);
+    // A phone may kill a paused game without warning.
+    if (paused) settings_->commitDurable();
+}
+
+void World::quit() {
+    if (quit_) return;
+    quit_ = true;
+    log_.info("Application quit requested");
+    settings_->commitDurable();
+}
+
+} // namespace engine

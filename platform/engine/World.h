@@ -1,0 +1,215 @@
+#pragma once
+// The game world: the entity hierarchy, the clock, deferred work, scenes and the services.
+// One live world per process; tests build a fresh one each.
+//
+// Frame order (World::frame), fixed:
+//   1. apply a requested scene change
+//   2. onStart of components created since the last frame
+//   3. drain the main-thread queue (callbacks that SDKs raised on other threads)
+//   4. read input
+//   5. physics steps due on game time (fixed step 0.02 s) with trigger enter/stay/exit
+//   6. onUpdate
+//   7. delayed calls due, in due order
+//   8. sequences whose waits are over
+//   9. onLateUpdate
+//  10. destroy what was destroyed this frame
+//  11. commit changed settings
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/Clock.h"
+#include "platform/engine/Entity.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/SceneDef.h"
+#include "platform/engine/SceneLibrary.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Sequence.h"
+#include "platform/engine/Settings.h"
+#include "platform/engine/WallClock.h"
+
+namespace engine {
+
+// A world-wide service with frame hooks (physics, input, audio, SDK simulations...).
+class Service {
+public:
+    virtual ~Service() = default;
+    virtual void onSceneUnloading() {}        // before the old scene's entities are destroyed
+    virtual void onSceneLoaded() {}           // after the new scene is instantiated
+    virtual void onReadInput() {}             // step 4
+    virtual void onFixedStep(float) {}        // step 5, once per fixed step due
+    virtual void onFrameEnd() {}              // after step 11
+    virtual void onAppPause(bool) {}
+};
+
+struct WorldOptions {
+    std::filesystem::path scenesDir;  // holds manifest.json; empty: no scenes
+    std::filesystem::path dataDir;    // the store lives here; empty: an in-memory store
+    std::uint64_t seed = 1;
+    std::shared_ptr<WallClock> wallClock; // default: simulated
+    double fixedStep = 0.02;
+};
+
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- services
+    Log& log() { return log_; }
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Random& random() { return random_; }
+    Settings& settings() { return *settings_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+    WallClock& wallClock() { return *wallClock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    SceneLibrary& scenes() { return *scenes_; }
+    const WorldOptions& options() const { return options_; }
+    void addService(Service* s) { services_.push_back(s); }
+    void removeService(Service* s);
+    template <class S> S* service() const {
+        for (auto* s : services_)
+            if (auto p = dynamic_cast<S*>(s)) return p;
+        return nullptr;
+    }
+
+    // ---- the frame
+    void frame(double unscaledStep);
+    bool inFrame() const { return inFrame_; }
+
+    // ---- hierarchy
+    Entity& createEntity(std::string name, Entity* parent = nullptr);
+    const std::vector<std::unique_ptr<Entity>>& roots() const { return roots_; }
+    // "A/B/C" from a scene root (survivors included).
+    Entity* findPath(std::string_view path) const;
+    // The first entity of that name in hierarchy order.
+    Entity* find(std::string_view name) const;
+    // Every component in hierarchy order (depth-first, components in entity order).
+    void forEachComponent(const std::function<void(Component&)>& fn, bool includeInactive = true) const;
+    template <class T> T* findComponent(bool includeInactive = false) const {
+        T* found = nullptr;
+        forEachUntil([&](Component& c) {
+            if (auto p = dynamic_cast<T*>(&c); p && (includeInactive || c.entity().activeInHierarchy())) found = p;
+            return found != nullptr;
+        });
+        return found;
+    }
+    template <class T> std::vector<T*> findComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        forEachComponent([&](Component& c) {
+            if (auto p = dynamic_cast<T*>(&c); p && (includeInactive || c.entity().activeInHierarchy())) out.push_back(p);
+        });
+        return out;
+    }
+    // Spawns a copy of a template; references inside it point at the copies.
+    Entity* spawn(const Template& t, const glm::vec3& position, const glm::quat& rotation = glm::quat(1, 0, 0, 0),
+                  Entity* parent = nullptr);
+    Entity* spawn(std::string_view templateName, const glm::vec3& position,
+                  const glm::quat& rotation = glm::quat(1, 0, 0, 0), Entity* parent = nullptr);
+    // The template of that name: the current scene's own first, then the shared ones.
+    Template findTemplate(std::string_view name);
+
+    // ---- scenes
+    // Loads the scene at the start of the next frame; a name the build lacks, or a scene file
+    // with errors, is logged and the current scene stays.
+    void loadScene(std::string_view name);
+    // Reads the scene on a worker thread; the switch happens at the start of the frame after it completes.
+    void loadSceneInBackground(std::string_view name);
+    const std::string& sceneName() const { return sceneName_; }
+    bool sceneChangePending() const { return pendingScene_.has_value() || background_.valid(); }
+    std::uint64_t sceneLoads() const { return sceneLoads_; }
+
+    // ---- application
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+    void quit();
+    bool quitRequested() const { return quit_; }
+
+    // Runs `fn` and logs a missing reference or any other failure with the component and
+    // operation; the frame goes on.
+    template <class F> bool guard(const Component* c, std::string_view op, F&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (const MissingReference& e) {
+            reportFailure(c, op, true, e.what());
+        } catch (const std::exception& e) {
+            reportFailure(c, op, false, e.what());
+        }
+        return false;
+    }
+    void reportFailure(const Component* c, std::string_view op, bool missingReference, std::string_view what);
+
+    // ---- sequences (Component::startSequence)
+    SequenceHandle startSequence(Component& owner, Sequence seq);
+    void stopSequence(SequenceHandle h);
+    void stopSequences(const Component& owner);
+    std::size_t runningSequences() const;
+
+    // ---- internal, for entities and the loader
+    void entityActivated(Entity& e);                // creates and activates its components
+    void entityDeactivated(Entity& e);
+    void componentAttached(Component& c);
+    void destroyLater(Entity& e);
+    void destroyLater(Component& c);
+    std::unique_ptr<Entity> detachRoot(Entity& e);
+    void attachRoot(std::unique_ptr<Entity> e, std::size_t index = SIZE_MAX);
+    Entity* instantiate(const EntityDef& def, Entity* parent, const std::string& file);
+
+private:
+    struct RunningSequence;
+    void resume(RunningSequence& r, Component& owner);
+    void applySceneChange();
+    void switchTo(std::shared_ptr<const SceneDef> def);
+    void startPending();
+    void runSequences();
+    void destroyPending();
+    void forEachUntil(const std::function<bool(Component&)>& fn) const;
+    void createAndActivate(Entity& e);
+    void destroyEntityNow(Entity& e);
+
+    WorldOptions options_;
+    Log log_;
+    Clock clock_;
+    Random random_;
+    std::shared_ptr<WallClock> wallClock_;
+    std::unique_ptr<Settings> settings_;
+    MainThreadQueue mainThread_;
+    Scheduler scheduler_;
+    std::unique_ptr<SceneLibrary> scenes_;
+    std::vector<Service*> services_;
+
+    std::vector<std::unique_ptr<Entity>> roots_;
+    std::vector<Ref<Component>> updating_;     // live components in creation order
+    std::vector<Ref<Component>> toStart_;
+    std::vector<Ref<Entity>> toDestroy_;
+    std::vector<Ref<Component>> componentsToDestroy_;
+    std::vector<std::unique_ptr<RunningSequence>> sequences_;
+    std::uint64_t nextSequenceId_ = 1;
+    double physicsAccumulator_ = 0;
+
+    std::optional<std::string> pendingScene_;
+    std::future<SceneRead> background_;
+    std::string backgroundName_;
+    std::string sceneName_;
+    std::shared_ptr<const SceneDef> sceneDef_;
+    std::uint64_t sceneLoads_ = 0;
+    bool inFrame_ = false;
+    bool paused_ = false;
+    bool quit_ = false;
+};
+
+} // namespace engine
