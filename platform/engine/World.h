@@ -137,6 +137,9 @@ public:
     bool paused() const { return paused_; }
     void quit();
     bool quitRequested() const { return quit_; }
+    // Device network reachability (carrier data or local network).
+    bool networkReachable() const { return network_; }
+    void setNetworkReachable(bool on) { network_ = on; }
 
     // Runs `fn` and logs a missing reference or any other failure with the component and
     // operation; the frame goes on.
@@ -210,6 +213,7 @@ private:
     bool inFrame_ = false;
     bool paused_ = false;
     bool quit_ = false;
+    bool network_ = true;
 };
 
 } // namespace engine
