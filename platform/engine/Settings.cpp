@@ -36,9 +36,6 @@ constexpr const char* kUpsert =
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 // Long enough to ride out a checkpoint by another connection, short enough not to freeze a frame for long.
 constexpr int kBusyTimeoutMs = 250;
-// Far above any real setting; keeps one runaway value from making every later commit fail.
-constexpr std::size_t kMaxKeyBytes = 256;
-constexpr std::size_t kMaxTextBytes = 1 << 20;
 
 bool isCorruption(int rc) {
     switch (rc & 0xff) {

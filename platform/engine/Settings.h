@@ -1,6 +1,7 @@
 #pragma once
 // Persistent key/value settings (options, progress flags, counters) backed by one SQLite file.
 // Reads come from an in-memory map; writes mark keys dirty and commit() writes them once per frame.
+// Used from the game thread only.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -43,8 +44,11 @@ public:
     bool has(std::string_view key) const;
     Kind kind(std::string_view key) const;
 
-    // Writing the value and type already held changes nothing. A NaN float is refused with a
-    // warning and the previous value stays.
+    // Writing the value and type already held changes nothing. Refused with a warning, keeping the
+    // previous value: a NaN float, an empty key or one over kMaxKeyBytes, a text over kMaxTextBytes.
+    // Far above any real setting; keeps one runaway value from making every later commit fail.
+    static constexpr std::size_t kMaxKeyBytes = 256;
+    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
     void setInt(std::string_view key, int v);
     void setFloat(std::string_view key, float v);
     void setText(std::string_view key, std::string_view v);
@@ -62,7 +66,7 @@ public:
     std::size_t dirtyCount() const { return dirty_.size(); }
     const std::filesystem::path& file() const { return file_; }
 
-    // Visits every key in unspecified order.
+    // Visits every key, in no particular order.
     template <class F> void forEach(F&& fn) const {
         for (const auto& [key, entry] : values_) fn(std::string_view(key), kindOf(entry.value));
     }
