@@ -1,6 +1,8 @@
 #include "platform/engine/SceneLibrary.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -23,6 +25,15 @@ std::string SceneError::text() const {
 namespace {
 
 std::string jsonType(const json& j) { return j.type_name(); }
+
+// A JSON number that fits a float; anything larger would be undefined to convert.
+bool floatOf(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
 
 std::string shortValue(const json& j) {
     std::string s = j.dump();
@@ -121,11 +132,10 @@ struct SceneParser {
     void error(const std::string& loc, std::string reason) { error(file, loc, std::move(reason)); }
 
     bool vec3(const json& j, const std::string& loc, glm::vec3& out) {
-        if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
+        if (!j.is_array() || j.size() != 3 || !floatOf(j[0], out.x) || !floatOf(j[1], out.y) || !floatOf(j[2], out.z)) {
             error(loc, "expected [x, y, z], got " + shortValue(j));
             return false;
         }
-        out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
         return true;
     }
 
@@ -149,8 +159,9 @@ struct SceneParser {
             own[std::string(name)] = def;
             return def;
         }
+        std::size_t before = errors.size();
         auto shared = lib.sharedTemplate(name, expanding, errors);
-        if (!shared && errors.empty()) error(loc, fmt::format("no template \"{}\"", name));
+        if (!shared && errors.size() == before) error(loc, fmt::format("no template \"{}\"", name));
         else if (!shared) error(loc, fmt::format("template \"{}\" cannot be used", name));
         return shared;
     }
@@ -424,7 +435,8 @@ struct FieldWalk {
     }
 
     bool number(const json& j, const std::string& loc, bool integer) {
-        if (integer ? !j.is_number_integer() : !j.is_number())
+        float f;
+        if (integer ? !j.is_number_integer() : !floatOf(j, f))
             return fail(loc, std::string(integer ? "expected a whole number" : "expected a number") + ", got " + shortValue(j));
         if (integer && (j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX))
             return fail(loc, "the number is out of range for a 32-bit integer");
@@ -435,7 +447,12 @@ struct FieldWalk {
         switch (kind) {
         case ArgKind::None: return fail(loc, "this operation takes no argument");
         case ArgKind::Int: if (!number(j, loc, true)) return false; out = j.get<int>(); return true;
-        case ArgKind::Float: if (!number(j, loc, false)) return false; out = j.get<float>(); return true;
+        case ArgKind::Float: {
+            float f;
+            if (!floatOf(j, f)) return fail(loc, "expected a number, got " + shortValue(j));
+            out = f;
+            return true;
+        }
         case ArgKind::Bool: if (!j.is_boolean()) return fail(loc, "expected true or false"); out = j.get<bool>(); return true;
         case ArgKind::Text: if (!j.is_string()) return fail(loc, "expected a text"); out = j.get<std::string>(); return true;
         case ArgKind::Entity: {
@@ -497,14 +514,11 @@ struct FieldWalk {
         AnimationCurve c;
         for (std::size_t i = 0; i < j.size(); ++i) {
             const json& k = j[i];
+            float kv[4] = {0, 0, 0, 0};
             bool good = k.is_array() && (k.size() == 2 || k.size() == 4);
-            for (std::size_t n = 0; good && n < k.size(); ++n) good = k[n].is_number();
+            for (std::size_t n = 0; good && n < k.size(); ++n) good = floatOf(k[n], kv[n]);
             if (!good) return fail(fmt::format("{}/{}", loc, i), "expected [time, value] or [time, value, in, out]");
-            AnimationCurve::Key key{k[0].get<float>(), k[1].get<float>(), 0, 0};
-            if (k.size() == 4) {
-                key.inTangent = k[2].get<float>();
-                key.outTangent = k[3].get<float>();
-            }
+            AnimationCurve::Key key{kv[0], kv[1], kv[2], kv[3]};
             if (!c.keys.empty() && key.time < c.keys.back().time) return fail(fmt::format("{}/{}", loc, i), "curve keys must be in time order");
             c.keys.push_back(key);
         }
@@ -518,10 +532,12 @@ struct FieldWalk {
             if (!number(j, loc, true)) return false;
             if (addr) *static_cast<int*>(addr) = j.get<int>();
             return true;
-        case FieldKind::Float:
-            if (!number(j, loc, false)) return false;
-            if (addr) *static_cast<float*>(addr) = j.get<float>();
+        case FieldKind::Float: {
+            float f;
+            if (!floatOf(j, f)) return fail(loc, "expected a number, got " + shortValue(j));
+            if (addr) *static_cast<float*>(addr) = f;
             return true;
+        }
         case FieldKind::Bool:
             if (!j.is_boolean()) return fail(loc, "expected true or false, got " + shortValue(j));
             if (addr) *static_cast<bool*>(addr) = j.get<bool>();
@@ -533,12 +549,13 @@ struct FieldWalk {
         case FieldKind::Vec3:
         case FieldKind::Vec4: {
             std::size_t n = d.kind == FieldKind::Vec3 ? 3 : 4;
+            glm::vec4 v(0, 0, 0, 1);
             bool good = j.is_array() && (j.size() == n || (n == 4 && j.size() == 3));
-            for (std::size_t i = 0; good && i < j.size(); ++i) good = j[i].is_number();
+            for (std::size_t i = 0; good && i < j.size(); ++i) good = floatOf(j[i], v[static_cast<int>(i)]);
             if (!good) return fail(loc, std::string(n == 3 ? "expected [x, y, z]" : "expected [r, g, b, a]") + ", got " + shortValue(j));
             if (!addr) return true;
-            if (n == 3) *static_cast<glm::vec3*>(addr) = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-            else *static_cast<glm::vec4*>(addr) = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+            if (n == 3) *static_cast<glm::vec3*>(addr) = glm::vec3(v);
+            else *static_cast<glm::vec4*>(addr) = v;
             return true;
         }
         case FieldKind::Entity:
