@@ -85,6 +85,16 @@ public:
             if (auto p = dynamic_cast<S*>(s)) return p;
         return nullptr;
     }
+    // The service of that class, made by the world on first use (`S(World&)`) and living as
+    // long as the world; one added before with addService is used instead.
+    template <class S> S& ownedService() {
+        if (S* s = service<S>()) return *s;
+        auto made = std::make_unique<S>(*this);
+        S& s = *made;
+        ownedServices_.push_back(std::move(made));
+        addService(&s);
+        return s;
+    }
 
     // ---- the frame
     void frame(double unscaledStep);
@@ -194,6 +204,7 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::vector<Service*> services_;
+    std::vector<std::unique_ptr<Service>> ownedServices_; // outlive the entities (~World clears those first)
 
     std::vector<std::unique_ptr<Entity>> roots_;
     std::vector<Ref<Component>> updating_;     // live components in creation order
