@@ -79,6 +79,14 @@ public:
     SceneLibrary& scenes() { return *scenes_; }
     const WorldOptions& options() const { return options_; }
     void addService(Service* s) { services_.push_back(s); }
+    // A service the world owns: it ends with the world, after the entities (whose destructors
+    // may still reach it) and before the queue and clock it may use.
+    template <class S> S& adoptService(std::unique_ptr<S> s) {
+        S& r = *s;
+        ownedServices_.push_back(std::move(s));
+        addService(&r);
+        return r;
+    }
     void removeService(Service* s);
     template <class S> S* service() const {
         for (auto* s : services_)
@@ -194,6 +202,7 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::vector<Service*> services_;
+    std::vector<std::unique_ptr<Service>> ownedServices_;
 
     std::vector<std::unique_ptr<Entity>> roots_;
     std::vector<Ref<Component>> updating_;     // live components in creation order
