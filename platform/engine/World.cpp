@@ -32,6 +32,10 @@ World::~World() {
     sequences_.clear();
     // Entities go in reverse creation order; no hooks run while the world itself ends.
     while (!roots_.empty()) roots_.pop_back();
+    while (!ownedServices_.empty()) {
+        removeService(ownedServices_.back().get());
+        ownedServices_.pop_back();
+    }
     settings_->commitDurable();
 }
 

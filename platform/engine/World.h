@@ -79,6 +79,14 @@ public:
     SceneLibrary& scenes() { return *scenes_; }
     const WorldOptions& options() const { return options_; }
     void addService(Service* s) { services_.push_back(s); }
+    // A service the world owns: it ends with the world, after the entities (whose destructors
+    // may still reach it) and before the queue and clock it may use.
+    template <class S> S& adoptService(std::unique_ptr<S> s) {
+        S& r = *s;
+        ownedServices_.push_back(std::move(s));
+        addService(&r);
+        return r;
+    }
     void removeService(Service* s);
     template <class S> S* service() const {
         for (auto* s : services_)
@@ -89,11 +97,7 @@ public:
     // long as the world; one added before with addService is used instead.
     template <class S> S& ownedService() {
         if (S* s = service<S>()) return *s;
-        auto made = std::make_unique<S>(*this);
-        S& s = *made;
-        ownedServices_.push_back(std::move(made));
-        addService(&s);
-        return s;
+        return adoptService(std::make_unique<S>(*this));
     }
 
     // ---- the frame
