@@ -23,6 +23,20 @@ World::World(WorldOptions options)
       settings_(std::make_unique<Settings>(log_)), scenes_(std::make_unique<SceneLibrary>(log_)) {
     if (!options_.dataDir.empty()) settings_->open(options_.dataDir / "progress.db");
     if (!options_.scenesDir.empty()) scenes_->loadManifest(options_.scenesDir);
+    WorldInitializer::runAll(*this);
+}
+
+namespace {
+std::vector<void (*)(World&)>& initializers() {
+    static std::vector<void (*)(World&)> list;
+    return list;
+}
+} // namespace
+
+WorldInitializer::WorldInitializer(void (*fn)(World&)) { initializers().push_back(fn); }
+
+void WorldInitializer::runAll(World& w) {
+    for (auto fn : initializers()) fn(w);
 }
 
 World::~World() {

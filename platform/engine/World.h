@@ -52,6 +52,15 @@ public:
     virtual void onAppPause(bool) {}
 };
 
+class World;
+
+// Code run on every new world, registered from static initialisers of other modules (the game
+// installs its link to the framework this way, so every program and test world gets it).
+struct WorldInitializer {
+    explicit WorldInitializer(void (*fn)(World&));
+    static void runAll(World& w);
+};
+
 struct WorldOptions {
     std::filesystem::path scenesDir;  // holds manifest.json; empty: no scenes
     std::filesystem::path dataDir;    // the store lives here; empty: an in-memory store
