@@ -69,6 +69,7 @@ void call(ScriptContext& ctx, const Line& line) {
         throw ScriptError(fmt::format("expected TARGET.Operation, got {}", t.text));
     std::string name = t.steps.back().name;
     t.steps.pop_back();
+    t.text.resize(t.text.size() - name.size() - 1);
     const engine::TypeInfo* type = nullptr;
     engine::Component& c = ctx.targets().component(t, type);
     if (!type) throw ScriptError(fmt::format("{} is a component of a type that is not registered", t.text));

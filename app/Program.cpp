@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,22 @@ struct Options {
     std::string scenes = FPS_SOURCE_DIR "/scenes";
 };
 
+// Plain messages for bad numbers (CLI11's own ranges print the limits of a double).
+const CLI::Validator kAtLeastOne(
+    [](std::string& v) -> std::string {
+        long long n = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+        return ec == std::errc() && p == v.data() + v.size() && n >= 1 ? "" : "must be a whole number of at least 1";
+    },
+    "N>=1");
+const CLI::Validator kNotNegative(
+    [](std::string& v) -> std::string {
+        double d = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+        return ec == std::errc() && p == v.data() + v.size() && std::isfinite(d) && d >= 0 ? "" : "must be a number of at least 0";
+    },
+    "S>=0");
+
 void addScenes(CLI::App& cmd, Options& o) {
     cmd.add_option("--scenes", o.scenes, "Folder holding the scene manifest")->capture_default_str();
 }
@@ -34,7 +51,7 @@ void addScenes(CLI::App& cmd, Options& o) {
 void addCommon(CLI::App& cmd, Options& o, const char* dataHelp) {
     cmd.add_option("--data-dir", o.dataDir, dataHelp);
     cmd.add_option("--seed", o.seed, "Seed of the random source")->capture_default_str();
-    cmd.add_option("--fps", o.fps, "Frames per second of unscaled time")->check(CLI::PositiveNumber)->capture_default_str();
+    cmd.add_option("--fps", o.fps, "Frames per second of unscaled time")->check(kAtLeastOne)->capture_default_str();
     addScenes(cmd, o);
 }
 
@@ -141,7 +158,7 @@ int runProgram(int argc, char** argv) {
     auto* playCmd = app.add_subcommand("play", "Run the game from its start-up scene and print its timeline");
     addCommon(*playCmd, opts, "Folder of the store (default: $XDG_DATA_HOME/fpsgame or ~/.local/share/fpsgame)");
     playCmd->add_option("--seconds", seconds, "Game time to run, at time scale 1")
-        ->check(CLI::NonNegativeNumber)
+        ->check(kNotNegative)
         ->capture_default_str();
 
     std::vector<std::string> files;

@@ -1,5 +1,6 @@
 #include "app/ScriptParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -397,7 +398,8 @@ std::string itemText(const Grammar::Item& item) {
 
 // Binds the tokens after the name to a form; returns how many items were bound before a failure.
 std::size_t bindForm(const Grammar::Form& form, const std::vector<Token>& toks, std::size_t first,
-                     std::vector<Arg>& args, std::string& why) {
+                     std::vector<Arg>& args, std::string& why, const Token*& at) {
+    at = nullptr;
     args.assign(form.items.size(), Arg{});
     std::size_t t = first;
     bool skipping = false;
@@ -409,7 +411,10 @@ std::size_t bindForm(const Grammar::Form& form, const std::vector<Token>& toks, 
             why = fmt::format("missing {}", itemText(item));
             return i;
         }
-        if (!bindItem(item, toks[t], args[i], why)) return i;
+        if (!bindItem(item, toks[t], args[i], why)) {
+            at = &toks[t];
+            return i;
+        }
         ++t;
     }
     if (t < toks.size()) {
@@ -496,21 +501,48 @@ std::vector<ScriptLine> parseScript(std::string_view text, const Grammar& gramma
             out.push_back(std::move(line));
             continue;
         }
-        std::size_t bestProgress = 0;
-        std::string bestWhy;
+        struct Failure {
+            std::size_t progress;
+            std::string why;
+            const Token* at;
+            const Grammar::Item* item;
+        };
+        std::vector<Failure> failures;
         bool bound = false;
         for (std::size_t f = 0; f < cmd.forms.size() && !bound; ++f) {
             std::vector<Arg> args;
-            std::string why;
-            std::size_t progress = bindForm(cmd.forms[f], line.tokens, cmd.words.size(), args, why);
-            if (progress > cmd.forms[f].items.size()) {
+            Failure fail{0, {}, nullptr, nullptr};
+            const auto& form = cmd.forms[f];
+            fail.progress = bindForm(form, line.tokens, cmd.words.size(), args, fail.why, fail.at);
+            if (fail.progress > form.items.size()) {
                 line.form = f;
                 line.args = std::move(args);
                 bound = true;
-            } else if (bestWhy.empty() || progress > bestProgress) {
-                bestProgress = progress;
-                bestWhy = why;
+            } else {
+                if (fail.progress < form.items.size()) fail.item = &form.items[fail.progress];
+                failures.push_back(std::move(fail));
             }
+        }
+        std::string bestWhy;
+        if (!bound) {
+            // The form that got furthest says why; forms that differ in one word there fail together.
+            std::size_t best = 0;
+            for (auto& f : failures) best = std::max(best, f.progress);
+            std::string words;
+            bool allWords = true;
+            for (auto& f : failures) {
+                if (f.progress != best) continue;
+                if (bestWhy.empty()) bestWhy = f.why;
+                allWords = allWords && f.at && f.item && f.item->kind == Grammar::Item::Kind::Words && !f.item->orTarget;
+                if (allWords)
+                    for (auto& w : f.item->words) words += (words.empty() ? "" : "|") + w;
+            }
+            if (allWords && words.find('|') != std::string::npos)
+                for (auto& f : failures)
+                    if (f.progress == best) {
+                        bestWhy = fmt::format("expected {}, got {}", words, shown(*f.at));
+                        break;
+                    }
         }
         if (!bound) line.error = fmt::format("{} (usage: {})", bestWhy, grammar.usage(*line.id));
         out.push_back(std::move(line));

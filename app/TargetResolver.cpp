@@ -233,8 +233,7 @@ Resolved TargetResolver::resolve(const Target& t) const {
             break;
         }
     }
-    if (!missing.empty()) throw TargetMissing(missing);
-    r.text = t.text;
+    r.missing = std::move(missing);
     return r;
 }
 
@@ -242,6 +241,7 @@ engine::Entity& TargetResolver::entity(const Target& t) const {
     Resolved r = resolve(t);
     if (r.kind != Resolved::Kind::Entity && r.kind != Resolved::Kind::Component)
         throw ScriptError(fmt::format("{} is {}, not an entity", t.text, kindText(r.kind)));
+    if (!r.missing.empty()) throw TargetMissing(r.missing);
     if (!r.entity) throw TargetMissing(r.gone);
     return *r.entity;
 }
@@ -250,6 +250,7 @@ engine::Component& TargetResolver::component(const Target& t, const engine::Type
     Resolved r = resolve(t);
     if (r.kind != Resolved::Kind::Component)
         throw ScriptError(fmt::format("{} is {}, not a component", t.text, kindText(r.kind)));
+    if (!r.missing.empty()) throw TargetMissing(r.missing);
     if (!r.component) throw TargetMissing(r.gone);
     type = r.type;
     return *r.component;
@@ -259,6 +260,7 @@ engine::Value TargetResolver::value(const Resolved& r) const {
     if (r.kind == Resolved::Kind::List || r.kind == Resolved::Kind::Record)
         throw ScriptError(fmt::format("{} is {}; name one of its {}", r.text, kindText(r.kind),
                                       r.kind == Resolved::Kind::List ? "entries" : "fields"));
+    if (!r.missing.empty()) throw TargetMissing(r.missing);
     try {
         if (r.field && r.owner) return engine::readField(*r.field, r.owner);
         if (r.desc && r.address) return engine::readValue(*r.desc, r.address);
@@ -269,12 +271,14 @@ engine::Value TargetResolver::value(const Resolved& r) const {
 }
 
 void TargetResolver::write(const Resolved& r, const engine::Value& v) const {
+    if (!r.desc || r.kind == Resolved::Kind::List || r.kind == Resolved::Kind::Record)
+        throw ScriptError(fmt::format("cannot set {}: it is {}, not a field", r.text, kindText(r.kind)));
+    if (!r.missing.empty()) throw TargetMissing(r.missing);
     std::string why;
     bool ok = false;
     try {
         if (r.field && r.owner) ok = engine::writeField(*r.field, r.owner, v, why);
-        else if (r.desc && r.address) ok = engine::writeValue(*r.desc, r.address, v, why);
-        else why = fmt::format("it is {}, not a field", kindText(r.kind));
+        else if (r.address) ok = engine::writeValue(*r.desc, r.address, v, why);
     } catch (const engine::MissingReference& e) {
         throw TargetMissing(fmt::format("writing {} failed: {}", r.text, e.what()));
     }

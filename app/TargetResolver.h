@@ -42,12 +42,14 @@ struct Resolved {
     const engine::TypeDesc* desc = nullptr;  // a field's or list entry's type
     void* address = nullptr;                 // its storage (nullptr for a property)
     std::string gone;                        // why entity/component is nullptr
+    std::string missing;                     // non-empty: nothing is there right now, and why
 };
 
 class TargetResolver {
 public:
     explicit TargetResolver(engine::World& world) : world_(world) {}
 
+    // Throws ScriptError only; the accessors below throw TargetMissing for `missing`.
     Resolved resolve(const Target& t) const;
     // The entity a target means (a component's, a reference field's target).
     engine::Entity& entity(const Target& t) const;
