@@ -5,7 +5,7 @@
 // Lines: one command per line; blank lines are ignored. '#' at the start of a word and outside
 // quotes comments out the rest of the line (inside a word it belongs to the word: `Type#2`).
 // Words are separated by spaces or tabs; "texts" take \" and \\ escapes; a word may carry quoted
-// parts (`Panel/"Na me"`). Numbers are decimal: -?D+(.D+)?. Booleans: true, false.
+// parts (`Panel/"Na me"`). Numbers are decimal: [-+]D+(.D+)? (`utc +3600`). Booleans: true, false.
 // OP: == != < <= > >=.
 //
 // Targets:  BASE STEP*
