@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Physics.h"
 #include "platform/engine/SceneLibrary.h"
 
 namespace engine {
@@ -23,6 +24,8 @@ World::World(WorldOptions options)
       settings_(std::make_unique<Settings>(log_)), scenes_(std::make_unique<SceneLibrary>(log_)) {
     if (!options_.dataDir.empty()) settings_->open(options_.dataDir / "progress.db");
     if (!options_.scenesDir.empty()) scenes_->loadManifest(options_.scenesDir);
+    physics_ = std::make_unique<Physics>(*this);
+    addService(physics_.get());
 }
 
 World::~World() {
