@@ -30,6 +30,8 @@ void ArrowObject::launch(const glm::vec3& velocity) {
         rb->isKinematic = false;
         rb->velocity = velocity;
     }
+    // Its own sweep finds what it meets; a solid box would bounce off first.
+    if (engine::BoxCollider* box = boxCollider.get()) box->isTrigger = true;
     last_ = transform().position();
     flying_ = true;
     stuck_ = false;

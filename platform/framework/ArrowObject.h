@@ -1,9 +1,9 @@
 #pragma once
-// An arrow. In flight (launched, physical) it checks the stretch it moved each frame; the first
-// thing it meets takes `damage` (a hit-location zone or a damage receiver, as a weapon shot
-// would deliver it) and the arrow sticks: it becomes a kinematic trigger parented to what it
-// hit. A stuck arrow is released by the game when its soldier dies (physical again, solid,
-// tagged "Usable", `falling` set).
+// An arrow. In flight (launched: physical, its box a trigger) it checks the stretch it moved
+// each frame; the first thing it meets takes `damage` (a hit-location zone or a damage
+// receiver, as a weapon shot would deliver it) and the arrow sticks: it becomes a kinematic
+// trigger parented to what it hit. A stuck arrow is let go when its soldier dies (physical
+// again, solid, tagged "Usable", `falling` set).
 #include <glm/vec3.hpp>
 
 #include "platform/engine/BoxCollider.h"
