@@ -56,13 +56,18 @@ glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 float yawTo(const glm::vec3& d) { return glm::degrees(std::atan2(d.x, d.z)); }
 } // namespace
 
-void AI::fillDefaults() {
+void AI::fillPlayer() {
     if (!playerObj.alive())
         if (FPSPlayer* p = FPSPlayer::instance.get()) playerObj = &p->entity();
-    if (engine::Entity* p = playerObj.get()) {
-        if (!walker.alive()) walker = p->getInChildren<PlayerWalker>(true);
-        if (!inventory.alive()) inventory = p->getInChildren<WeaponInventory>(true);
-    }
+    engine::Entity* p = playerObj.get();
+    if (!p || p == player_.get()) return;
+    player_ = p; // looked up once per player object
+    if (!walker.alive()) walker = p->getInChildren<PlayerWalker>(true);
+    if (!inventory.alive()) inventory = p->getInChildren<WeaponInventory>(true);
+}
+
+void AI::fillDefaults() {
+    fillPlayer();
     if (!npcRegistry.alive()) npcRegistry = NPCRegistry::of(world());
     if (!agent.assigned()) agent = get<NavAgent>();
     if (!animator.assigned()) animator = entity().getInChildren<engine::Animator>(true);
@@ -79,6 +84,8 @@ void AI::onCreate() {
         gather(entity());
     }
 }
+
+void AI::onStart() { fillDefaults(); }
 
 void AI::onActivate() {
     fillDefaults();
@@ -160,7 +167,7 @@ engine::Sequence AI::think() {
 
 void AI::step(float dt) {
     if (!enabled()) return;
-    fillDefaults();
+    fillPlayer();
     NavAgent* nav = agent.get();
     if (!alive()) {
         if (nav) nav->stop();

@@ -70,6 +70,7 @@ public:
     bool canSee(const engine::Entity& e, float targetEye) const;
 
     void onCreate() override;
+    void onStart() override;
     void onActivate() override;
 
 private:
@@ -78,8 +79,10 @@ private:
     bool validTarget(const engine::Entity& e) const;
     float eyeOf(const engine::Entity& e) const;
     void fillDefaults();
+    void fillPlayer();
 
     bool thinking_ = false;
+    engine::Ref<engine::Entity> player_; // the player object the defaults were taken from
 };
 
 } // namespace framework

@@ -121,6 +121,26 @@ TEST_F(Battlefield, AWallBlocksSight) {
     EXPECT_GT(b.gun->shotsFired(), 0);
 }
 
+TEST_F(Battlefield, StoppingItsSequencesStopsASoldierUntilItIsActivatedAgain) {
+    engine::Entity& playerObj = w.createEntity("Player");
+    playerObj.transform().localPosition = {0, 1, 10};
+    playerObj.add<FPSPlayer>().hitPoints = 1e6f;
+    Soldier s = soldier("Enemy", 2, {0, 0, 0}, 0, 1.0f, 1);
+    run(w, 1);
+    ASSERT_GT(s.gun->shotsFired(), 0);
+    s.ai->stopSequences(); // as the game does for a soldier that died without a corpse
+    const int shots = s.gun->shotsFired();
+    playerObj.transform().localPosition = {10, 1, 0};
+    run(w, 2);
+    EXPECT_EQ(s.gun->shotsFired(), shots);
+    EXPECT_NEAR(s.e->transform().localYaw(), 0.0f, 1e-3) << "it does not even turn";
+
+    s.e->setActive(false);
+    s.e->setActive(true);
+    run(w, 1);
+    EXPECT_GT(s.gun->shotsFired(), shots);
+}
+
 TEST_F(Battlefield, ASoldierKillsThePlayer) {
     std::vector<engine::Entity*> hud;
     for (const char* n : {"Hud0", "Hud1", "Hud2"}) hud.push_back(&w.createEntity(n));
