@@ -102,7 +102,7 @@ struct ControllerContacts : btCollisionWorld::ContactResultCallback {
 };
 
 // Collide and slide, one pass per direction. The swept capsule is the controller's less its
-// skin, and it stops a skin short of what it meets: the real capsule then just touches it.
+// skin and keeps a skin's gap to what it meets: the real capsule then just touches it.
 struct Mover {
     PhysicsImpl& impl;
     ColliderRec& rec;
@@ -118,7 +118,7 @@ struct Mover {
             const float len = glm::length(rem);
             if (len < 1e-6f) return;
             const glm::vec3 dir = rem / len;
-            const float reach = len + skin;
+            const float reach = len + 2.0f * skin; // sees surfaces met at a slant, too
             ControllerSweep s;
             s.self = &rec;
             s.dir = toBt(dir);
@@ -135,9 +135,17 @@ struct Mover {
                 --i;
                 continue;
             }
-            const float travel = std::clamp(s.m_closestHitFraction * reach - skin, 0.0f, len);
-            centre += dir * travel;
+            // Stop where the gap to the surface, along its normal, is the skin (or back off to it).
             const glm::vec3 n = glm::normalize(toGlm(s.normal));
+            const float towards = -glm::dot(dir, n);
+            const float gap = s.m_closestHitFraction * reach * towards;
+            float travel = 0.0f;
+            if (gap >= skin) {
+                travel = std::min(len, (gap - skin) / towards);
+                centre += dir * travel;
+            } else {
+                centre += n * (skin - gap);
+            }
             if (n.y >= cosSlope) flags |= CollisionBelow;
             else if (n.y <= -cosSlope) flags |= CollisionAbove;
             else flags |= CollisionSides;
@@ -173,6 +181,7 @@ std::uint8_t PhysicsImpl::moveController(CharacterController& cc, const glm::vec
     cc.lastMotion_ = glm::vec3(0.0f);
     ColliderRec* r = cc.rec_;
     if (!r || !cc.isActiveAndEnabled() || !usable(motion)) return CollisionNone;
+    flush();
     syncCollider(*r); // a teleport or a new size first
     Transform& tr = cc.entity().transform();
     const glm::vec3 start = tr.position();

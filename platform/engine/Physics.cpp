@@ -147,6 +147,7 @@ void PhysicsImpl::destroyWorld() {
 }
 
 void PhysicsImpl::rebuildWorld() {
+    flush();
     for (auto& r : colliders)
         if (r->placed && !r->member()) extractObject(*r);
     for (auto& b : bodies) unbuildBody(*b);
@@ -170,7 +171,7 @@ void PhysicsImpl::rebuildWorld() {
 BodyRec* PhysicsImpl::nearestBody(const Entity& e) const {
     for (const Entity* p = &e; p; p = p->parent())
         for (auto& c : p->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->rec_) return rb->rec_;
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->rec_ && !rb->rec_->pending) return rb->rec_;
     return nullptr;
 }
 
@@ -310,11 +311,26 @@ void PhysicsImpl::addCollider(Collider& c) {
     r.index = colliders.size();
     colliders.push_back(std::move(owned));
     c.rec_ = &r;
+    pendingColliders.push_back(&r);
+}
+
+void PhysicsImpl::placeCollider(ColliderRec& r) {
+    r.pending = false;
     buildShape(r);
     snapshot(r);
-    r.body = r.controller ? nullptr : nearestBody(c.entity());
+    r.body = r.controller ? nullptr : nearestBody(r.entity());
     if (r.body) insertById(r.body->attached, &r);
     place(r);
+}
+
+void PhysicsImpl::flushPending() {
+    // Bodies first, so that the colliders find them.
+    std::vector<BodyRec*> bs;
+    bs.swap(pendingBodies);
+    for (auto* b : bs) placeBody(*b);
+    std::vector<ColliderRec*> rs;
+    rs.swap(pendingColliders);
+    for (auto* r : rs) placeCollider(*r);
     rebuildDirtyBodies();
 }
 
@@ -322,9 +338,13 @@ void PhysicsImpl::removeCollider(Collider& c, bool notify) {
     ColliderRec* r = c.rec_;
     if (!r) return;
     const std::uint32_t id = r->id;
-    unplace(*r);
-    if (r->body) std::erase(r->body->attached, r);
-    rebuildDirtyBodies(); // no compound refers to its shape any more
+    if (r->pending) {
+        std::erase(pendingColliders, r);
+    } else {
+        unplace(*r);
+        if (r->body) std::erase(r->body->attached, r);
+        rebuildDirtyBodies(); // no compound refers to its shape any more
+    }
     c.rec_ = nullptr;
     swapRemove(colliders, r->index);
     dropContacts(id, notify);
@@ -343,24 +363,29 @@ void PhysicsImpl::addBody(Rigidbody& rb) {
     b.index = bodies.size();
     bodies.push_back(std::move(owned));
     rb.rec_ = &b;
+    pendingBodies.push_back(&b);
+}
+
+void PhysicsImpl::placeBody(BodyRec& b) {
+    b.pending = false;
     // Colliders below it that no nearer body claims move into it.
     std::vector<ColliderRec*> moving;
     auto gather = [&](auto& self, const Entity& e) -> void {
         for (auto& comp : e.components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->rec_ && !c->rec_->controller)
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->rec_ && !c->rec_->pending && !c->rec_->controller)
                 if (nearestBody(e) == &b) moving.push_back(c->rec_);
         for (auto& ch : e.children()) self(self, *ch);
     };
-    gather(gather, rb.entity());
+    gather(gather, b.entity());
     for (auto* r : moving) attach(*r, &b);
     b.dirty = true;
-    rebuildDirtyBodies();
 }
 
 void PhysicsImpl::removeBody(Rigidbody& rb) {
     BodyRec* b = rb.rec_;
     if (!b) return;
     rb.rec_ = nullptr;
+    if (b->pending) std::erase(pendingBodies, b);
     unbuildBody(*b);
     std::vector<ColliderRec*> riders = b->attached;
     for (auto* r : riders) {
@@ -470,7 +495,7 @@ void PhysicsImpl::buildBody(BodyRec& b) {
 
 void PhysicsImpl::rebuildDirtyBodies() {
     for (std::size_t i = 0; i < bodies.size(); ++i)
-        if (bodies[i]->dirty) buildBody(*bodies[i]);
+        if (bodies[i]->dirty && !bodies[i]->pending) buildBody(*bodies[i]);
 }
 
 // ---------------------------------------------------------------- sync and step
@@ -548,6 +573,7 @@ void PhysicsImpl::syncBody(BodyRec& b) {
 }
 
 void PhysicsImpl::sync() {
+    flush();
     for (auto& b : bodies) syncBody(*b);
     rebuildDirtyBodies();
     for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
@@ -638,7 +664,7 @@ void Physics::setGravity(const glm::vec3& g) {
     impl_->gravity = g;
     impl_->dynamics->setGravity(detail::toBt(g));
     for (auto& b : impl_->bodies)
-        if (!b->kinematic && b->gravity) {
+        if (b->inWorld && !b->kinematic && b->gravity) {
             b->body->setGravity(detail::toBt(g));
             b->body->activate(true);
         }

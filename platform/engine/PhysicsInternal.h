@@ -67,6 +67,7 @@ struct ColliderRec {
     BodyRec* body = nullptr; // the body it follows (member, or trigger riding on it)
     int child = -1;          // index in the body's compound when a member
     std::unique_ptr<btCollisionObject> object; // standalone
+    bool pending = true; // added, built at the next flush (its fields are set right after adding)
     bool placed = false;
     bool inList = false; // standalone in Bullet's object list (not broadphase-only)
     Motion placedAs = Motion::Static;
@@ -89,6 +90,7 @@ struct BodyRec {
     btEmptyShape empty;
     std::vector<ColliderRec*> attached; // members and riding triggers, by id
     std::vector<ColliderRec*> members;  // compound children in child order
+    bool pending = true;
     bool inWorld = false;
 
     // As built or last exchanged with the simulation.
@@ -136,6 +138,8 @@ struct PhysicsImpl {
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::vector<ColliderRec*> pendingColliders;
+    std::vector<BodyRec*> pendingBodies;
     std::uint32_t nextId = 1;
     std::unordered_set<std::uint64_t> ignored;
 
@@ -153,6 +157,13 @@ struct PhysicsImpl {
     void removeCollider(Collider& c, bool notify);
     void addBody(Rigidbody& rb);
     void removeBody(Rigidbody& rb);
+    // Builds what was added since: before every step, query and move.
+    void flush() {
+        if (!pendingColliders.empty() || !pendingBodies.empty()) flushPending();
+    }
+    void flushPending();
+    void placeBody(BodyRec& b);
+    void placeCollider(ColliderRec& r);
     BodyRec* nearestBody(const Entity& e) const;
     Motion motionOf(const ColliderRec& r) const;
     void buildShape(ColliderRec& r);

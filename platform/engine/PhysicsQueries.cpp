@@ -143,6 +143,7 @@ std::size_t Physics::raycastAll(const glm::vec3& origin, const glm::vec3& direct
                                 float maxDistance, LayerMask mask, bool hitTriggers) {
     const float len = glm::length(direction);
     if (hits.empty() || !detail::usable(origin) || !detail::usable(direction) || len <= 0.0f) return 0;
+    impl_->flush();
     detail::RayWalk walk;
     walk.origin = origin;
     walk.dir = direction / len;
@@ -171,6 +172,7 @@ bool Physics::sphereCast(const glm::vec3& origin, float radius, const glm::vec3&
     const glm::vec3 dir = direction / len;
     const float dist = detail::limitOf(maxDistance);
     if (dist <= 0.0f) return false;
+    impl_->flush();
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), detail::toBt(origin));
     btTransform to(btQuaternion::getIdentity(), detail::toBt(origin + dir * dist));
@@ -189,6 +191,7 @@ bool Physics::sphereCast(const glm::vec3& origin, float radius, const glm::vec3&
 std::size_t Physics::overlapSphere(const glm::vec3& centre, float radius, std::span<Collider*> out, LayerMask mask,
                                    bool hitTriggers) {
     if (out.empty() || !detail::usable(centre) || !(radius >= 0.0f) || !std::isfinite(radius)) return 0;
+    impl_->flush();
     auto& found = impl_->scratch;
     found.clear();
     detail::OverlapWalk walk;

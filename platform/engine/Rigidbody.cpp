@@ -45,7 +45,7 @@ void Rigidbody::addImpulse(const glm::vec3& impulse) {
 
 void Rigidbody::addImpulseAtPosition(const glm::vec3& impulse, const glm::vec3& point) {
     if (simulatedKinematic()) return;
-    if (!rec_ || rec_->kinematic) {
+    if (!rec_ || !rec_->inWorld || rec_->kinematic) {
         addImpulse(impulse);
         return;
     }
@@ -58,10 +58,10 @@ void Rigidbody::addImpulseAtPosition(const glm::vec3& impulse, const glm::vec3& 
     rec_->angular = angularVelocity = detail::toGlm(b.getAngularVelocity());
 }
 
-bool Rigidbody::isSleeping() const { return rec_ && !rec_->kinematic && !rec_->body->isActive(); }
+bool Rigidbody::isSleeping() const { return rec_ && rec_->inWorld && !rec_->kinematic && !rec_->body->isActive(); }
 
 void Rigidbody::wakeUp() {
-    if (rec_) rec_->body->activate(true);
+    if (rec_ && rec_->inWorld) rec_->body->activate(true);
 }
 
 } // namespace engine

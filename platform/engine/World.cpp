@@ -52,7 +52,8 @@ void World::frame(double step) {
         guard(nullptr, "main-thread callback", [&] { t(); });
     });
     for (auto* s : services_) s->onReadInput();                                // 4
-    physicsAccumulator_ += clock_.deltaTime();                                 // 5
+    // In double, as the clock counts: the float deltaTime() drifts and now and then skips a step.
+    physicsAccumulator_ += step * clock_.timeScale();                          // 5
     while (physicsAccumulator_ + kTimeEpsilon >= options_.fixedStep) {
         physicsAccumulator_ -= options_.fixedStep;
         for (auto* s : services_) s->onFixedStep(static_cast<float>(options_.fixedStep));
