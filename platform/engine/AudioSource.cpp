@@ -25,8 +25,14 @@ void AudioSource::onActivate() {
 
 void AudioSource::onDeactivate() { Stop(); }
 
+bool AudioSource::canPlay() {
+    if (isActiveAndEnabled()) return true;
+    log().warningf("AudioSource on \"{}\" cannot play while inactive or disabled", entity().path());
+    return false;
+}
+
 void AudioSource::Play() {
-    if (clip.empty()) return;
+    if (clip.empty() || !canPlay()) return;
     playing_ = true;
     ownPause_ = false;
     time_ = 0;
@@ -49,7 +55,7 @@ void AudioSource::Pause() {
 void AudioSource::UnPause() { ownPause_ = false; }
 
 void AudioSource::PlayOneShot(const std::string& oneShotClip) {
-    if (oneShotClip.empty()) return;
+    if (oneShotClip.empty() || !canPlay()) return;
     Audio& audio = audioOf(world());
     oneShots_.push_back(audio.clipLength(oneShotClip));
     audio.started(oneShotClip, this);

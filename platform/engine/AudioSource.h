@@ -9,8 +9,9 @@ namespace engine {
 // A sound emitter on an entity; `clip` names the clip it plays (see Audio.h for clips and time).
 // Play starts `clip` from its start; without a clip nothing plays. Pause holds it and UnPause
 // goes on; Stop ends it and every one-shot. PlayOneShot plays another clip over it without
-// touching `clip`. Deactivating the entity stops the source, and `playOnAwake` plays it each
-// time the entity becomes active.
+// touching `clip`. A source plays only while its entity is active and it is enabled (else a
+// warning is logged and nothing plays); deactivating or disabling it stops it, and
+// `playOnAwake` plays it each time it becomes active.
 class AudioSource : public Component {
 public:
     std::string clip;
@@ -41,6 +42,8 @@ public:
     void onDeactivate() override;
 
 private:
+    bool canPlay();
+
     bool playing_ = false;
     bool ownPause_ = false;
     double time_ = 0;

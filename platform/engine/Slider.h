@@ -4,11 +4,11 @@
 
 namespace engine {
 
-// A slider over [minValue, maxValue]. Every way of changing the value clamps it to the range
-// (rounded when `wholeNumbers`) and, when the value really changed, invokes `onValueChanged`
-// with the new value; setting the value it already has invokes nothing. Values that are not
-// numbers are ignored. The scene writes `value` as it is; the slider clamps it when created,
-// without an event.
+// A slider over [minValue, maxValue]. A new value is clamped to the range (and rounded when
+// `wholeNumbers`); setValue and setValueAsPerson then invoke `onValueChanged` with it when
+// the value really changed, so setting the value it already has invokes nothing.
+// setValueWithoutNotify never invokes. Values that are not numbers are ignored. The scene
+// writes `value` as it is; the slider clamps it when created, without an event.
 class Slider : public Component {
 public:
     float minValue = 0;

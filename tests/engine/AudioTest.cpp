@@ -133,6 +133,11 @@ TEST_F(AudioFixture, PauseStopAndActivationOfASource) {
     EXPECT_TRUE(amb.isPlaying());
     e.setActive(false);
     EXPECT_FALSE(amb.isPlaying()) << "deactivation stops a source";
+    amb.Play();
+    amb.PlayOneShot("Gust");
+    EXPECT_FALSE(amb.isPlaying()) << "an inactive source plays nothing";
+    EXPECT_TRUE(w.log().contains("AudioSource on \"Ambience\" cannot play"));
+    EXPECT_EQ(audio.played("Gust"), 0);
     e.setActive(true);
     EXPECT_EQ(audio.played("Wind"), 2) << "plays on each activation";
 

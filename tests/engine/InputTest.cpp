@@ -17,7 +17,8 @@ public:
         if (in.keyDown("Jump")) s += " down";
         if (in.key("Jump")) s += " held";
         if (in.keyUp("Jump")) s += " up";
-        s += " " + std::to_string(in.axis("Horizontal"));
+        s += ' ';
+        s += std::to_string(in.axis("Horizontal"));
         seen.push_back(s);
     }
     void onStart() override { read("start"); }
