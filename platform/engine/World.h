@@ -40,6 +40,8 @@
 
 namespace engine {
 
+class Physics;
+
 // A world-wide service with frame hooks (physics, input, audio, SDK simulations...).
 class Service {
 public:
@@ -50,6 +52,15 @@ public:
     virtual void onFixedStep(float) {}        // step 5, once per fixed step due
     virtual void onFrameEnd() {}              // after step 11
     virtual void onAppPause(bool) {}
+};
+
+class World;
+
+// Code run on every new world, registered from static initialisers of other modules (the game
+// installs its link to the framework this way, so every program and test world gets it).
+struct WorldInitializer {
+    explicit WorldInitializer(void (*fn)(World&));
+    static void runAll(World& w);
 };
 
 struct WorldOptions {
@@ -79,6 +90,7 @@ public:
     WallClock& wallClock() { return *wallClock_; }
     Scheduler& scheduler() { return scheduler_; }
     SceneLibrary& scenes() { return *scenes_; }
+    Physics& physics() { return *physics_; }
     const WorldOptions& options() const { return options_; }
     void addService(Service* s) { services_.push_back(s); }
     // A service the world owns: it ends with the world, after the entities (whose destructors
@@ -211,6 +223,7 @@ private:
     std::unique_ptr<SceneLibrary> scenes_;
     std::vector<Service*> services_;
     std::vector<std::unique_ptr<Service>> ownedServices_; // outlive the entities (~World clears those first)
+    std::unique_ptr<Physics> physics_; // the first service: its steps come first in frame step 5
 
     std::vector<std::unique_ptr<Entity>> roots_;
     std::vector<Ref<Component>> updating_;     // live components in creation order
