@@ -39,7 +39,7 @@ public:
     }
     // The entity or component must be there for the next step.
     void needObject() {
-        if (live() && !r_.entity) miss(r_.gone);
+        if (live() && !r_.entity) miss(r_.gone.empty() ? r_.text + " names nothing" : r_.gone);
     }
 
     void field(const std::string& name, const std::string& where) {
@@ -55,7 +55,7 @@ public:
                 throw ScriptError(fmt::format("{} has no field \"{}\"", r_.type->name, name));
             }
             needObject();
-            if (live()) owner = r_.type->self(r_.component);
+            if (live() && r_.component) owner = r_.type->self(r_.component);
         } else if (r_.kind == Resolved::Kind::Record) {
             f = r_.record->field(name);
             if (!f) throw ScriptError(fmt::format("{} has no field \"{}\"", r_.record->name, name));
@@ -95,7 +95,7 @@ public:
             throw ScriptError(fmt::format("{} is {}, not an entity; /{} needs an entity", where, kindText(r_.kind), name));
         needObject();
         engine::Entity* c = nullptr;
-        if (live()) {
+        if (live() && r_.entity) {
             c = r_.entity->child(name);
             if (c && goingAway(*c)) c = nullptr;
             if (!c) miss(fmt::format("\"{}\" has no child \"{}\"", r_.entity->path(), name));
