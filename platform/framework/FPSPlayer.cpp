@@ -1,5 +1,6 @@
 #include "platform/framework/FPSPlayer.h"
 
+#include "platform/engine/Image.h"
 #include "platform/engine/World.h"
 #include "platform/framework/GameLink.h"
 
@@ -78,7 +79,13 @@ void FPSPlayer::onUpdate() {
         fadeStart_ = -1;
 }
 
-void FPSPlayer::onLateUpdate() {}
+// The widgets show what this frame decided.
+void FPSPlayer::onLateUpdate() {
+    if (engine::Entity* c = crosshair.get())
+        if (engine::Image* img = c->get<engine::Image>()) img->setColor(crosshairColor);
+    if (engine::Entity* f = fadeImage.get())
+        if (engine::Image* img = f->get<engine::Image>()) img->color.a = fadeAmount();
+}
 
 void FPSPlayer::ScreenFade() { fadeStart_ = world().clock().time(); }
 
