@@ -1,5 +1,6 @@
 #include "missions/SUBWAYController.h"
 
+#include "ads/AdManager.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/World.h"
 #include "platform/framework/CameraMover.h"
@@ -316,9 +317,9 @@ void SUBWAYController::TmePause() { world().clock().setTimeScale(0); }
 void SUBWAYController::TmeResume() { world().clock().setTimeScale(1); }
 void SUBWAYController::timeResume() { world().clock().setTimeScale(1); }
 
-void SUBWAYController::ShowMrec() {}
-void SUBWAYController::HideMrec() {}
+void SUBWAYController::ShowMrec() { AdManager::Instance->ShowMRECAd(); }
+void SUBWAYController::HideMrec() { AdManager::Instance->HideMRECAd(); }
 void SUBWAYController::showBanner() {}
-void SUBWAYController::HideBanner() {}
+void SUBWAYController::HideBanner() { AdManager::Instance->HideBannerAd(); }
 
 } // namespace game
