@@ -13,12 +13,16 @@
 //      faction 1 is announced; the voice stops; a player's kill may start slow motion; then the
 //      soldier becomes a corpse: its own ragdoll (two or more rigid bodies) or, through Die, a
 //      dead-body copy that takes its pose and replaces it.
+// A ragdoll-capable soldier's frame: alive, its bodies are kinematic and its animator drives
+// them, gun in hand; on the first frame after RagDollDie the bodies go physical and the gun is
+// dropped as a pickup.
 // The operations without arguments are for the templates' event bindings.
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "platform/engine/Rigidbody.h"
 #include "platform/engine/SceneDef.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/engine/Slider.h"
@@ -49,6 +53,7 @@ public:
     engine::Ref<engine::Entity> gunObj;
     engine::Ref<engine::Entity> gunInst;
     glm::vec3 gunItemRotation{0.0f, 180.0f, 180.0f};
+    std::vector<engine::Ref<engine::Rigidbody>> bodies;
     bool ragdollActive = false;
     bool ragdollState = false;
     engine::Template deadReplacement;
@@ -77,7 +82,11 @@ public:
                      bool isExplosion, engine::Rigidbody* hitBody, float bodyForce) override;
     float remainingHitPoints() const override { return hitPoints; }
 
+    void RagDollDie(engine::Rigidbody* hitBody);
     void Die();
+    // Pushes the ragdoll 0.02 s after the death: every body away from below an explosion, or
+    // the hit body along the attack.
+    engine::Sequence ApplyForce(engine::Rigidbody* body);
     // Sets `dst` and, recursively, its children that have a namesake among the direct children
     // of `src` to the world position and rotation of their counterparts.
     static void CopyTransformsRecurse(engine::Entity& src, engine::Entity& dst);
@@ -87,10 +96,17 @@ public:
     void effect();
     void Enemydead();
 
+    bool ragdollCapable() const { return bodies.size() >= 2; }
+
     void onActivate() override;
     void onUpdate() override;
 
 private:
+    void setUpLiving();
+    void applyRagdoll();
+    void dropGun(framework::AI* ai);
+    void pushCorpse(engine::Entity& corpse);
+    glm::vec3 fromBelowAttacker() const;
     void retaliate(framework::AI& ai, engine::Entity* attacker, bool isPlayer);
     void playDieSound();
     void leaveRegistry(framework::AI& ai);

@@ -2,9 +2,11 @@
 
 #include "ads/AdManager.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Rigidbody.h"
 #include "platform/engine/World.h"
 #include "platform/framework/CameraMover.h"
 #include "platform/framework/FPSPlayer.h"
+#include "platform/framework/PlayerInput.h"
 #include "platform/framework/PlayerWalker.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
@@ -200,6 +202,8 @@ void SUBWAYController::cutscenelevel10() {
     PlayerPosition->restoreCamera();
     showHud();
     // The player stays fixed in a crouch from here on.
+    Player->getInChildren<framework::PlayerInput>(true)->crouchHold = true;
+    Player->get<engine::Rigidbody>()->isKinematic = true;
     Player->getInChildren<framework::PlayerWalker>(true)->crouched = true;
 }
 
