@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/Game.h"
+#include "app/Play.h"
 #include "app/ScenarioRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneLibrary.h"
@@ -83,34 +84,15 @@ int fail(const std::string& why) {
     return 1;
 }
 
-// A readable timeline: game time, scene, the log line.
-void printLine(Game& game, const engine::LogLine& l) {
-    const char* level = l.level == engine::LogLevel::Error ? "error: " : l.level == engine::LogLevel::Warning ? "warning: " : "";
-    const std::string& scene = game.world().sceneName();
-    std::cout << fmt::format("{:9.3f}  {:<14} {}{}\n", game.world().clock().time(), scene.empty() ? "-" : scene, level, l.text);
-}
-
-int play(Options o, double seconds) {
+int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill) {
     fs::path dir = o.dataDir;
     std::string why;
     if (dir.empty() && !defaultDataDir(dir, why)) return fail(why);
-    if (!prepareDataDir(dir, why)) return fail(why);
     o.dataDir = dir.string();
-    Game game(gameOptions(o));
-    if (!game.world().settings().isOpen()) {
-        for (const auto& l : game.world().log().lines()) std::cerr << l.text << '\n';
-        return fail(fmt::format("the store in \"{}\" cannot be used", dir.string()));
-    }
-    for (const auto& l : game.world().log().lines()) printLine(game, l);
-    game.world().log().addListener([&game](const engine::LogLine& l) { printLine(game, l); });
-    // The lines are printed as they come; keeping them all would only cost memory on long runs.
-    game.world().log().setMaxLines(10000);
-    if (!game.boot(why)) return fail(why);
-    const auto frames = static_cast<std::uint64_t>(std::llround(seconds * o.fps));
-    for (std::uint64_t i = 1; i < frames && !game.world().quitRequested(); ++i) game.frame();
-    std::cout << fmt::format("{:9.3f}  {:<14} stopped after {} frames\n", game.world().clock().time(),
-                             game.world().sceneName(), game.world().clock().frameCount());
-    return 0;
+    for (const auto& spec : adFill)
+        if (!parseAdFill(spec, p.sdk, why)) return fail(why);
+    p.game = gameOptions(o);
+    return play(p, std::cout, std::cerr);
 }
 
 int check(const Options& o) {
@@ -154,12 +136,24 @@ int runProgram(int argc, char** argv) {
     app.require_subcommand(1);
     Options opts;
 
-    double seconds = 10;
-    auto* playCmd = app.add_subcommand("play", "Run the game from its start-up scene and print its timeline");
-    addCommon(*playCmd, opts, "Folder of the store (default: $XDG_DATA_HOME/fpsgame or ~/.local/share/fpsgame)");
-    playCmd->add_option("--seconds", seconds, "Game time to run, at time scale 1")
+    PlayOptions playOpts;
+    std::vector<std::string> adFill;
+    bool noNetwork = false;
+    std::string trace;
+    auto* playCmd = app.add_subcommand(
+        "play", "Play the game from its start-up scene with the built-in player and print what happens");
+    playCmd->footer("The built-in player takes the campaign road into the Subway levels and plays them to the end. "
+                    "Progress is kept in the data folder, so the next play continues where this one stopped.");
+    addCommon(*playCmd, opts, "Folder of the store and the game's logs (default: $XDG_DATA_HOME/fpsgame or ~/.local/share/fpsgame)");
+    playCmd->add_option("--seconds", playOpts.seconds, "Stop when the game clock reaches this many seconds")
         ->check(kNotNegative)
         ->capture_default_str();
+    playCmd->add_option("--until", playOpts.until, "Stop when this scene is reached (\"MainMenu\", \"Subway\", ...)");
+    playCmd->add_flag("--no-network", noNetwork, "Play with the device's network unreachable");
+    playCmd->add_option("--ad-fill", adFill,
+                        "Whether loads of an ad format fill: FORMAT=on|off, FORMAT one of interstitial rewarded appopen "
+                        "banner mrec tier1 tier2 tier3 (repeatable; all fill by default)");
+    playCmd->add_option("--trace", trace, "Also write every event as a JSON line to this file");
 
     std::vector<std::string> files;
     auto* runCmd = app.add_subcommand("run", "Run scenario scripts and check their expectations");
@@ -175,7 +169,11 @@ int runProgram(int argc, char** argv) {
         // Help prints and exits 0; a usage error is 2.
         return app.exit(e) == 0 ? 0 : 2;
     }
-    if (playCmd->parsed()) return play(opts, seconds);
+    if (playCmd->parsed()) {
+        playOpts.network = !noNetwork;
+        playOpts.trace = trace;
+        return playCommand(opts, playOpts, adFill);
+    }
     if (runCmd->parsed()) return run(opts, files);
     return check(opts);
 }

@@ -80,8 +80,9 @@ TEST_F(ProgramTest, PlayRunsTheStartUpSceneOnTheDataFolder) {
     const fs::path data = dir_ / "data" / "nested";
     EXPECT_EQ(program({"play", "--scenes", scenes(), "--data-dir", data.string(), "--seconds", "2"}), 0);
     EXPECT_NE(out_.find("Boot") , std::string::npos) << out_;
-    EXPECT_NE(out_.find("Scene \"Boot\" loaded"), std::string::npos) << out_;
-    EXPECT_NE(out_.find("stopped after 120 frames"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("scene \"Boot\""), std::string::npos) << out_;
+    EXPECT_NE(out_.find("stopped: the time limit of 2 s"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("(120 frames)"), std::string::npos) << out_;
     EXPECT_TRUE(fs::exists(data / "progress.db"));
     EXPECT_EQ(fs::directory_iterator(data) == fs::directory_iterator(), false);
 }

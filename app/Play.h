@@ -1,0 +1,35 @@
+#pragma once
+// `fpsgame play`: the game from its start-up scene with the autopilot at the controls, its
+// timeline on the output and, when asked, in a trace file, and a summary at the end.
+//
+// Before anything starts: the data folder must be writable, its lock free (one game per
+// folder) and the trace file writable; otherwise a clear message and exit code 1. The run stops
+// when the autopilot has finished the Subway campaign, when the game clock reaches `seconds`,
+// when the scene `until` is reached, when the game quits, or when the game stays paused for a
+// minute with nothing to resume it.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Game.h"
+#include "platform/sdk/Behaviour.h"
+
+namespace app {
+
+struct PlayOptions {
+    GameOptions game;         // its data folder must be set
+    double seconds = 3600;    // of game time
+    std::string until;        // a scene name; empty: none
+    bool network = true;
+    sdk::Behaviour sdk;       // ad fill per format and tier
+    std::filesystem::path trace;
+};
+
+// "interstitial=off", "tier2=on", ... into `b`; false with the reason.
+bool parseAdFill(std::string_view spec, sdk::Behaviour& b, std::string& why);
+
+int play(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace app

@@ -1,0 +1,125 @@
+#pragma once
+// The timeline of `play`: one event per thing a player would notice, and a few more for tools.
+//
+// Events come from three places, each on the frame it happens:
+//   - while the frame runs: calls to the simulated SDKs (ads requested, analytics events sent)
+//     and warnings and errors of the game log;
+//   - before the frame: what the autopilot did (note());
+//   - after the frame (afterFrame()): what changed on screen (scene, panels, texts), in the
+//     stored progress (cash, purchases, unlocked levels), the player's deaths, soldiers going
+//     down and full-screen ads opening.
+// Every event has a readable line unless it is for tools only (raw SDK calls, warnings, progress
+// keys the player does not see); sinks get them all. Nothing in an event depends on the wall
+// clock, the data folder's path or thread timing, so equal runs give equal timelines.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Ref.h"
+
+namespace engine { class World; }
+namespace framework { class AI; class FPSPlayer; class NPCRegistry; }
+
+namespace app {
+
+class PlayScreen;
+
+struct PlayEvent {
+    double time = 0;          // game time
+    std::uint64_t frame = 0;
+    std::string scene;
+    std::string kind;         // "scene", "shown", "hidden", "text", "press", "cash", "bought", ...
+    std::string line;         // readable; empty for tools only
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+};
+
+// The player's progress as the store holds it.
+struct Progress {
+    int cash = 0;
+    int subwayUnlocked = 1;
+    int cityUnlocked = 1;
+    int selectedGun = 0;
+    std::vector<std::string> guns; // owned, in the shop's order
+};
+
+class Timeline {
+public:
+    using Sink = std::function<void(const PlayEvent&)>;
+
+    Timeline(engine::World& world, PlayScreen& screen);
+    ~Timeline();
+    Timeline(const Timeline&) = delete;
+    Timeline& operator=(const Timeline&) = delete;
+
+    void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
+    // Starts listening to the game log and the SDKs and reports the progress found in the store.
+    void start();
+    void afterFrame();
+    // After the autopilot acted: what its presses wrote shows at once, before the frame that
+    // commits it.
+    void beforeFrame();
+    void note(std::string kind, std::string line, nlohmann::ordered_json data = nlohmann::ordered_json::object());
+
+    Progress progress() const;
+    // Counts by name, for the summary.
+    const std::map<std::string, int>& adsRequested() const { return adsRequested_; }
+    const std::map<std::string, int>& adsShown() const { return adsShown_; }
+    const std::map<std::string, int>& analyticsSent() const { return analytics_; }
+    int deaths() const { return deaths_; }
+    int enemiesDown() const { return enemiesDown_; }
+    // Lines of the game log at those levels.
+    int errors() const { return errors_; }
+    int warnings() const { return warnings_; }
+
+private:
+    struct Key {
+        const char* name;
+        int def;
+        int seen;
+    };
+    struct Soldier {
+        engine::Ref<framework::AI> ai;
+        std::string name;
+        bool hostile;
+    };
+
+    void emit(std::string kind, std::string line, nlohmann::ordered_json data);
+    void sceneCheck();
+    void onSdkCall(std::string_view name, const std::string& detail);
+    void screenChanges();
+    void progressChanges();
+    void playerAndSoldiers();
+    void fullScreenAds();
+
+    engine::World& world_;
+    PlayScreen& screen_;
+    std::vector<Sink> sinks_;
+    std::vector<Key> keys_;
+    engine::Ref<framework::FPSPlayer> player_;
+    int playerDeaths_ = 0;
+    std::vector<Soldier> soldiers_;
+    std::uint64_t mediationSerial_ = 0;
+    const void* networkAd_ = nullptr;
+    std::map<std::string, bool> viewShown_; // banner, mrec
+    std::map<std::string, int> adsRequested_, adsShown_, analytics_;
+    int deaths_ = 0;
+    int enemiesDown_ = 0;
+    engine::Ref<framework::NPCRegistry> registry_;
+    bool registryLooked_ = false; // this scene has none
+    std::size_t transactions_ = SIZE_MAX;
+    int errors_ = 0, warnings_ = 0;
+    std::uint64_t sceneLoads_ = 0;
+    // Cut off when the timeline ends first: the listeners stay with the world.
+    std::shared_ptr<Timeline*> self_;
+};
+
+// "  12.500  Subway         shown LevelComplete: ..."
+std::string readableLine(const PlayEvent& e);
+
+} // namespace app
