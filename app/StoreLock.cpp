@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -54,6 +55,14 @@ std::optional<StoreLock> StoreLock::acquire(const std::filesystem::path& dataDir
         // The lock holds without the note; only the message of a refused game is poorer.
     }
     return StoreLock(fd);
+}
+
+StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
 }
 
 StoreLock::~StoreLock() {

@@ -18,7 +18,7 @@ public:
     static std::optional<StoreLock> acquire(const std::filesystem::path& dataDir, std::string& why);
 
     StoreLock(StoreLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    StoreLock& operator=(StoreLock&&) = delete;
+    StoreLock& operator=(StoreLock&& other) noexcept;
     StoreLock(const StoreLock&) = delete;
     ~StoreLock();
 

@@ -139,28 +139,22 @@ void Timeline::onSdkCall(std::string_view name, const std::string& detail) {
         emit("analytics", fmt::format("analytics event {}{}", jsonText(ev.name), shown), Json{{"event", ev.name}, {"params", params}});
         return;
     }
-    if (name == "tierShow") {
-        ++adsRequested_["interstitial"];
-        emit("ad requested", fmt::format("ad requested: interstitial ({})", detail.substr(detail.find("tier"))),
-             Json{{"format", "interstitial"}, {"detail", detail}});
-        return;
+    // An ad request is a load (the mediation's full-screen formats, the second network's tiers)
+    // or a banner or MREC being created; whether it was shown comes from the screen, after the
+    // frame.
+    std::string format = name == "tierLoad" ? "interstitial" : formatOf(name, "load");
+    if (format.empty()) {
+        format = formatOf(name, "create");
+        if (!format.empty()) {
+            const auto at = detail.find(" at ");
+            views_.push_back(View{format == "banner" ? sdk::AdFormat::Banner : sdk::AdFormat::Mrec, detail.substr(0, at), false});
+        }
     }
-    std::string format = formatOf(name, "show");
-    if (!format.empty()) {
-        ++adsRequested_[format];
-        if (format == "banner" || format == "mrec") viewShown_[format] = true;
-        const auto placement = detail.find(" placement=");
-        emit("ad requested",
-             fmt::format("ad requested: {}{}", format,
-                         placement == std::string::npos ? "" : fmt::format(" ({})", detail.substr(placement + 1))),
-             Json{{"format", format}, {"detail", detail}});
-        return;
-    }
-    format = formatOf(name, "hide");
-    if (!format.empty() && viewShown_[format]) {
-        viewShown_[format] = false;
-        emit("ad hidden", fmt::format("ad hidden: {}", format), Json{{"format", format}});
-    }
+    if (format.empty()) return;
+    ++adsRequested_[format];
+    emit("ad requested",
+         fmt::format("ad requested: {}{}", format, name == "tierLoad" ? fmt::format(" ({})", detail.substr(detail.find("tier"))) : ""),
+         Json{{"format", format}, {"call", name}, {"unit", detail}});
 }
 
 void Timeline::afterFrame() {
@@ -168,7 +162,7 @@ void Timeline::afterFrame() {
     screenChanges();
     progressChanges();
     playerAndSoldiers();
-    fullScreenAds();
+    ads();
 }
 
 void Timeline::screenChanges() {
@@ -266,7 +260,7 @@ void Timeline::playerAndSoldiers() {
     }
 }
 
-void Timeline::fullScreenAds() {
+void Timeline::ads() {
     sdk::Sdks& sdks = sdk::of(world_);
     if (const auto& open = sdks.ads().openAd(); open && open->serial != mediationSerial_) {
         mediationSerial_ = open->serial;
@@ -282,6 +276,17 @@ void Timeline::fullScreenAds() {
             emit("ad shown", fmt::format("ad shown: interstitial (tier {})", sdks.network().tierOf(net->adUnitId())),
                  Json{{"format", "interstitial"}, {"unit", net->adUnitId()}});
         }
+    }
+    // Banners and MRECs are on screen while loaded and visible.
+    for (View& v : views_) {
+        const sdk::SimulatedAdMediation::View* view = sdks.ads().view(v.format, v.unit);
+        const bool shown = view && view->loaded && view->visible;
+        if (shown == v.shown) continue;
+        v.shown = shown;
+        const std::string format(sdk::formatName(v.format));
+        if (shown) ++adsShown_[format];
+        emit(shown ? "ad shown" : "ad hidden", fmt::format("ad {}: {}", shown ? "shown" : "hidden", format),
+             Json{{"format", format}, {"unit", v.unit}});
     }
 }
 

@@ -7,7 +7,7 @@
 //   - before the frame: what the autopilot did (note());
 //   - after the frame (afterFrame()): what changed on screen (scene, panels, texts), in the
 //     stored progress (cash, purchases, unlocked levels), the player's deaths, soldiers going
-//     down and full-screen ads opening.
+//     down and ads shown (full-screen ads opening, banners and MRECs on screen).
 // Every event has a readable line unless it is for tools only (raw SDK calls, warnings, progress
 // keys the player does not see); sinks get them all. Nothing in an event depends on the wall
 // clock, the data folder's path or thread timing, so equal runs give equal timelines.
@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Ref.h"
+#include "platform/sdk/Behaviour.h"
 
 namespace engine { class World; }
 namespace framework { class AI; class FPSPlayer; class NPCRegistry; }
@@ -95,7 +96,7 @@ private:
     void screenChanges();
     void progressChanges();
     void playerAndSoldiers();
-    void fullScreenAds();
+    void ads();
 
     engine::World& world_;
     PlayScreen& screen_;
@@ -106,7 +107,12 @@ private:
     std::vector<Soldier> soldiers_;
     std::uint64_t mediationSerial_ = 0;
     const void* networkAd_ = nullptr;
-    std::map<std::string, bool> viewShown_; // banner, mrec
+    struct View {
+        sdk::AdFormat format;
+        std::string unit;
+        bool shown;
+    };
+    std::vector<View> views_; // banners and MRECs created
     std::map<std::string, int> adsRequested_, adsShown_, analytics_;
     int deaths_ = 0;
     int enemiesDown_ = 0;

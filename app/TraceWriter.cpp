@@ -24,15 +24,14 @@ void TraceWriter::write(const PlayEvent& e) {
     if (!out_) return;
     nlohmann::ordered_json j = {{"t", e.time}, {"frame", e.frame}, {"scene", e.scene}, {"event", e.kind}};
     for (const auto& [k, v] : e.data.items()) j[k] = v;
-    const std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
-    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) failed_ = true;
-    pending_ = true;
+    pending_ += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    pending_ += '\n';
 }
 
 void TraceWriter::endFrame() {
-    if (!out_ || !pending_) return;
-    pending_ = false;
-    if (std::fflush(out_) != 0) failed_ = true;
+    if (!out_ || pending_.empty()) return;
+    if (std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size() || std::fflush(out_) != 0) failed_ = true;
+    pending_.clear();
 }
 
 } // namespace app

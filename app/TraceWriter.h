@@ -1,8 +1,9 @@
 #pragma once
 // `play --trace FILE`: every timeline event as one JSON line,
 //   {"t":12.5,"frame":750,"scene":"MainMenu","event":"press","label":"Campaign",...}
-// written as it comes and flushed at the end of each frame that had events, so a game killed
-// between frames leaves whole lines (a kill inside a write leaves at most one partial last line).
+// A frame's lines are kept until the frame has ended (its progress committed to the store) and
+// then written at once, so the trace never tells of progress that the store has not kept; a
+// game killed in the middle of that write leaves at most one partial last line.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,7 +24,7 @@ public:
 
 private:
     std::FILE* out_ = nullptr;
-    bool pending_ = false;
+    std::string pending_;
     bool failed_ = false;
 };
 
