@@ -47,6 +47,8 @@ ENGINE_COMPONENT(TestProbe) {
     t.op("ReadClock", &TestProbe::ReadClock);
     t.op("Roll", &TestProbe::Roll);
     t.op("ReadNetwork", &TestProbe::ReadNetwork);
+    t.op("OpenUrl", &TestProbe::OpenUrl);
+    t.op("Quit", &TestProbe::Quit);
 }
 
 void TestProbe::onCreate() { instance.set(this); }

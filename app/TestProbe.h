@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Device.h"
 
 namespace app {
 
@@ -50,6 +51,8 @@ public:
     void ReadClock();
     void Roll(); // a draw in [0, 1000000)
     void ReadNetwork();
+    void OpenUrl(std::string url) { engine::deviceOf(world()).openUrl(url); }
+    void Quit() { world().quit(); }
 
     void onCreate() override;
     void onUpdate() override { ++frames; }

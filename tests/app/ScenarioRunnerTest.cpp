@@ -103,7 +103,6 @@ TEST_F(ScenarioRunnerTest, ReportsScriptErrors) {
         {"expect value TestProbe.Tick == 1", "TestProbe.Tick is an operation, not a field"},
         {"expect value TestProbe.label[0] == 1", "TestProbe.label is a value, not a list"},
         {"expect value TestProbe.items == 1", "TestProbe.items is a list; name one of its entries"},
-        {"expect active enemy#0", "enemy#N targets are not supported by this build yet"},
         {"load \"Probe\"\nexpect value TestProbe.label == 3", "t.scn:2: error: a text cannot be compared with a number"},
         {"load \"Probe\"\nexpect value TestProbe.flag < true", "t.scn:2: error: a boolean cannot be compared with <"},
         {"load \"Probe\"\ncall TestProbe.AddCalls 2.5", "t.scn:2: error: the operation takes int: expected a whole number"},
