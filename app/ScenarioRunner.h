@@ -21,8 +21,10 @@ public:
     ScenarioRunner(GameOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {}
 
     void runFile(const std::filesystem::path& file);
-    // Runs script text; `file` names it in the output.
+    // Runs script text in a fresh game; `file` names it in the output.
     void runText(std::string_view text, const std::string& file);
+    // Runs script text in that game, which the caller may look into afterwards.
+    void runIn(Game& game, std::string_view text, const std::string& file);
 
     std::size_t passed() const { return passed_; }
     std::size_t failed() const { return failed_; }
