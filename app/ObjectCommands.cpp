@@ -6,6 +6,7 @@
 #include "app/ScriptParts.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Transform.h"
+#include "platform/framework/PlayerWalker.h"
 
 namespace app {
 namespace {
@@ -21,7 +22,10 @@ float tolerance(const ScriptContext& ctx, const Arg& a, float fallback) {
 
 void move(ScriptContext& ctx, const Line& line) {
     const glm::vec3 p(floatNumber(ctx, line.args[1]), floatNumber(ctx, line.args[2]), floatNumber(ctx, line.args[3]));
-    ctx.targets().entity(line.args[0].target).transform().setPosition(p);
+    engine::Entity& e = ctx.targets().entity(line.args[0].target);
+    // The player's walker drops any fall speed too, as a teleport does.
+    if (auto* walker = e.get<framework::PlayerWalker>()) walker->teleport(p);
+    else e.transform().setPosition(p);
 }
 
 void expectPosition(ScriptContext& ctx, const Line& line) {

@@ -36,6 +36,8 @@ public:
     int utc = 0;         // wall clock seconds (UTC) when last read
     int roll = -1;       // the last random draw
     bool online = false; // network reachability when last read
+    int enters = 0, stays = 0, exits = 0; // trigger contacts
+    engine::Ref<engine::Entity> touched;  // the other side of the last one
 
     void Schedule(); // Tick after `delay`
     void Tick();
@@ -57,6 +59,9 @@ public:
     void onCreate() override;
     void onUpdate() override { ++frames; }
     void onAppPause(bool paused) override { ++(paused ? pauses : resumes); }
+    void onTriggerEnter(engine::Collider& other) override;
+    void onTriggerStay(engine::Collider& other) override;
+    void onTriggerExit(engine::Collider& other) override;
 
 private:
     engine::Sequence stepping();

@@ -39,16 +39,18 @@ protected:
         static std::atomic<int> n{0};
         dir_ = fs::temp_directory_path() / ("fps-commands-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         fs::create_directories(dir_ / "scenes");
-        for (const char* f : {"runner_ui.json", "runner_sdk.json", "runner_soldiers.json"})
+        for (const char* f : {"runner_ui.json", "runner_sdk.json", "runner_soldiers.json", "runner_physics.json"})
             fs::copy_file(fs::path(FPS_SOURCE_DIR) / "scenes" / "tests" / f, dir_ / "scenes" / f);
         write("scenes/manifest.json", R"({ "startup": "Boot", "scenes": { "Boot": "boot.json",
-            "Ui": "runner_ui.json", "Sdk": "runner_sdk.json", "Soldiers": "runner_soldiers.json", "Mechs": "mechs.json" } })");
+            "Ui": "runner_ui.json", "Sdk": "runner_sdk.json", "Soldiers": "runner_soldiers.json",
+            "Physics": "runner_physics.json", "Mechs": "mechs.json" } })");
         write("scenes/boot.json", R"({ "entities": [] })");
         // No player anywhere: hits from the player come from in front of the soldier.
         write("scenes/mechs.json", R"({ "entities": [
             { "name": "Mech", "position": [ 2, 0, 0 ],
               "components": [ { "type": "AI", "fields": { "sightRange": 0 } }, { "type": "TestMechDamage" } ] },
-            { "name": "Walker", "components": [ { "type": "AI", "fields": { "sightRange": 0 } }, { "type": "TestSoldierDamage" } ] } ] })");
+            { "name": "Walker", "components": [ { "type": "AI", "fields": { "sightRange": 0 } }, { "type": "TestSoldierDamage" } ] },
+            { "name": "Zone", "components": [ { "type": "BoxCollider", "fields": { "isTrigger": true } } ] } ] })");
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -130,6 +132,9 @@ TEST_F(ScriptCommandsTest, EachExpectationFailsWithWhatWasThere) {
         {"Soldiers", "kill enemy#0\nkill enemy#0\nkill ally#0", "expect value soldier#0.anything == 1",
          "nothing (there are 0 soldiers alive)"},
         {"Boot", "", "expect hitpoints == 100", "nothing (no live FPSPlayer)"},
+        {"Physics", "", "expect kinematic \"Ball\" true", "false"},
+        {"Physics", "", "expect kinematic \"Crate\" false", "true"},
+        {"Physics", "", "expect kinematic \"Wall\" true", "nothing (\"Wall\" has no Rigidbody)"},
     };
     for (const auto& c : cases) {
         std::string script = std::string("load \"") + c.scene + "\"\n" + c.setup + "\n" + c.line + "\n";
@@ -164,6 +169,11 @@ TEST_F(ScriptCommandsTest, ReportsScriptErrors) {
         {"load \"Soldiers\"\ndamage enemy#0 5 from \"Nowhere\"", "no entity \"Nowhere\""},
         {"load \"Mechs\"\nexpect value enemy#0.hitPoints == 1", "TestMechDamage has no field \"hitPoints\""},
         {"load \"Ui\"\nkey Jump sideways", "expected down|up, got sideways"},
+        {"load \"Physics\"\nenter \"Wall\"", "t.scn:2: error: \"Wall\" has no trigger collider"},
+        {"load \"Physics\"\nstay \"Gate\" by \"Gate\"", "\"Gate\" cannot touch its own trigger"},
+        {"load \"Physics\"\nexit \"Gate\" with \"Ball\"", "expected by, got with"},
+        {"load \"Mechs\"\nenter \"Zone\"", "no entity is named \"Player\""},
+        {"load \"Mechs\"\nenter \"Zone\" by \"Mech\"", "\"Mech\" has no collider"},
     };
     for (auto& [script, want] : cases) {
         std::string out = run(script);
