@@ -2,7 +2,8 @@
 // `fpsgame run FILE...`: plays each scenario script in a fresh game and checks its expectations.
 //
 // Each file gets a new Game (an empty in-memory store unless a data folder is given, network
-// reachable, random seed 1, a simulated wall clock, no scene loaded) and runs its lines in order.
+// reachable, random seed 1, a simulated wall clock, the simulated SDKs as Game starts them, no
+// scene loaded) and runs its lines in order.
 // Output: FILE:LINE: TEXT-OF-THE-LINE: got VALUE per failed expectation; FILE:LINE: error: REASON
 // for a script error, which stops that script; then `N passed, N failed` over all files.
 // Exit code: 2 after any script error, else 1 after any failed expectation, else 0.

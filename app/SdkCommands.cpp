@@ -1,6 +1,5 @@
 // Scenario commands on the simulated SDKs: how they behave from now on, and what the game asked
 // of them (calls, analytics events, damage indicators).
-#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -14,7 +13,7 @@ using Line = ScriptLine;
 
 // The calls the simulated SDKs record. A name outside this list could only ever count 0, so it is
 // taken for a typo.
-constexpr std::array<std::string_view, 28> kCallNames{
+constexpr std::string_view kCallNames[] = {
     "setSdkKey", "setUserId", "initialize", "loadInterstitial", "showInterstitial", "loadRewarded", "showRewarded",
     "loadAppOpen", "showAppOpen", "createBanner", "showBanner", "hideBanner", "setBannerWidth", "createMrec",
     "showMrec", "hideMrec", "tierCreate", "tierLoad", "tierShow", "tierDestroy", "logEvent", "checkDependencies",
