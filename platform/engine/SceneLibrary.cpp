@@ -828,6 +828,12 @@ struct Made {
 } // namespace
 
 Entity* World::instantiate(const EntityDef& def, Entity* parent, const std::string& file) {
+    return instantiate(std::span<const EntityDef>(&def, 1), parent, file);
+}
+
+// A scene's roots go in together, so that references between them resolve and every hook
+// sees the whole scene.
+Entity* World::instantiate(std::span<const EntityDef> defs, Entity* parent, const std::string& file) {
     std::vector<Made> made;
     std::function<Entity*(const EntityDef&, Entity*, Entity*)> build = [&](const EntityDef& d, Entity* p, Entity* root) {
         auto owned = std::make_unique<Entity>(*this, d.name);
@@ -859,7 +865,8 @@ Entity* World::instantiate(const EntityDef& def, Entity* parent, const std::stri
         for (auto& ch : d.children) build(ch, e, r);
         return e;
     };
-    Entity* top = build(def, parent, nullptr);
+    std::vector<Entity*> tops;
+    for (const EntityDef& def : defs) tops.push_back(build(def, parent, nullptr));
 
     FieldWalk w;
     w.world = this;
@@ -873,8 +880,8 @@ Entity* World::instantiate(const EntityDef& def, Entity* parent, const std::stri
             w.component(cd, m.entity->components_[i].get());
         }
     }
-    createAndActivate(*top);
-    return top;
+    for (Entity* top : tops) createAndActivate(*top);
+    return tops.empty() ? nullptr : tops.front();
 }
 
 } // namespace engine

@@ -419,7 +419,7 @@ void World::switchTo(std::shared_ptr<const SceneDef> def) {
     sceneName_ = def->name;
     sceneDef_ = def;
     ++sceneLoads_;
-    for (const auto& root : def->roots) instantiate(root, nullptr, def->file);
+    instantiate(std::span<const EntityDef>(def->roots), nullptr, def->file);
     log_.infof("Scene \"{}\" loaded", sceneName_);
     for (auto* s : services_) s->onSceneLoaded();
 }
