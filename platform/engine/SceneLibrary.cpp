@@ -438,7 +438,9 @@ struct FieldWalk {
         float f;
         if (integer ? !j.is_number_integer() : !floatOf(j, f))
             return fail(loc, std::string(integer ? "expected a whole number" : "expected a number") + ", got " + shortValue(j));
-        if (integer && (j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX))
+        // Above 2^63 a number is unsigned and would read as a small negative long long.
+        if (integer && (j.is_number_unsigned() ? j.get<std::uint64_t>() > INT32_MAX
+                                               : j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX))
             return fail(loc, "the number is out of range for a 32-bit integer");
         return true;
     }
