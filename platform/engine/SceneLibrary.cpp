@@ -41,11 +41,13 @@ std::string shortValue(const json& j) {
     return s;
 }
 
-// The deepest bracket nesting outside strings; the parser is never handed anything deeper.
-int jsonDepth(std::string_view text) {
-    int depth = 0, worst = 0;
+// Where bracket nesting outside strings first goes beyond `limit` (a byte count from 1, as the
+// parser counts), or 0; the parser is never handed anything deeper.
+std::size_t tooDeepAt(std::string_view text, int limit) {
+    int depth = 0;
     bool inString = false, escaped = false;
-    for (char ch : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char ch = text[i];
         if (inString) {
             if (escaped) escaped = false;
             else if (ch == '\\') escaped = true;
@@ -53,10 +55,10 @@ int jsonDepth(std::string_view text) {
             continue;
         }
         if (ch == '"') inString = true;
-        else if (ch == '[' || ch == '{') worst = std::max(worst, ++depth);
+        else if ((ch == '[' || ch == '{') && ++depth > limit) return i + 1;
         else if (ch == ']' || ch == '}') --depth;
     }
-    return worst;
+    return 0;
 }
 
 bool readFile(const std::filesystem::path& p, std::string& out, std::string& why) {
@@ -82,8 +84,8 @@ bool readFile(const std::filesystem::path& p, std::string& out, std::string& why
 }
 
 bool parseJson(std::string_view text, const std::string& file, json& out, std::vector<SceneError>& errors) {
-    if (jsonDepth(text) > SceneLibrary::kMaxJsonDepth) {
-        errors.push_back({file, "", fmt::format("nested deeper than {} levels", SceneLibrary::kMaxJsonDepth)});
+    if (std::size_t at = tooDeepAt(text, SceneLibrary::kMaxJsonDepth)) {
+        errors.push_back({file, fmt::format("byte {}", at), fmt::format("nested deeper than {} levels", SceneLibrary::kMaxJsonDepth)});
         return false;
     }
     try {
