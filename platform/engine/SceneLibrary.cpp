@@ -133,6 +133,17 @@ struct SceneParser {
     }
     void error(const std::string& loc, std::string reason) { error(file, loc, std::move(reason)); }
 
+    // Every entity the parse makes is counted once, copies included, before it is made. (The
+    // count used to add each subtree again at every level above it.)
+    bool made(std::size_t n, const std::string& loc) {
+        if (entities + n > SceneLibrary::kMaxEntities) {
+            error(loc, fmt::format("the scene would hold more than {} entities", SceneLibrary::kMaxEntities));
+            return false;
+        }
+        entities += n;
+        return true;
+    }
+
     bool vec3(const json& j, const std::string& loc, glm::vec3& out) {
         if (!j.is_array() || j.size() != 3 || !floatOf(j[0], out.x) || !floatOf(j[1], out.y) || !floatOf(j[2], out.z)) {
             error(loc, "expected [x, y, z], got " + shortValue(j));
@@ -294,6 +305,7 @@ struct SceneParser {
                     else ok = false;
                 }
         }
+        if (!fromTemplate && !made(1, loc)) return false;
         if (auto v = j.find("children"); v != j.end()) {
             if (!v->is_array()) { error(loc + "/children", "expected an array of entities"); ok = false; }
             else
@@ -311,7 +323,7 @@ struct SceneParser {
             return false;
         }
         auto base = findTemplate(t->get<std::string>(), loc + "/template");
-        if (!base) return false;
+        if (!base || !made(countEntities(*base), loc)) return false;
         out = *base;
         out.templateRoot = true;
         if (name != j.end()) out.name = over.name;
@@ -343,12 +355,7 @@ struct SceneParser {
         }
         EntityDef def;
         if (!parseEntity(j, loc, depth, def)) return false;
-        std::size_t size = countEntities(def);
-        if (entities + size * static_cast<std::size_t>(count) > SceneLibrary::kMaxEntities) {
-            error(loc, fmt::format("the scene would hold more than {} entities", SceneLibrary::kMaxEntities));
-            return false;
-        }
-        entities += size * static_cast<std::size_t>(count);
+        if (count > 1 && !made(countEntities(def) * static_cast<std::size_t>(count - 1), loc)) return false;
         for (int i = 0; i < count; ++i) {
             list.push_back(def);
             if (i > 0) list.back().name = fmt::format("{} ({})", def.name, i);
