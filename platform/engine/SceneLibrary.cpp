@@ -103,11 +103,6 @@ std::size_t countEntities(const EntityDef& d) {
     return n;
 }
 
-// A throw-away instance answers "is this type a T" for the references of a definition.
-bool components_match(const TypeInfo& candidate, bool (*matches)(const Component&)) {
-    return matches(*candidate.create());
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------
@@ -505,7 +500,7 @@ struct FieldWalk {
             if (b["target"].is_null()) { ok = fail(bl + "/target", "a binding needs a target entity"); continue; }
             if (d) {
                 bool has = std::any_of(d->components.begin(), d->components.end(), [&](const ComponentDef& c) {
-                    return c.type == eb.type || eb.type->isA(*c.type->create());
+                    return c.type->derivesFrom(*eb.type);
                 });
                 if (!has) { ok = fail(bl + "/target", fmt::format("\"{}\" has no {}", b["target"].get<std::string>(), eb.type->name)); continue; }
             }
@@ -578,7 +573,7 @@ struct FieldWalk {
             if (!entityRef(j, loc, &e, &def)) return false;
             if (def) {
                 bool has = std::any_of(def->components.begin(), def->components.end(),
-                                       [&](const ComponentDef& c) { return components_match(*c.type, d.matches); });
+                                       [&](const ComponentDef& c) { return d.accepts(c.type->throwSelf); });
                 if (!has) return fail(loc, "\"" + j.get<std::string>() + "\" has no component of the field's type");
             }
             if (addr) {
