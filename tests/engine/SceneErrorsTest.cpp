@@ -59,6 +59,9 @@ ENGINE_COMPONENT(TestErrorProbe) {
     t.property<int>("stored", &TestErrorProbe::stored, &TestErrorProbe::stored);
 }
 
+class TestErrorProbeChild : public TestErrorProbe {};
+ENGINE_COMPONENT(TestErrorProbeChild) { t.op("Ping", &TestErrorProbeChild::Ping); }
+
 fs::path fixtures() { return fs::path(FPS_SOURCE_DIR) / "tests/engine/data"; }
 
 // One entity "A" holding a probe with these fields, and an entity "B" without one.
@@ -268,6 +271,25 @@ TEST(SceneBounds, ASceneOfThirtyOneThousandEntitiesFiveDeepIsWithinThem) {
     engine::SceneRead r = lib.parse(text, "big.json", "Big");
     ASSERT_TRUE(r.def) << (r.errors.empty() ? "" : r.errors.front().text());
     EXPECT_EQ(r.def->roots.front().children.front().children.front().children.size(), 1000u);
+}
+
+} // namespace enginetest_sceneerrors
+
+namespace enginetest_sceneerrors {
+
+TEST(SceneTypes, AReferenceOrBindingToABaseClassTakesADerivedComponentButNotTheOtherWayRound) {
+    engine::Log log;
+    engine::SceneLibrary lib(log);
+    const std::string good = R"({"entities": [{"name": "A", "components": [{"type": "TestErrorProbe", "fields": {
+        "peer": "C", "fired": [{"target": "C", "type": "TestErrorProbe", "op": "Ping"}]}}]},
+        {"name": "C", "components": [{"type": "TestErrorProbeChild"}]}]})";
+    EXPECT_TRUE(lib.parse(good, "good.json", "Good").def);
+    const std::string bad = R"({"entities": [{"name": "A", "components": [{"type": "TestErrorProbe", "fields": {
+        "fired": [{"target": "A", "type": "TestErrorProbeChild", "op": "Ping"}]}}]}]})";
+    engine::SceneRead r = lib.parse(bad, "bad.json", "Bad");
+    EXPECT_FALSE(r.def);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].text(), "bad.json: /entities/0/components/0/fields/fired/0/target: \"A\" has no TestErrorProbeChild");
 }
 
 } // namespace enginetest_sceneerrors

@@ -270,6 +270,24 @@ TEST_F(Scenes, ABackgroundLoadSwitchesOnTheFrameAfterTheRequest) {
     EXPECT_EQ(world.findPath("Player"), nullptr);
 }
 
+TEST(SceneReading, MakesNoObjectsSoThatAWorkerCanReadWhileTheMainThreadRuns) {
+    engine::Log log;
+    engine::SceneLibrary lib(log);
+    ASSERT_TRUE(lib.loadManifest(fixtureScenes().scenesDir));
+    std::uint32_t slot, generation;
+    {
+        engine::Object probe;
+        slot = probe.handleIndex();
+        generation = probe.handleGeneration();
+    }
+    // Component references and event bindings ask about component types here.
+    engine::SceneRead r = lib.readScene("Main");
+    ASSERT_TRUE(r.def);
+    engine::Object after;
+    EXPECT_EQ(after.handleIndex(), slot);
+    EXPECT_EQ(after.handleGeneration(), generation + 1) << "the parse made and freed objects in the handle table";
+}
+
 // A name the manifest does not list, or a scene file with errors, leaves the current scene.
 struct RefusedCase {
     const char* scene;
