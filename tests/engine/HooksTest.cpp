@@ -170,7 +170,7 @@ TEST_F(Hooks, DestroyIsDeferredToStepTenAndTakesTheSubtreeParentsFirst) {
     world.frame(0.1);
     take();
     rec(other).act = [&](TestHookRecorder&, const std::string& hook) {
-        if (hook == "update") a.destroy();
+        if (hook == "update" && ra) ra->destroy();
     };
     world.frame(0.1);
     EXPECT_EQ(take(), (Journal{"A.update", "B.update", "Other.update", "A.late", "B.late", "Other.late", "A.deactivate",
