@@ -1,6 +1,7 @@
 // The seeded random source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <vector>
@@ -30,16 +31,14 @@ TEST(Random, TheSameSeedGivesTheSameNumbersAndAnotherSeedOthers) {
 
 TEST(Random, ValueStaysInZeroToOneAndReachesBothEnds) {
     engine::Random r(7);
-    bool zero = false, one = false;
-    for (long i = 0; i < (1L << 27) && !(zero && one); ++i) {
+    float lowest = 1, highest = 0;
+    for (long i = 0; i < (1L << 27) && (lowest > 0 || highest < 1); ++i) {
         float v = r.value();
-        ASSERT_GE(v, 0.0f);
-        ASSERT_LE(v, 1.0f);
-        zero |= v == 0.0f;
-        one |= v == 1.0f;
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
     }
-    EXPECT_TRUE(zero);
-    EXPECT_TRUE(one);
+    EXPECT_EQ(lowest, 0.0f);
+    EXPECT_EQ(highest, 1.0f);
 }
 
 TEST(Random, FloatRangesIncludeBothEndsAndIntRangesExcludeTheUpper) {
