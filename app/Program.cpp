@@ -1,5 +1,183 @@
 #include "app/Program.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "app/Game.h"
+#include "app/ScenarioRunner.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneLibrary.h"
+
 namespace app {
-int runProgram(int, char**) { return 0; }
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    std::string dataDir;
+    std::uint64_t seed = 1;
+    int fps = 60;
+    std::string scenes = FPS_SOURCE_DIR "/scenes";
+};
+
+// Plain messages for bad numbers (CLI11's own ranges print the limits of a double).
+const CLI::Validator kAtLeastOne(
+    [](std::string& v) -> std::string {
+        long long n = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+        return ec == std::errc() && p == v.data() + v.size() && n >= 1 ? "" : "must be a whole number of at least 1";
+    },
+    "N>=1");
+const CLI::Validator kNotNegative(
+    [](std::string& v) -> std::string {
+        double d = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+        return ec == std::errc() && p == v.data() + v.size() && std::isfinite(d) && d >= 0 ? "" : "must be a number of at least 0";
+    },
+    "S>=0");
+
+void addScenes(CLI::App& cmd, Options& o) {
+    cmd.add_option("--scenes", o.scenes, "Folder holding the scene manifest")->capture_default_str();
 }
+
+void addCommon(CLI::App& cmd, Options& o, const char* dataHelp) {
+    cmd.add_option("--data-dir", o.dataDir, dataHelp);
+    cmd.add_option("--seed", o.seed, "Seed of the random source")->capture_default_str();
+    cmd.add_option("--fps", o.fps, "Frames per second of unscaled time")->check(kAtLeastOne)->capture_default_str();
+    addScenes(cmd, o);
+}
+
+// $XDG_DATA_HOME/fpsgame, else ~/.local/share/fpsgame.
+bool defaultDataDir(fs::path& out, std::string& why) {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute()) {
+        out = fs::path(x) / "fpsgame";
+        return true;
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        out = fs::path(home) / ".local" / "share" / "fpsgame";
+        return true;
+    }
+    why = "no data folder: HOME is not set; give one with --data-dir";
+    return false;
+}
+
+GameOptions gameOptions(const Options& o) {
+    GameOptions g;
+    g.scenesDir = o.scenes;
+    g.dataDir = o.dataDir;
+    g.seed = o.seed;
+    g.fps = o.fps;
+    return g;
+}
+
+int fail(const std::string& why) {
+    std::cerr << "fpsgame: " << why << '\n';
+    return 1;
+}
+
+// A readable timeline: game time, scene, the log line.
+void printLine(Game& game, const engine::LogLine& l) {
+    const char* level = l.level == engine::LogLevel::Error ? "error: " : l.level == engine::LogLevel::Warning ? "warning: " : "";
+    const std::string& scene = game.world().sceneName();
+    std::cout << fmt::format("{:9.3f}  {:<14} {}{}\n", game.world().clock().time(), scene.empty() ? "-" : scene, level, l.text);
+}
+
+int play(Options o, double seconds) {
+    fs::path dir = o.dataDir;
+    std::string why;
+    if (dir.empty() && !defaultDataDir(dir, why)) return fail(why);
+    if (!prepareDataDir(dir, why)) return fail(why);
+    o.dataDir = dir.string();
+    Game game(gameOptions(o));
+    if (!game.world().settings().isOpen()) {
+        for (const auto& l : game.world().log().lines()) std::cerr << l.text << '\n';
+        return fail(fmt::format("the store in \"{}\" cannot be used", dir.string()));
+    }
+    for (const auto& l : game.world().log().lines()) printLine(game, l);
+    game.world().log().addListener([&game](const engine::LogLine& l) { printLine(game, l); });
+    // The lines are printed as they come; keeping them all would only cost memory on long runs.
+    game.world().log().setMaxLines(10000);
+    if (!game.boot(why)) return fail(why);
+    const auto frames = static_cast<std::uint64_t>(std::llround(seconds * o.fps));
+    for (std::uint64_t i = 1; i < frames && !game.world().quitRequested(); ++i) game.frame();
+    std::cout << fmt::format("{:9.3f}  {:<14} stopped after {} frames\n", game.world().clock().time(),
+                             game.world().sceneName(), game.world().clock().frameCount());
+    return 0;
+}
+
+int check(const Options& o) {
+    engine::Log log;
+    engine::SceneLibrary lib(log);
+    std::size_t errors = 0;
+    if (!lib.loadManifest(o.scenes)) {
+        for (const auto& l : log.lines())
+            if (l.level == engine::LogLevel::Error) {
+                std::cout << l.text << '\n';
+                ++errors;
+            }
+    }
+    const auto names = lib.sceneNames();
+    for (const auto& name : names) {
+        engine::SceneRead r = lib.readScene(name);
+        for (const auto& e : r.errors) std::cout << e.text() << '\n';
+        errors += r.errors.size();
+    }
+    std::cout << fmt::format("{} scene{} checked, {} error{}\n", names.size(), names.size() == 1 ? "" : "s", errors,
+                             errors == 1 ? "" : "s");
+    return errors ? 1 : 0;
+}
+
+int run(const Options& o, const std::vector<std::string>& files) {
+    std::string why;
+    if (!o.dataDir.empty() && !prepareDataDir(o.dataDir, why)) {
+        std::cerr << "fpsgame: " << why << '\n';
+        return 2;
+    }
+    ScenarioRunner runner(gameOptions(o), std::cout);
+    for (const auto& f : files) runner.runFile(f);
+    runner.printSummary();
+    return runner.exitCode();
+}
+
+} // namespace
+
+int runProgram(int argc, char** argv) {
+    CLI::App app{"fpsgame: the game headless, its scenario scripts and its scene checker"};
+    app.require_subcommand(1);
+    Options opts;
+
+    double seconds = 10;
+    auto* playCmd = app.add_subcommand("play", "Run the game from its start-up scene and print its timeline");
+    addCommon(*playCmd, opts, "Folder of the store (default: $XDG_DATA_HOME/fpsgame or ~/.local/share/fpsgame)");
+    playCmd->add_option("--seconds", seconds, "Game time to run, at time scale 1")
+        ->check(kNotNegative)
+        ->capture_default_str();
+
+    std::vector<std::string> files;
+    auto* runCmd = app.add_subcommand("run", "Run scenario scripts and check their expectations");
+    addCommon(*runCmd, opts, "Folder of the store (default: an empty store in memory for each script)");
+    runCmd->add_option("FILE", files, "Scenario scripts")->required();
+
+    auto* checkCmd = app.add_subcommand("check", "Read and validate every scene of the manifest");
+    addScenes(*checkCmd, opts);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help prints and exits 0; a usage error is 2.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    if (playCmd->parsed()) return play(opts, seconds);
+    if (runCmd->parsed()) return run(opts, files);
+    return check(opts);
+}
+
+} // namespace app

@@ -23,6 +23,20 @@ World::World(WorldOptions options)
       settings_(std::make_unique<Settings>(log_)), scenes_(std::make_unique<SceneLibrary>(log_)) {
     if (!options_.dataDir.empty()) settings_->open(options_.dataDir / "progress.db");
     if (!options_.scenesDir.empty()) scenes_->loadManifest(options_.scenesDir);
+    WorldInitializer::runAll(*this);
+}
+
+namespace {
+std::vector<void (*)(World&)>& initializers() {
+    static std::vector<void (*)(World&)> list;
+    return list;
+}
+} // namespace
+
+WorldInitializer::WorldInitializer(void (*fn)(World&)) { initializers().push_back(fn); }
+
+void WorldInitializer::runAll(World& w) {
+    for (auto fn : initializers()) fn(w);
 }
 
 World::~World() {
@@ -32,6 +46,10 @@ World::~World() {
     sequences_.clear();
     // Entities go in reverse creation order; no hooks run while the world itself ends.
     while (!roots_.empty()) roots_.pop_back();
+    while (!ownedServices_.empty()) {
+        removeService(ownedServices_.back().get());
+        ownedServices_.pop_back();
+    }
     settings_->commitDurable();
 }
 

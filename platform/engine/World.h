@@ -53,6 +53,15 @@ public:
     virtual void onAppPause(bool) {}
 };
 
+class World;
+
+// Code run on every new world, registered from static initialisers of other modules (the game
+// installs its link to the framework this way, so every program and test world gets it).
+struct WorldInitializer {
+    explicit WorldInitializer(void (*fn)(World&));
+    static void runAll(World& w);
+};
+
 struct WorldOptions {
     std::filesystem::path scenesDir;  // holds manifest.json; empty: no scenes
     std::filesystem::path dataDir;    // the store lives here; empty: an in-memory store
@@ -80,11 +89,25 @@ public:
     SceneLibrary& scenes() { return *scenes_; }
     const WorldOptions& options() const { return options_; }
     void addService(Service* s) { services_.push_back(s); }
+    // A service the world owns: it ends with the world, after the entities (whose destructors
+    // may still reach it) and before the queue and clock it may use.
+    template <class S> S& adoptService(std::unique_ptr<S> s) {
+        S& r = *s;
+        ownedServices_.push_back(std::move(s));
+        addService(&r);
+        return r;
+    }
     void removeService(Service* s);
     template <class S> S* service() const {
         for (auto* s : services_)
             if (auto p = dynamic_cast<S*>(s)) return p;
         return nullptr;
+    }
+    // The service of that class, made by the world on first use (`S(World&)`) and living as
+    // long as the world; one added before with addService is used instead.
+    template <class S> S& ownedService() {
+        if (S* s = service<S>()) return *s;
+        return adoptService(std::make_unique<S>(*this));
     }
 
     // ---- the frame
@@ -197,6 +220,7 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::vector<Service*> services_;
+    std::vector<std::unique_ptr<Service>> ownedServices_; // outlive the entities (~World clears those first)
 
     std::vector<std::unique_ptr<Entity>> roots_;
     std::vector<Ref<Component>> updating_;     // live components in creation order

@@ -1,0 +1,78 @@
+#include "app/Game.h"
+
+#include <fstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace app {
+
+Game::Game(const GameOptions& options)
+    : options_(options), wallClock_(std::make_shared<engine::SimulatedWallClock>()) {
+    engine::WorldOptions w;
+    w.scenesDir = options_.scenesDir;
+    w.dataDir = options_.dataDir;
+    w.seed = options_.seed;
+    w.wallClock = wallClock_;
+    world_ = std::make_unique<engine::World>(std::move(w));
+}
+
+Game::~Game() = default;
+
+bool Game::boot(std::string& why) {
+    const std::string& startup = world_->scenes().startupScene();
+    if (startup.empty()) {
+        why = "the scene manifest names no start-up scene";
+        return false;
+    }
+    booted_ = true;
+    return enter(startup, why);
+}
+
+bool Game::load(std::string_view scene, std::string& why) {
+    if (!world_->scenes().has(scene)) {
+        why = fmt::format("no scene \"{}\" in the manifest", scene);
+        return false;
+    }
+    if (!booted_ && !boot(why)) return false;
+    return enter(scene, why);
+}
+
+bool Game::enter(std::string_view scene, std::string& why) {
+    const std::size_t firstLine = world_->log().lines().size();
+    const std::uint64_t loads = world_->sceneLoads();
+    world_->loadScene(scene);
+    frame();
+    if (world_->sceneLoads() > loads && world_->sceneName() == scene) return true;
+    // The engine has logged why; pass its lines on.
+    why = fmt::format("scene \"{}\" was not entered", scene);
+    const auto& lines = world_->log().lines();
+    for (std::size_t i = firstLine; i < lines.size(); ++i)
+        if (lines[i].level == engine::LogLevel::Error) why += "\n  " + lines[i].text;
+    return false;
+}
+
+bool prepareDataDir(const std::filesystem::path& dir, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir, ec)) {
+        why = fmt::format("cannot create the data folder \"{}\": {}", dir.string(),
+                          ec ? ec.message() : std::string("it is not a folder"));
+        return false;
+    }
+    const fs::path probe = dir / ".fpsgame-write-check";
+    {
+        std::ofstream f(probe, std::ios::binary | std::ios::trunc);
+        f << "ok";
+        f.flush();
+        if (!f) {
+            why = fmt::format("cannot write in the data folder \"{}\"", dir.string());
+            return false;
+        }
+    }
+    fs::remove(probe, ec);
+    return true;
+}
+
+} // namespace app

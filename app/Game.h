@@ -1,0 +1,60 @@
+#pragma once
+// A game as the program runs it: one world on the scenes folder and the data folder, with the
+// services the game needs, a simulated wall clock and frames of a fixed unscaled step. `play` and
+// every scenario script build one each.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/WallClock.h"
+#include "platform/engine/World.h"
+
+namespace app {
+
+struct GameOptions {
+    std::filesystem::path scenesDir; // holds manifest.json
+    std::filesystem::path dataDir;   // the store lives here; empty: an in-memory store
+    std::uint64_t seed = 1;
+    int fps = 60;
+};
+
+class Game {
+public:
+    explicit Game(const GameOptions& options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    engine::World& world() { return *world_; }
+    engine::SimulatedWallClock& wallClock() { return *wallClock_; }
+    const GameOptions& options() const { return options_; }
+    double frameStep() const { return 1.0 / options_.fps; }
+
+    void frame() { world_->frame(frameStep()); }
+    void frames(std::uint64_t n) {
+        for (std::uint64_t i = 0; i < n; ++i) frame();
+    }
+
+    // Loads the manifest's start-up scene and runs one frame; false with the reason when it was
+    // not entered.
+    bool boot(std::string& why);
+    // Loads that scene and runs one frame, booting first if the game has not booted yet.
+    bool load(std::string_view scene, std::string& why);
+    bool booted() const { return booted_; }
+
+private:
+    bool enter(std::string_view scene, std::string& why);
+
+    GameOptions options_;
+    std::shared_ptr<engine::SimulatedWallClock> wallClock_;
+    std::unique_ptr<engine::World> world_;
+    bool booted_ = false;
+};
+
+// Creates the data folder if needed and checks that files can be written in it; false with the
+// reason otherwise.
+bool prepareDataDir(const std::filesystem::path& dir, std::string& why);
+
+} // namespace app

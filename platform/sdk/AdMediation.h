@@ -1,0 +1,124 @@
+#pragma once
+// The ad-mediation SDK as the game sees it: start-up, full-screen ads (interstitial, rewarded,
+// app-open) and view ads (banner, MREC), each kind with its own callback lists.
+//
+// Contract:
+// - initialize() answers later through `initialized`, with the configuration.
+// - load*() answers later through `loaded` or `loadFailed`; a load while one is in flight or an
+//   ad is ready for that unit starts nothing new.
+// - show*() of a ready ad raises `displayed` and `revenuePaid` when it opens, then, when it
+//   closes, `rewardReceived` (rewarded ads granting a reward) and `hidden`. Showing consumes
+//   the ad. A show with nothing ready, or while another full-screen ad is open, raises
+//   `displayFailed`.
+// - Banners and MRECs exist from create*() to destroy*(); they start hidden and load by
+//   themselves. Calls for a unit that was not created do nothing. A loaded one pays an
+//   impression (`revenuePaid`) each time it comes on screen.
+// - Every callback reaches the game on the main thread, in step 3 of a frame, never inside the
+//   call that caused it. Callbacks pass the unit id first.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <glm/vec4.hpp>
+
+#include "platform/sdk/Callbacks.h"
+
+namespace sdk {
+
+struct AdInfo {
+    std::string adUnitId;
+    std::string format; // "interstitial", "rewarded", "appopen", "banner", "mrec"
+    std::string networkName;
+    std::string placement;
+    double revenue = 0.0;
+    std::string revenuePrecision;
+};
+
+enum class ErrorCode { NoFill, NoNetwork, AdNotReady, AlreadyShowing };
+// "NoFill", "NoNetwork", "AdNotReady", "AlreadyShowing".
+std::string_view errorCodeName(ErrorCode code);
+
+struct ErrorInfo {
+    ErrorCode code = ErrorCode::NoFill;
+    std::string message;
+};
+
+struct Reward {
+    std::string label;
+    int amount = 0;
+};
+
+struct Configuration {
+    std::string countryCode; // empty until the SDK is initialised
+};
+
+enum class BannerPosition { TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, BottomCenter, BottomRight };
+// "TopLeft" ... "BottomRight".
+std::string_view positionName(BannerPosition position);
+
+struct FullScreenCallbacks {
+    Callbacks<const std::string&, const AdInfo&> loaded;
+    Callbacks<const std::string&, const ErrorInfo&> loadFailed;
+    Callbacks<const std::string&, const AdInfo&> displayed;
+    Callbacks<const std::string&, const ErrorInfo&, const AdInfo&> displayFailed;
+    Callbacks<const std::string&, const AdInfo&> clicked;
+    Callbacks<const std::string&, const AdInfo&> revenuePaid;
+    Callbacks<const std::string&, const AdInfo&> hidden;
+};
+
+struct RewardedCallbacks : FullScreenCallbacks {
+    Callbacks<const std::string&, const Reward&, const AdInfo&> rewardReceived;
+};
+
+struct ViewCallbacks {
+    Callbacks<const std::string&, const AdInfo&> loaded;
+    Callbacks<const std::string&, const ErrorInfo&> loadFailed;
+    Callbacks<const std::string&, const AdInfo&> clicked;
+    Callbacks<const std::string&, const AdInfo&> revenuePaid;
+    Callbacks<const std::string&, const AdInfo&> expanded;
+    Callbacks<const std::string&, const AdInfo&> collapsed;
+};
+
+class AdMediation {
+public:
+    virtual ~AdMediation() = default;
+
+    Callbacks<const Configuration&> initialized;
+    FullScreenCallbacks interstitial;
+    RewardedCallbacks rewarded;
+    FullScreenCallbacks appOpen;
+    ViewCallbacks banner;
+    ViewCallbacks mrec;
+
+    virtual void setSdkKey(std::string_view key) = 0;
+    virtual void setUserId(std::string_view userId) = 0;
+    virtual void initialize() = 0;
+    virtual bool isInitialized() const = 0;
+    virtual Configuration configuration() const = 0;
+
+    virtual void loadInterstitial(std::string_view unitId) = 0;
+    virtual bool isInterstitialReady(std::string_view unitId) = 0;
+    virtual void showInterstitial(std::string_view unitId, std::optional<std::string> placement = std::nullopt,
+                                  std::optional<std::string> customData = std::nullopt) = 0;
+    virtual void loadRewarded(std::string_view unitId) = 0;
+    virtual bool isRewardedReady(std::string_view unitId) = 0;
+    virtual void showRewarded(std::string_view unitId, std::optional<std::string> placement = std::nullopt,
+                              std::optional<std::string> customData = std::nullopt) = 0;
+    virtual void loadAppOpen(std::string_view unitId) = 0;
+    virtual bool isAppOpenReady(std::string_view unitId) = 0;
+    virtual void showAppOpen(std::string_view unitId, std::optional<std::string> placement = std::nullopt,
+                             std::optional<std::string> customData = std::nullopt) = 0;
+
+    virtual void createBanner(std::string_view unitId, BannerPosition position) = 0;
+    virtual void showBanner(std::string_view unitId) = 0;
+    virtual void hideBanner(std::string_view unitId) = 0;
+    virtual void setBannerWidth(std::string_view unitId, float width) = 0;
+    virtual void setBannerBackgroundColor(std::string_view unitId, const glm::vec4& colour) = 0;
+    virtual void destroyBanner(std::string_view unitId) = 0;
+    virtual void createMrec(std::string_view unitId, BannerPosition position) = 0;
+    virtual void showMrec(std::string_view unitId) = 0;
+    virtual void hideMrec(std::string_view unitId) = 0;
+    virtual void destroyMrec(std::string_view unitId) = 0;
+};
+
+} // namespace sdk

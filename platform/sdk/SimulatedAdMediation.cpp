@@ -1,0 +1,239 @@
+#include "platform/sdk/SimulatedAdMediation.h"
+
+#include <fmt/format.h>
+
+#include "platform/engine/World.h"
+#include "platform/sdk/CallRecorder.h"
+#include "platform/sdk/Worker.h"
+
+namespace sdk {
+
+std::string_view errorCodeName(ErrorCode code) {
+    switch (code) {
+    case ErrorCode::NoFill: return "NoFill";
+    case ErrorCode::NoNetwork: return "NoNetwork";
+    case ErrorCode::AdNotReady: return "AdNotReady";
+    case ErrorCode::AlreadyShowing: return "AlreadyShowing";
+    }
+    return "Unknown";
+}
+
+std::string_view positionName(BannerPosition p) {
+    static constexpr std::string_view names[] = {"TopLeft",     "TopCenter",  "TopRight",     "Centered",   "CenterLeft",
+                                                 "CenterRight", "BottomLeft", "BottomCenter", "BottomRight"};
+    return names[static_cast<std::size_t>(p)];
+}
+
+namespace {
+// The word in the recorded call names: loadInterstitial, showAppOpen, createMrec, ...
+std::string_view kindWord(AdFormat f) {
+    switch (f) {
+    case AdFormat::Interstitial: return "Interstitial";
+    case AdFormat::Rewarded: return "Rewarded";
+    case AdFormat::AppOpen: return "AppOpen";
+    case AdFormat::Banner: return "Banner";
+    case AdFormat::Mrec: return "Mrec";
+    }
+    return "";
+}
+
+std::string callName(std::string_view verb, AdFormat f) { return fmt::format("{}{}", verb, kindWord(f)); }
+
+// Made on the worker from what the request captured.
+std::optional<ErrorInfo> serviceAnswer(bool network, bool fill) {
+    if (!network) return ErrorInfo{ErrorCode::NoNetwork, "No network connection"};
+    if (!fill) return ErrorInfo{ErrorCode::NoFill, "No fill"};
+    return std::nullopt;
+}
+} // namespace
+
+SimulatedAdMediation::SimulatedAdMediation(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker)
+    : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker) {}
+
+template <class CB, class... V> void SimulatedAdMediation::raise(const CB& callbacks, const char* what, const V&... values) {
+    callbacks.raise([&](const auto& call) { world_.guard(nullptr, what, call); }, values...);
+}
+
+double SimulatedAdMediation::due() const { return world_.clock().unscaledTime() + behaviour_.answerDelay(); }
+
+FullScreenCallbacks& SimulatedAdMediation::fullScreen(AdFormat f) {
+    switch (f) {
+    case AdFormat::Rewarded: return rewarded;
+    case AdFormat::AppOpen: return appOpen;
+    default: return interstitial;
+    }
+}
+
+AdInfo SimulatedAdMediation::infoFor(AdFormat f, std::string_view unitId, std::string placement) const {
+    return AdInfo{std::string(unitId), std::string(formatName(f)), behaviour_.network, std::move(placement),
+                  behaviour_.revenue, behaviour_.precision};
+}
+
+// ---------------------------------------------------------------- start-up
+
+void SimulatedAdMediation::setSdkKey(std::string_view key) {
+    // The key itself goes nowhere: not into the record, not into the log.
+    calls_.record("setSdkKey", key.empty() ? "empty" : "set");
+    sdkKeySet_ = !key.empty();
+}
+
+void SimulatedAdMediation::setUserId(std::string_view userId) {
+    calls_.record("setUserId", std::string(userId));
+    userId_ = std::string(userId);
+}
+
+void SimulatedAdMediation::initialize() {
+    calls_.record("initialize");
+    worker_.answer(due(), [this]() -> Worker::Task {
+        return [this] {
+            initialized_ = true;
+            raise(initialized, "ad SDK initialised callback", configuration());
+        };
+    });
+}
+
+Configuration SimulatedAdMediation::configuration() const {
+    // Read when asked, so a country set by a scenario shows in the next paid impression.
+    return initialized_ ? Configuration{behaviour_.country} : Configuration{};
+}
+
+// ---------------------------------------------------------------- full-screen ads
+
+void SimulatedAdMediation::load(AdFormat f, std::string_view unitId) {
+    calls_.record(callName("load", f), std::string(unitId));
+    Slot& slot = slots(f)[std::string(unitId)];
+    if (slot.loading || slot.ready) return;
+    slot.loading = true;
+    worker_.answer(due(), [this, f, unit = std::string(unitId), info = infoFor(f, unitId),
+                           network = world_.networkReachable(), fill = behaviour_.fills(f)]() -> Worker::Task {
+        return [this, f, unit, info, error = serviceAnswer(network, fill)] {
+            Slot& s = slots(f)[unit];
+            s.loading = false;
+            if (error) {
+                raise(fullScreen(f).loadFailed, "ad load failed callback", unit, *error);
+            } else {
+                s.ready = true;
+                raise(fullScreen(f).loaded, "ad loaded callback", unit, info);
+            }
+        };
+    });
+}
+
+bool SimulatedAdMediation::isReady(AdFormat f, std::string_view unitId) {
+    calls_.record(fmt::format("is{}Ready", kindWord(f)), std::string(unitId));
+    auto it = slots(f).find(unitId);
+    return it != slots(f).end() && it->second.ready;
+}
+
+void SimulatedAdMediation::show(AdFormat f, std::string_view unitId, std::optional<std::string> placement,
+                                std::optional<std::string> customData) {
+    std::string detail(unitId);
+    if (placement) detail += fmt::format(" placement={}", *placement);
+    if (customData) detail += fmt::format(" data={}", *customData);
+    calls_.record(callName("show", f), std::move(detail));
+
+    AdInfo info = infoFor(f, unitId, placement.value_or(""));
+    auto fail = [&](ErrorCode code, const char* message) {
+        world_.mainThread().post([this, f, info, error = ErrorInfo{code, message}] {
+            raise(fullScreen(f).displayFailed, "ad display failed callback", info.adUnitId, error, info);
+        });
+    };
+    if (open_) return fail(ErrorCode::AlreadyShowing, "Another full-screen ad is showing");
+    auto it = slots(f).find(unitId);
+    if (it == slots(f).end() || !it->second.ready) return fail(ErrorCode::AdNotReady, "No ad is ready");
+    it->second.ready = false;
+    open_ = OpenAd{f, std::string(unitId), std::move(info), ++serial_, false};
+    world_.mainThread().post([this, serial = serial_] { opened(serial); });
+}
+
+void SimulatedAdMediation::opened(std::uint64_t serial) {
+    if (!open_ || open_->serial != serial) return;
+    const OpenAd ad = *open_;
+    raise(fullScreen(ad.format).displayed, "ad displayed callback", ad.unitId, ad.info);
+    raise(fullScreen(ad.format).revenuePaid, "ad revenue paid callback", ad.unitId, ad.info);
+    if (behaviour_.autoclose) closeOpenAd();
+}
+
+bool SimulatedAdMediation::closeOpenAd() {
+    if (!open_) return false;
+    if (!open_->closing) {
+        open_->closing = true;
+        world_.mainThread().post([this, serial = open_->serial] { closed(serial); });
+    }
+    return true;
+}
+
+void SimulatedAdMediation::closed(std::uint64_t serial) {
+    if (!open_ || open_->serial != serial) return;
+    const OpenAd ad = *open_;
+    open_.reset(); // the screen is free before the game hears of it, so it may show the next ad
+    if (ad.format == AdFormat::Rewarded && behaviour_.reward)
+        raise(rewarded.rewardReceived, "ad reward callback", ad.unitId, Reward{behaviour_.rewardLabel, behaviour_.rewardAmount},
+              ad.info);
+    raise(fullScreen(ad.format).hidden, "ad hidden callback", ad.unitId, ad.info);
+}
+
+// ---------------------------------------------------------------- banners and MRECs
+
+void SimulatedAdMediation::createView(AdFormat f, std::string_view unitId, BannerPosition position) {
+    calls_.record(callName("create", f), fmt::format("{} at {}", unitId, positionName(position)));
+    View v;
+    v.position = position;
+    v.generation = ++serial_;
+    if (f == AdFormat::Banner)
+        if (auto w = widths_.find(unitId); w != widths_.end()) v.width = w->second;
+    viewMap(f)[std::string(unitId)] = v; // a second create replaces the first
+    worker_.answer(due(), [this, f, gen = v.generation, unit = std::string(unitId), info = infoFor(f, unitId),
+                           network = world_.networkReachable(), fill = behaviour_.fills(f)]() -> Worker::Task {
+        return [this, f, gen, unit, info, error = serviceAnswer(network, fill)] {
+            auto it = viewMap(f).find(unit);
+            if (it == viewMap(f).end() || it->second.generation != gen) return; // destroyed or re-created meanwhile
+            if (error) return raise(views(f).loadFailed, "view ad load failed callback", unit, *error);
+            it->second.loaded = true;
+            const bool visible = it->second.visible;
+            raise(views(f).loaded, "view ad loaded callback", unit, info);
+            if (visible) payViewImpression(f, unit, gen);
+        };
+    });
+}
+
+void SimulatedAdMediation::setViewVisible(AdFormat f, std::string_view unitId, bool visible) {
+    calls_.record(callName(visible ? "show" : "hide", f), std::string(unitId));
+    auto it = viewMap(f).find(unitId);
+    if (it == viewMap(f).end()) return;
+    View& v = it->second;
+    const bool comesOnScreen = visible && !v.visible;
+    v.visible = visible;
+    if (comesOnScreen && v.loaded)
+        world_.mainThread().post([this, f, unit = std::string(unitId), gen = v.generation] { payViewImpression(f, unit, gen); });
+}
+
+void SimulatedAdMediation::payViewImpression(AdFormat f, const std::string& unitId, std::uint64_t gen) {
+    auto it = viewMap(f).find(unitId);
+    if (it == viewMap(f).end() || it->second.generation != gen || !it->second.visible || !it->second.loaded) return;
+    raise(views(f).revenuePaid, "view ad revenue paid callback", unitId, infoFor(f, unitId));
+}
+
+void SimulatedAdMediation::setBannerWidth(std::string_view unitId, float width) {
+    calls_.record("setBannerWidth", fmt::format("{} {}", unitId, width));
+    widths_[std::string(unitId)] = width;
+    if (auto it = banners_.find(unitId); it != banners_.end()) it->second.width = width;
+}
+
+void SimulatedAdMediation::setBannerBackgroundColor(std::string_view unitId, const glm::vec4& colour) {
+    calls_.record("setBannerBackgroundColor", std::string(unitId));
+    if (auto it = banners_.find(unitId); it != banners_.end()) it->second.background = colour;
+}
+
+void SimulatedAdMediation::destroyView(AdFormat f, std::string_view unitId) {
+    calls_.record(callName("destroy", f), std::string(unitId));
+    if (auto it = viewMap(f).find(unitId); it != viewMap(f).end()) viewMap(f).erase(it);
+}
+
+const SimulatedAdMediation::View* SimulatedAdMediation::view(AdFormat f, std::string_view unitId) const {
+    const ViewMap& m = f == AdFormat::Banner ? banners_ : mrecs_;
+    auto it = m.find(unitId);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+} // namespace sdk

@@ -1,0 +1,129 @@
+#pragma once
+// The simulated ad-mediation service behind AdMediation (its contract is there).
+//
+// Start-up and loads are answered by the worker after the behaviour's latency; whether a load
+// fills is decided when it is asked for (format fill, and the device network). Opening and
+// closing come from the main thread: an ad opens on the frame after its show and, with
+// autoclose, closes on the frame after that; closeOpenAd() closes it on the next frame.
+// The SDK key is kept only as a flag that it was set.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/sdk/AdMediation.h"
+#include "platform/sdk/Behaviour.h"
+
+namespace engine { class World; }
+
+namespace sdk {
+
+class CallRecorder;
+class Worker;
+
+class SimulatedAdMediation final : public AdMediation {
+public:
+    SimulatedAdMediation(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker);
+
+    void setSdkKey(std::string_view key) override;
+    void setUserId(std::string_view userId) override;
+    void initialize() override;
+    bool isInitialized() const override { return initialized_; }
+    Configuration configuration() const override;
+
+    void loadInterstitial(std::string_view unitId) override { load(AdFormat::Interstitial, unitId); }
+    bool isInterstitialReady(std::string_view unitId) override { return isReady(AdFormat::Interstitial, unitId); }
+    void showInterstitial(std::string_view unitId, std::optional<std::string> placement = std::nullopt,
+                          std::optional<std::string> customData = std::nullopt) override {
+        show(AdFormat::Interstitial, unitId, std::move(placement), std::move(customData));
+    }
+    void loadRewarded(std::string_view unitId) override { load(AdFormat::Rewarded, unitId); }
+    bool isRewardedReady(std::string_view unitId) override { return isReady(AdFormat::Rewarded, unitId); }
+    void showRewarded(std::string_view unitId, std::optional<std::string> placement = std::nullopt,
+                      std::optional<std::string> customData = std::nullopt) override {
+        show(AdFormat::Rewarded, unitId, std::move(placement), std::move(customData));
+    }
+    void loadAppOpen(std::string_view unitId) override { load(AdFormat::AppOpen, unitId); }
+    bool isAppOpenReady(std::string_view unitId) override { return isReady(AdFormat::AppOpen, unitId); }
+    void showAppOpen(std::string_view unitId, std::optional<std::string> placement = std::nullopt,
+                     std::optional<std::string> customData = std::nullopt) override {
+        show(AdFormat::AppOpen, unitId, std::move(placement), std::move(customData));
+    }
+
+    void createBanner(std::string_view unitId, BannerPosition position) override { createView(AdFormat::Banner, unitId, position); }
+    void showBanner(std::string_view unitId) override { setViewVisible(AdFormat::Banner, unitId, true); }
+    void hideBanner(std::string_view unitId) override { setViewVisible(AdFormat::Banner, unitId, false); }
+    void setBannerWidth(std::string_view unitId, float width) override;
+    void setBannerBackgroundColor(std::string_view unitId, const glm::vec4& colour) override;
+    void destroyBanner(std::string_view unitId) override { destroyView(AdFormat::Banner, unitId); }
+    void createMrec(std::string_view unitId, BannerPosition position) override { createView(AdFormat::Mrec, unitId, position); }
+    void showMrec(std::string_view unitId) override { setViewVisible(AdFormat::Mrec, unitId, true); }
+    void hideMrec(std::string_view unitId) override { setViewVisible(AdFormat::Mrec, unitId, false); }
+    void destroyMrec(std::string_view unitId) override { destroyView(AdFormat::Mrec, unitId); }
+
+    // ---- what tests and scenarios observe
+    bool sdkKeySet() const { return sdkKeySet_; }
+    const std::string& userId() const { return userId_; }
+    struct View {
+        BannerPosition position = BannerPosition::BottomCenter;
+        bool visible = false;
+        bool loaded = false;
+        std::optional<float> width;
+        std::optional<glm::vec4> background;
+        std::uint64_t generation = 0;
+    };
+    // The banner or MREC of that unit, if it was created and not destroyed.
+    const View* view(AdFormat format, std::string_view unitId) const;
+    struct OpenAd {
+        AdFormat format;
+        std::string unitId;
+        AdInfo info;
+        std::uint64_t serial = 0;
+        bool closing = false;
+    };
+    const std::optional<OpenAd>& openAd() const { return open_; }
+    // Closes the open full-screen ad on the next frame; false when none is open.
+    bool closeOpenAd();
+
+private:
+    struct Slot {
+        bool loading = false;
+        bool ready = false;
+    };
+    using SlotMap = std::map<std::string, Slot, std::less<>>;
+    using ViewMap = std::map<std::string, View, std::less<>>;
+
+    void load(AdFormat f, std::string_view unitId);
+    bool isReady(AdFormat f, std::string_view unitId);
+    void show(AdFormat f, std::string_view unitId, std::optional<std::string> placement, std::optional<std::string> customData);
+    void opened(std::uint64_t serial);
+    void closed(std::uint64_t serial);
+    void createView(AdFormat f, std::string_view unitId, BannerPosition position);
+    void setViewVisible(AdFormat f, std::string_view unitId, bool visible);
+    void destroyView(AdFormat f, std::string_view unitId);
+    void payViewImpression(AdFormat f, const std::string& unitId, std::uint64_t generation);
+
+    FullScreenCallbacks& fullScreen(AdFormat f);
+    ViewCallbacks& views(AdFormat f) { return f == AdFormat::Banner ? banner : mrec; }
+    SlotMap& slots(AdFormat f) { return slots_[static_cast<std::size_t>(f)]; }
+    ViewMap& viewMap(AdFormat f) { return f == AdFormat::Banner ? banners_ : mrecs_; }
+    AdInfo infoFor(AdFormat f, std::string_view unitId, std::string placement = {}) const;
+    double due() const;
+    template <class CB, class... V> void raise(const CB& callbacks, const char* what, const V&... values);
+
+    engine::World& world_;
+    const Behaviour& behaviour_;
+    CallRecorder& calls_;
+    Worker& worker_;
+    bool sdkKeySet_ = false;
+    std::string userId_;
+    bool initialized_ = false;
+    std::array<SlotMap, kAdFormats> slots_; // used for the full-screen formats
+    ViewMap banners_, mrecs_;
+    std::map<std::string, float, std::less<>> widths_; // kept for banners created later
+    std::optional<OpenAd> open_;
+    std::uint64_t serial_ = 0;
+};
+
+} // namespace sdk

@@ -1,0 +1,120 @@
+#include "platform/sdk/SimulatedAdNetwork.h"
+
+#include <fmt/format.h>
+
+#include "platform/engine/World.h"
+#include "platform/sdk/CallRecorder.h"
+#include "platform/sdk/Worker.h"
+
+namespace sdk {
+
+namespace {
+enum ErrorCodes { kInvalidUnit = 1, kNetworkError = 2, kNoFill = 3, kNotReady = 4, kAlreadyShowing = 5 };
+}
+
+template <class CB, class... V> void SimulatedAdNetwork::raise(const CB& callbacks, const char* what, const V&... values) {
+    callbacks.raise([&](const auto& call) { world_.guard(nullptr, what, call); }, values...);
+}
+
+double SimulatedAdNetwork::due() const { return world_.clock().unscaledTime() + behaviour_.answerDelay(); }
+
+std::shared_ptr<InterstitialAd> SimulatedAdNetwork::createInterstitial(std::string_view adUnitId) {
+    calls_.record("tierCreate", fmt::format("{} tier {}", adUnitId, tierOf(adUnitId)));
+    return std::make_shared<SimulatedInterstitialAd>(*this, std::string(adUnitId));
+}
+
+int SimulatedAdNetwork::tierOf(std::string_view adUnitId) const {
+    if (adUnitId.empty()) return 0;
+    for (std::size_t i = 0; i < tierIds_.size(); ++i)
+        if (tierIds_[i] == adUnitId) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+bool SimulatedAdNetwork::closeOpenAd() {
+    auto ad = open_.lock();
+    if (!ad) return false;
+    if (!ad->closing_) {
+        ad->closing_ = true;
+        world_.mainThread().post([weak = std::weak_ptr(ad)] {
+            if (auto self = weak.lock()) self->closedNow();
+        });
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the ad object
+
+void SimulatedInterstitialAd::load(const AdRequest&) {
+    const int tier = network_.tierOf(unitId_);
+    network_.calls_.record("tierLoad", fmt::format("{} tier {}", unitId_, tier));
+    if (state_ != State::Created && state_ != State::Failed && state_ != State::Loaded) return;
+    state_ = State::Loading;
+    const Behaviour& b = network_.behaviour_;
+    network_.worker_.answer(network_.due(), [weak = weak_from_this(), load = ++loads_, unit = unitId_, tier,
+                                             network = network_.world_.networkReachable(), fill = b.tierFills(tier)]() -> Worker::Task {
+        // The network's answer, made on the worker from what the request carried.
+        std::optional<AdError> error;
+        if (tier == 0)
+            error = AdError{kInvalidUnit, fmt::format("Ad unit id \"{}\" is not set up", unit)};
+        else if (!network)
+            error = AdError{kNetworkError, "Network error"};
+        else if (!fill)
+            error = AdError{kNoFill, "No fill"};
+        return [weak, load, error] {
+            if (auto self = weak.lock()) self->loadAnswered(load, error);
+        };
+    });
+}
+
+void SimulatedInterstitialAd::loadAnswered(std::uint64_t load, const std::optional<AdError>& error) {
+    if (state_ != State::Loading || load != loads_) return;
+    if (error) {
+        state_ = State::Failed;
+        network_.raise(failedToLoad, "second network load failed callback", *error);
+    } else {
+        state_ = State::Loaded;
+        network_.raise(loaded, "second network loaded callback");
+    }
+}
+
+void SimulatedInterstitialAd::failShow(AdError error) {
+    network_.world_.mainThread().post([weak = weak_from_this(), error = std::move(error)] {
+        auto self = weak.lock();
+        if (self && self->state_ != State::Destroyed) self->network_.raise(self->failedToShow, "second network show failed callback", error);
+    });
+}
+
+void SimulatedInterstitialAd::show() {
+    network_.calls_.record("tierShow", fmt::format("{} tier {}", unitId_, network_.tierOf(unitId_)));
+    if (state_ == State::Destroyed) return;
+    if (state_ != State::Loaded) return failShow(AdError{kNotReady, "The ad is not loaded"});
+    if (network_.open_.lock()) return failShow(AdError{kAlreadyShowing, "Another ad is being shown"});
+    state_ = State::Open;
+    network_.open_ = weak_from_this();
+    network_.world_.mainThread().post([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->opened();
+    });
+}
+
+void SimulatedInterstitialAd::opened() {
+    if (state_ != State::Open) return;
+    const Behaviour& b = network_.behaviour_;
+    network_.raise(opening, "second network opening callback");
+    network_.raise(paid, "second network paid callback", AdValue{b.revenue, "USD", b.precision});
+    if (b.autoclose && state_ == State::Open) network_.closeOpenAd();
+}
+
+void SimulatedInterstitialAd::closedNow() {
+    if (state_ != State::Open) return;
+    state_ = State::Shown;
+    network_.open_.reset();
+    network_.raise(closed, "second network closed callback");
+}
+
+void SimulatedInterstitialAd::destroy() {
+    network_.calls_.record("tierDestroy", fmt::format("{} tier {}", unitId_, network_.tierOf(unitId_)));
+    if (state_ == State::Open) network_.open_.reset();
+    state_ = State::Destroyed;
+}
+
+} // namespace sdk

@@ -1,0 +1,83 @@
+#pragma once
+// The simulated second ad network behind AdNetwork (its contract is there).
+//
+// Which tier a unit id is, and so whether its loads fill, comes from setTierUnitIds(); a unit
+// id that is none of the three never fills. Loads are answered by the worker after the
+// behaviour's latency; opening and closing follow the same frames as the mediation SDK's
+// full-screen ads (open the frame after show, autoclose the frame after that).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/Behaviour.h"
+
+namespace engine { class World; }
+
+namespace sdk {
+
+class CallRecorder;
+class Worker;
+class SimulatedAdNetwork;
+
+class SimulatedInterstitialAd final : public InterstitialAd, public std::enable_shared_from_this<SimulatedInterstitialAd> {
+public:
+    enum class State { Created, Loading, Loaded, Failed, Open, Shown, Destroyed };
+
+    SimulatedInterstitialAd(SimulatedAdNetwork& network, std::string adUnitId) : network_(network), unitId_(std::move(adUnitId)) {}
+
+    const std::string& adUnitId() const override { return unitId_; }
+    void load(const AdRequest& request) override;
+    bool isLoaded() const override { return state_ == State::Loaded; }
+    void show() override;
+    void destroy() override;
+
+    State state() const { return state_; }
+
+private:
+    friend class SimulatedAdNetwork;
+    void loadAnswered(std::uint64_t load, const std::optional<AdError>& error);
+    void opened();
+    void closedNow();
+    void failShow(AdError error);
+
+    SimulatedAdNetwork& network_;
+    std::string unitId_;
+    State state_ = State::Created;
+    std::uint64_t loads_ = 0;
+    bool closing_ = false;
+};
+
+class SimulatedAdNetwork final : public AdNetwork {
+public:
+    SimulatedAdNetwork(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker)
+        : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker) {}
+
+    std::shared_ptr<InterstitialAd> createInterstitial(std::string_view adUnitId) override;
+
+    // The unit ids of tiers 1, 2 and 3.
+    void setTierUnitIds(std::array<std::string, kTiers> ids) { tierIds_ = std::move(ids); }
+    // 1 to 3; 0 when the id is empty or none of them.
+    int tierOf(std::string_view adUnitId) const;
+
+    // The ad of this network on screen, if any.
+    std::shared_ptr<SimulatedInterstitialAd> openAd() const { return open_.lock(); }
+    // Closes the open ad on the next frame; false when none is open.
+    bool closeOpenAd();
+
+private:
+    friend class SimulatedInterstitialAd;
+    template <class CB, class... V> void raise(const CB& callbacks, const char* what, const V&... values);
+    double due() const;
+
+    engine::World& world_;
+    const Behaviour& behaviour_;
+    CallRecorder& calls_;
+    Worker& worker_;
+    std::array<std::string, kTiers> tierIds_;
+    std::weak_ptr<SimulatedInterstitialAd> open_;
+};
+
+} // namespace sdk

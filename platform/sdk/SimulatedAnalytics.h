@@ -1,0 +1,65 @@
+#pragma once
+// The simulated analytics service behind Analytics (its contract is there).
+//
+// Each event is kept in memory and, when the world has a data folder, appended to
+// `analytics.jsonl` there as one JSON line, flushed at once so a killed game loses no event it
+// had sent:
+//   {"event":"subway","utc":"2026-01-01T00:00:12.500Z","params":[{"name":"subway_Start","value":"3"}]}
+// Texts are escaped to plain ASCII (bytes that are not UTF-8 become U+FFFD); numbers keep their
+// kind (integer or floating point). A file that cannot be written is logged once; events are
+// still kept in memory.
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/WallClock.h"
+#include "platform/sdk/Analytics.h"
+#include "platform/sdk/Behaviour.h"
+
+namespace engine { class World; }
+
+namespace sdk {
+
+class CallRecorder;
+class Worker;
+
+class SimulatedAnalytics final : public Analytics {
+public:
+    SimulatedAnalytics(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker);
+    ~SimulatedAnalytics() override;
+    SimulatedAnalytics(const SimulatedAnalytics&) = delete;
+    SimulatedAnalytics& operator=(const SimulatedAnalytics&) = delete;
+
+    void logEvent(std::string_view name, std::vector<Parameter> parameters) override;
+    void checkAndFixDependencies(std::function<void(const DependencyStatus&)> done) override;
+    AnalyticsApp* defaultApp() override { return &app_; }
+
+    // ---- what tests and scenarios observe
+    const std::vector<AnalyticsEvent>& events() const { return events_; }
+    std::size_t count(std::string_view name) const;
+    // The last event of that name, or nullptr.
+    const AnalyticsEvent* last(std::string_view name) const;
+    // Empty when the world has no data folder.
+    const std::filesystem::path& file() const { return path_; }
+
+    static std::string jsonLine(const AnalyticsEvent& event, engine::WallClock::TimePoint utc);
+
+private:
+    void append(const std::string& line);
+
+    engine::World& world_;
+    const Behaviour& behaviour_;
+    CallRecorder& calls_;
+    Worker& worker_;
+    AnalyticsApp app_{"default"};
+    std::vector<AnalyticsEvent> events_;
+    std::filesystem::path path_;
+    std::map<std::uint64_t, std::function<void(const DependencyStatus&)>> pendingChecks_;
+    std::uint64_t nextCheck_ = 1;
+    std::FILE* out_ = nullptr;
+    bool unwritable_ = false;
+};
+
+} // namespace sdk

@@ -1,0 +1,44 @@
+#pragma once
+// The thread the simulated services answer on, as a real service answers on its own threads.
+//
+// answer() is called on the main thread with the time the answer is due. It takes a ticket of
+// the main-thread queue at once, so the answer lands on the first frame at or after that time in
+// every run, however the threads are scheduled. The job then runs on the worker and makes the
+// task that the main thread runs. Jobs see only what they captured by value: no state is shared
+// with the main thread except through the queue.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/engine/MainThreadQueue.h"
+
+namespace sdk {
+
+class Worker {
+public:
+    using Task = engine::MainThreadQueue::Task;
+    using Job = std::function<Task()>;
+
+    explicit Worker(engine::MainThreadQueue& queue);
+    ~Worker(); // finishes the jobs it was given, then joins
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Main thread.
+    void answer(double dueUnscaledTime, Job job);
+    std::thread::id threadId() const { return thread_.get_id(); }
+
+private:
+    void loop();
+
+    engine::MainThreadQueue& queue_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::pair<engine::MainThreadQueue::Ticket, Job>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_; // last: starts once the rest is ready
+};
+
+} // namespace sdk

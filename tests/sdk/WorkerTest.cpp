@@ -1,0 +1,43 @@
+#include "platform/sdk/Worker.h"
+
+#include "platform/engine/World.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(Worker, JobsRunOnTheWorkerAndTheirAnswersOnTheDueFrame) {
+    engine::World world;
+    std::vector<std::string> seen;
+    std::thread::id jobThread, answerThread;
+    {
+        sdk::Worker worker(world.mainThread());
+        // A slow job still lands on its frame: the frame waits for it.
+        worker.answer(0.05, [&]() -> sdk::Worker::Task {
+            jobThread = std::this_thread::get_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return [&] {
+                answerThread = std::this_thread::get_id();
+                seen.push_back("slow on " + std::to_string(world.clock().frameCount()));
+            };
+        });
+        worker.answer(0.0, [&]() -> sdk::Worker::Task {
+            return [&] { seen.push_back("quick on " + std::to_string(world.clock().frameCount())); };
+        });
+        worker.answer(0.0, []() -> sdk::Worker::Task { throw std::runtime_error("service broke"); });
+        for (int i = 0; i < 5; ++i) world.frame(1.0 / 60);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"quick on 1", "slow on 3"}));
+    EXPECT_NE(jobThread, std::this_thread::get_id());
+    EXPECT_EQ(answerThread, std::this_thread::get_id());
+    EXPECT_EQ(world.log().count("service broke"), 1u); // reported on its frame; the frame went on
+    EXPECT_EQ(world.mainThread().pendingTickets(), 0u);
+}
+
+} // namespace
