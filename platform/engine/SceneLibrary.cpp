@@ -83,17 +83,27 @@ bool readFile(const std::filesystem::path& p, std::string& out, std::string& why
     return true;
 }
 
+// The library's DOM builder, keeping where the text went wrong instead of throwing: a number
+// beyond a double comes as out_of_range, which no parse_error handler caught, and ended the game.
+struct JsonDom : nlohmann::detail::json_sax_dom_parser<json> {
+    explicit JsonDom(json& out) : json_sax_dom_parser(out, false) {}
+    template <class Exception> bool parse_error(std::size_t at, const std::string&, const Exception& e) {
+        failedAt = at;
+        why = e.what();
+        return false;
+    }
+    std::size_t failedAt = 0;
+    std::string why;
+};
+
 bool parseJson(std::string_view text, const std::string& file, json& out, std::vector<SceneError>& errors) {
     if (std::size_t at = tooDeepAt(text, SceneLibrary::kMaxJsonDepth)) {
         errors.push_back({file, fmt::format("byte {}", at), fmt::format("nested deeper than {} levels", SceneLibrary::kMaxJsonDepth)});
         return false;
     }
-    try {
-        out = json::parse(text.begin(), text.end());
-        return true;
-    } catch (const json::parse_error& e) {
-        errors.push_back({file, fmt::format("byte {}", e.byte), std::string("not valid JSON: ") + e.what()});
-    }
+    JsonDom dom(out);
+    if (json::sax_parse(text.begin(), text.end(), &dom)) return true;
+    errors.push_back({file, fmt::format("byte {}", dom.failedAt), std::string("not valid JSON: ") + dom.why});
     return false;
 }
 
