@@ -185,6 +185,8 @@ std::vector<BadCase> badCases() {
         {"LayerOutOfRange", R"({"entities": [{"name": "A", "layer": 32}]})", "bad.json", "/entities/0/layer",
          "expected a layer number from 0 to 31"},
         {"InvalidJson", R"({"entities": [{"name": "A",}]})", "bad.json", "byte 28", "not valid JSON"},
+        {"NumberBeyondADouble", withFields(R"("speed": 1e400)"), "bad.json", "byte 95",
+         "not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
         {"TooDeepJson", withFields("\"numbers\": " + nested("[", "]", 300, "")), "bad.json", "byte 343",
          "nested deeper than 256 levels"},
         {"NotAnObject", "[]", "bad.json", "", "expected a scene object, got array"},
