@@ -113,6 +113,33 @@ std::size_t countEntities(const EntityDef& d) {
     return n;
 }
 
+// About the memory a definition takes, so that copies are bounded by what they hold and not
+// only by how many entities they make.
+std::size_t jsonBytes(const json& j) {
+    std::size_t n = sizeof(json);
+    if (j.is_string()) n += j.get_ref<const std::string&>().size();
+    else if (j.is_object())
+        for (auto it = j.begin(); it != j.end(); ++it) n += 64 + it.key().size() + jsonBytes(it.value());
+    else if (j.is_array())
+        for (auto& v : j) n += jsonBytes(v);
+    return n;
+}
+
+std::size_t bytesOf(const std::vector<ComponentDef>& components) {
+    std::size_t n = 0;
+    for (auto& c : components) {
+        n += sizeof(ComponentDef) + c.file.size() + c.location.size();
+        for (auto& f : c.fields) n += sizeof(FieldDef) + f.name.size() + f.file.size() + f.location.size() + jsonBytes(f.value);
+    }
+    return n;
+}
+
+std::size_t bytesOf(const EntityDef& d) {
+    std::size_t n = sizeof(EntityDef) + d.name.size() + d.tag.size() + d.file.size() + d.location.size() + bytesOf(d.components);
+    for (auto& c : d.children) n += bytesOf(c);
+    return n;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------------
@@ -138,14 +165,22 @@ struct SceneParser {
     }
     void error(const std::string& loc, std::string reason) { error(file, loc, std::move(reason)); }
 
-    // Every entity the parse makes is counted once, copies included, before it is made. (The
-    // count used to add each subtree again at every level above it.)
-    bool made(std::size_t n, const std::string& loc) {
+    // Every entity the parse makes is counted once, copies included, before it is made (the
+    // count used to add each subtree again at every level above it), and so is the memory it
+    // takes: copies repeat components, names and field values too, and a few kilobytes of
+    // counts over a long component list asked for gigabytes.
+    std::size_t bytes = 0;
+    bool made(std::size_t n, std::size_t size, const std::string& loc) {
         if (entities + n > SceneLibrary::kMaxEntities) {
             error(loc, fmt::format("the scene would hold more than {} entities", SceneLibrary::kMaxEntities));
             return false;
         }
+        if (bytes + size > SceneLibrary::kMaxSceneBytes) {
+            error(loc, fmt::format("the scene would take more than {} MB to hold", SceneLibrary::kMaxSceneBytes >> 20));
+            return false;
+        }
         entities += n;
+        bytes += size;
         return true;
     }
 
@@ -310,7 +345,7 @@ struct SceneParser {
                     else ok = false;
                 }
         }
-        if (!fromTemplate && !made(1, loc)) return false;
+        if (!made(fromTemplate ? 0 : 1, bytesOf(over), loc)) return false;
         if (auto v = j.find("children"); v != j.end()) {
             if (!v->is_array()) { error(loc + "/children", "expected an array of entities"); ok = false; }
             else
@@ -328,7 +363,7 @@ struct SceneParser {
             return false;
         }
         auto base = findTemplate(t->get<std::string>(), loc + "/template");
-        if (!base || !made(countEntities(*base), loc)) return false;
+        if (!base || !made(countEntities(*base), bytesOf(*base), loc)) return false;
         out = *base;
         out.templateRoot = true;
         if (name != j.end()) out.name = over.name;
@@ -360,7 +395,8 @@ struct SceneParser {
         }
         EntityDef def;
         if (!parseEntity(j, loc, depth, def)) return false;
-        if (count > 1 && !made(countEntities(def) * static_cast<std::size_t>(count - 1), loc)) return false;
+        const auto copies = static_cast<std::size_t>(count > 1 ? count - 1 : 0);
+        if (copies && !made(countEntities(def) * copies, bytesOf(def) * copies, loc)) return false;
         for (int i = 0; i < count; ++i) {
             list.push_back(def);
             if (i > 0) list.back().name = fmt::format("{} ({})", def.name, i);
@@ -668,6 +704,14 @@ void indexPaths(const EntityDef& d, const std::string& prefix, std::map<std::str
     for (auto& c : d.children) indexPaths(c, p, index);
 }
 
+// What the index of a tree's paths takes: each path repeats every ancestor's name, so long names
+// over many copies can outgrow the definition itself.
+std::size_t pathBytes(const EntityDef& d, std::size_t prefix) {
+    std::size_t own = prefix + 1 + d.name.size(), n = 64 + own;
+    for (auto& c : d.children) n += pathBytes(c, own);
+    return n;
+}
+
 // ------------------------------------------------------------------------------------------
 
 bool SceneLibrary::loadManifest(const std::filesystem::path& dir) {
@@ -788,6 +832,13 @@ SceneRead SceneLibrary::parse(std::string_view text, const std::string& file, co
     for (auto& [tn, def] : p.own) scene->templates[tn] = def;
 
     std::map<std::string, const EntityDef*, std::less<>> index;
+    std::size_t paths = 0;
+    for (auto& root : scene->roots)
+        if ((paths += pathBytes(root, 0)) > kMaxSceneBytes) {
+            r.errors.push_back({file, root.location,
+                                fmt::format("the scene's entity paths would take more than {} MB", kMaxSceneBytes >> 20)});
+            return r;
+        }
     for (auto& root : scene->roots) indexPaths(root, "", index);
     FieldWalk w;
     w.errors = &r.errors;
