@@ -90,6 +90,14 @@ std::string templateChain(int n) {
     return t + "\"T" + std::to_string(n) + R"(": {"name": "End"}}})";
 }
 
+// An entity with `count` copies of a child with `each` copies, each child holding n components.
+std::string manyComponents(int n, int count, int each) {
+    std::string comps;
+    for (int i = 0; i < n; ++i) comps += std::string(i ? "," : "") + R"({"type": "TestErrorProbe"})";
+    return R"({"entities": [{"name": "A", "count": )" + std::to_string(count) + R"(, "children": [{"name": "B", "count": )" +
+           std::to_string(each) + R"(, "components": [)" + comps + "]}]}]}";
+}
+
 struct BadCase {
     const char* name;
     std::string text;
@@ -179,6 +187,12 @@ std::vector<BadCase> badCases() {
         {"CountsMultiplyingBeyondTheBound",
          R"({"entities": [{"name": "W", "count": 1000, "children": [{"name": "C", "count": 200}]}]})", "bad.json",
          "/entities/0", "the scene would hold more than 100000 entities"},
+        {"CopiesOfALongComponentListBeyondTheBound", manyComponents(200, 1000, 99), "bad.json", "/entities/0",
+         "the scene would take more than 256 MB to hold"},
+        {"PathsOfLongNamesBeyondTheBound",
+         R"({"entities": [{"name": ")" + std::string(3000, 'n') +
+             R"(", "children": [{"name": "c", "count": 1000, "children": [{"name": "d", "count": 98}]}]}]})",
+         "bad.json", "/entities/0", "the scene's entity paths would take more than 256 MB"},
         {"NameMissing", R"({"entities": [{"components": []}]})", "bad.json", "/entities/0", "an entity needs a \"name\""},
         {"NameEmpty", R"({"entities": [{"name": ""}]})", "bad.json", "/entities/0/name", "the name must be a non-empty text"},
         {"NameWithSlash", R"({"entities": [{"name": "a/b"}]})", "bad.json", "/entities/0/name", "a name cannot contain '/'"},
