@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -698,10 +699,14 @@ struct FieldWalk {
     }
 };
 
+// Only what a lookup by path can reach: below a root it takes the first child of each name, so
+// a later sibling of the same name (and all below it) is never found and must not validate a path.
 void indexPaths(const EntityDef& d, const std::string& prefix, std::map<std::string, const EntityDef*, std::less<>>& index) {
     std::string p = prefix.empty() ? d.name : prefix + "/" + d.name;
-    index.emplace(p, &d); // the first of a name wins, as lookups by path find it
-    for (auto& c : d.children) indexPaths(c, p, index);
+    index.emplace(p, &d); // roots of one name are all searched; the first that has the path wins
+    std::unordered_set<std::string_view> seen;
+    for (auto& c : d.children)
+        if (seen.insert(c.name).second) indexPaths(c, p, index);
 }
 
 // What the index of a tree's paths takes: each path repeats every ancestor's name, so long names
