@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Physics.h"
 #include "platform/engine/SceneLibrary.h"
 
 namespace engine {
@@ -23,6 +24,8 @@ World::World(WorldOptions options)
       settings_(std::make_unique<Settings>(log_)), scenes_(std::make_unique<SceneLibrary>(log_)) {
     if (!options_.dataDir.empty()) settings_->open(options_.dataDir / "progress.db");
     if (!options_.scenesDir.empty()) scenes_->loadManifest(options_.scenesDir);
+    physics_ = std::make_unique<Physics>(*this);
+    addService(physics_.get());
     WorldInitializer::runAll(*this);
 }
 
@@ -67,7 +70,8 @@ void World::frame(double step) {
         guard(nullptr, "main-thread callback", [&] { t(); });
     });
     for (auto* s : services_) s->onReadInput();                                // 4
-    physicsAccumulator_ += clock_.deltaTime();                                 // 5
+    // In double, as the clock counts: the float deltaTime() drifts and now and then skips a step.
+    physicsAccumulator_ += step * clock_.timeScale();                          // 5
     while (physicsAccumulator_ + kTimeEpsilon >= options_.fixedStep) {
         physicsAccumulator_ -= options_.fixedStep;
         for (auto* s : services_) s->onFixedStep(static_cast<float>(options_.fixedStep));

@@ -41,6 +41,8 @@
 
 namespace engine {
 
+class Physics;
+
 // A world-wide service with frame hooks (physics, input, audio, SDK simulations...).
 class Service {
 public:
@@ -87,6 +89,7 @@ public:
     WallClock& wallClock() { return *wallClock_; }
     Scheduler& scheduler() { return scheduler_; }
     SceneLibrary& scenes() { return *scenes_; }
+    Physics& physics() { return *physics_; }
     const WorldOptions& options() const { return options_; }
     void addService(Service* s) { services_.push_back(s); }
     // A service the world owns: it ends with the world, after the entities (whose destructors
@@ -221,6 +224,7 @@ private:
     std::unique_ptr<SceneLibrary> scenes_;
     std::vector<Service*> services_;
     std::vector<std::unique_ptr<Service>> ownedServices_; // outlive the entities (~World clears those first)
+    std::unique_ptr<Physics> physics_; // the first service: its steps come first in frame step 5
 
     std::vector<std::unique_ptr<Entity>> roots_;
     std::vector<Ref<Component>> updating_;     // live components in creation order

@@ -1,0 +1,114 @@
+#pragma once
+// Physics over the Bullet library: the world's physics service.
+//
+// Contract:
+// - Colliders (BoxCollider, SphereCollider, CapsuleCollider, CharacterController) are in the
+//   physics world while their entity is active in hierarchy and the component is enabled.
+//   Each one follows its entity's world position, rotation and scale, unless a non-kinematic
+//   Rigidbody moves it. Transform and field changes are picked up at the next physics step
+//   (syncTransforms() applies them at once); adding or removing a collider takes effect at once.
+// - A Rigidbody simulates the solid colliders on its entity and on descendants that have no
+//   Rigidbody of their own. A trigger collider is never part of a body's shape; it only
+//   follows the body. A Rigidbody on an entity moved by a CharacterController is kinematic.
+// - Each physics step (frame step 5, 0.02 s of game time): fields and transforms are synced,
+//   Bullet advances one step, dynamic bodies write their pose and velocity back to their
+//   entities, and trigger contacts are delivered.
+// - Triggers: a trigger collider and another collider touch when their real shapes overlap
+//   (not their bounding boxes), and only when at least one of the two has a Rigidbody or is a
+//   CharacterController; colliders of the same entity or the same body never touch. Enter comes
+//   on the first step of contact, stay on every later step, exit on the first step without it.
+//   Each event goes to every created component of the trigger's entity (with the other
+//   collider) and then of the other entity (with the trigger collider), in the order of the
+//   colliders' creation. A collider that leaves the world (deactivated, disabled, destroyed)
+//   while touching gets its exits at once; entities being destroyed receive none themselves.
+// - Queries see the world as of the last step or sync. Rays and casts that start inside a
+//   collider do not hit it. Layer masks have one bit per entity layer (0 to 31); entities on
+//   other layers match only kAllLayers. Trigger colliders are hit only when asked.
+// - A scene load builds a fresh Bullet world, so equal seeds and inputs give equal runs.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+
+#include <glm/vec3.hpp>
+
+#include "platform/engine/Ref.h"
+#include "platform/engine/World.h"
+
+namespace engine {
+
+class Collider;
+class Entity;
+class Rigidbody;
+
+namespace detail {
+struct PhysicsImpl;
+}
+
+using LayerMask = std::uint32_t;
+inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
+inline constexpr LayerMask layerBit(int layer) { return layer >= 0 && layer < 32 ? LayerMask(1) << layer : 0; }
+// No distance limit (a ray is then cut at 100 km).
+inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+
+// A ray or cast hit. The collider is a weak reference, so a hit kept across frames is safe.
+struct RaycastHit {
+    Ref<Collider> collider;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;
+
+    Entity* entity() const;       // nullptr once the collider is gone
+    Rigidbody* rigidbody() const; // the body that moves the collider, if any
+};
+
+enum class TriggerPhase { Enter, Stay, Exit };
+
+class Physics final : public Service {
+public:
+    explicit Physics(World& world);
+    ~Physics() override;
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
+
+    glm::vec3 gravity() const;
+    void setGravity(const glm::vec3& g);
+
+    // Nearest hit along a ray; false when nothing is hit.
+    bool raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance = kUnlimited,
+                 LayerMask mask = kAllLayers, bool hitTriggers = false);
+    // The nearest hits, up to hits.size(), nearest first, into the caller's buffer; returns the
+    // number written. Allocates nothing.
+    std::size_t raycastAll(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> hits,
+                           float maxDistance = kUnlimited, LayerMask mask = kAllLayers, bool hitTriggers = false);
+    // A sphere swept from `origin`; the distance is how far its centre travelled.
+    bool sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
+                    float maxDistance = kUnlimited, LayerMask mask = kAllLayers, bool hitTriggers = false);
+    // Colliders overlapping the sphere, in creation order, up to out.size(); returns the number
+    // written. The pointers stay valid until the end of the frame.
+    std::size_t overlapSphere(const glm::vec3& centre, float radius, std::span<Collider*> out,
+                              LayerMask mask = kAllLayers, bool hitTriggers = false);
+
+    // Contacts, triggers and character-controller moves between the two colliders.
+    void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
+    bool collisionIgnored(const Collider& a, const Collider& b) const;
+
+    // Delivers one trigger event to both sides as a physics step would, without changing what
+    // the physics step itself tracks (the scenario runner uses it).
+    void deliverTrigger(TriggerPhase phase, Collider& trigger, Collider& other);
+
+    // Applies transform and field changes now instead of at the next step.
+    void syncTransforms();
+    // Colliders in the world (for tests and diagnostics).
+    std::size_t colliderCount() const;
+
+    void onSceneLoaded() override;
+    void onFixedStep(float step) override;
+
+    detail::PhysicsImpl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<detail::PhysicsImpl> impl_;
+};
+
+} // namespace engine

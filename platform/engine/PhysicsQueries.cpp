@@ -1,0 +1,211 @@
+// Rays, sphere casts and sphere overlaps. Rays and overlaps walk Bullet's broadphase and test
+// the exact shapes themselves (no allocation, sharp box edges); sphere casts use Bullet's sweep.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "platform/engine/Entity.h"
+#include "platform/engine/PhysicsInternal.h"
+
+namespace engine {
+namespace detail {
+namespace {
+
+constexpr float kRayCut = 1.0e5f;
+
+bool usable(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+float limitOf(float maxDistance) {
+    if (std::isnan(maxDistance) || maxDistance < 0.0f) return 0.0f;
+    return std::min(maxDistance, kRayCut);
+}
+
+glm::vec3 toLocal(const btTransform& t, const glm::vec3& p) { return toGlm(t.invXform(toBt(p))); }
+
+glm::vec3 dirToLocal(const btTransform& t, const glm::vec3& d) {
+    const btMatrix3x3& m = t.getBasis();
+    btVector3 v = toBt(d);
+    return {m.tdotx(v), m.tdoty(v), m.tdotz(v)};
+}
+
+std::uint32_t idOf(const RaycastHit& h) {
+    Collider* c = h.collider.get();
+    return c ? c->physicsId() : 0;
+}
+
+// Keeps the nearest hits in the caller's buffer, nearest first; equal distances by creation order.
+struct RayWalk : btBroadphaseRayCallback {
+    glm::vec3 origin{0.0f}, dir{0.0f};
+    float maxT = 0.0f;
+    LayerMask mask = kAllLayers;
+    bool triggers = false;
+    std::span<RaycastHit> out;
+    std::size_t count = 0;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (ColliderRec* r = PhysicsImpl::standaloneOf(o)) {
+            test(*r, o->getWorldTransform());
+        } else if (BodyRec* b = PhysicsImpl::bodyOf(o)) {
+            for (ColliderRec* m : b->members) test(*m, o->getWorldTransform() * b->compound->getChildTransform(m->child));
+        }
+        return true;
+    }
+
+    void test(ColliderRec& r, const btTransform& t) {
+        if ((r.trigger && !triggers) || !PhysicsImpl::layerMatches(r, mask)) return;
+        const float limit = count == out.size() ? out.back().distance : maxT;
+        geometry::RayHit h;
+        if (!geometry::rayShape(r.dims, toLocal(t, origin), dirToLocal(t, dir), limit, h)) return;
+        add(r, h.t, toGlm(t.getBasis() * toBt(h.normal)));
+    }
+
+    void add(ColliderRec& r, float t, const glm::vec3& normal) {
+        const std::size_t cap = out.size();
+        auto after = [&](const RaycastHit& h) { return h.distance > t || (h.distance == t && idOf(h) > r.id); };
+        if (count == cap && !after(out[cap - 1])) return;
+        std::size_t i = count < cap ? count : cap - 1;
+        for (; i > 0 && after(out[i - 1]); --i) out[i] = out[i - 1];
+        out[i].collider = Ref<Collider>(r.collider);
+        out[i].point = origin + t * dir;
+        out[i].normal = normal;
+        out[i].distance = t;
+        if (count < cap) ++count;
+    }
+};
+
+struct SweepNearest : btCollisionWorld::ConvexResultCallback {
+    LayerMask mask = kAllLayers;
+    bool triggers = false;
+    ColliderRec* best = nullptr;
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (const ColliderRec* r = PhysicsImpl::standaloneOf(o)) return (!r->trigger || triggers) && PhysicsImpl::layerMatches(*r, mask);
+        return PhysicsImpl::bodyOf(o) != nullptr;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res, bool normalInWorld) override {
+        const btCollisionObject* o = res.m_hitCollisionObject;
+        ColliderRec* r = PhysicsImpl::colliderOf(o, res.m_localShapeInfo ? res.m_localShapeInfo->m_triangleIndex : -1);
+        // A sphere that starts touching a collider does not hit it.
+        if (!r || !PhysicsImpl::layerMatches(*r, mask) || res.m_hitFraction <= 0 || res.m_hitFraction >= m_closestHitFraction)
+            return m_closestHitFraction;
+        m_closestHitFraction = res.m_hitFraction;
+        best = r;
+        normal = normalInWorld ? res.m_hitNormalLocal : o->getWorldTransform().getBasis() * res.m_hitNormalLocal;
+        point = res.m_hitPointLocal;
+        return m_closestHitFraction;
+    }
+};
+
+struct OverlapWalk : btBroadphaseAabbCallback {
+    glm::vec3 centre{0.0f};
+    float radius = 0.0f;
+    LayerMask mask = kAllLayers;
+    bool triggers = false;
+    std::vector<ColliderRec*>* out = nullptr;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (ColliderRec* r = PhysicsImpl::standaloneOf(o)) {
+            test(*r, o->getWorldTransform());
+        } else if (BodyRec* b = PhysicsImpl::bodyOf(o)) {
+            for (ColliderRec* m : b->members) test(*m, o->getWorldTransform() * b->compound->getChildTransform(m->child));
+        }
+        return true;
+    }
+
+    void test(ColliderRec& r, const btTransform& t) {
+        if ((r.trigger && !triggers) || !PhysicsImpl::layerMatches(r, mask)) return;
+        if (geometry::sphereOverlaps(r.dims, toLocal(t, centre), radius)) out->push_back(&r);
+    }
+};
+
+} // namespace
+
+bool PhysicsImpl::layerMatches(const ColliderRec& r, LayerMask mask) {
+    return mask == kAllLayers || (mask & layerBit(r.entity().layer())) != 0;
+}
+
+} // namespace detail
+
+bool Physics::raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+                      LayerMask mask, bool hitTriggers) {
+    if (raycastAll(origin, direction, std::span<RaycastHit>(&hit, 1), maxDistance, mask, hitTriggers) == 1) return true;
+    hit = RaycastHit{};
+    return false;
+}
+
+std::size_t Physics::raycastAll(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> hits,
+                                float maxDistance, LayerMask mask, bool hitTriggers) {
+    const float len = glm::length(direction);
+    if (hits.empty() || !detail::usable(origin) || !detail::usable(direction) || len <= 0.0f) return 0;
+    impl_->flush();
+    detail::RayWalk walk;
+    walk.origin = origin;
+    walk.dir = direction / len;
+    walk.maxT = detail::limitOf(maxDistance);
+    walk.mask = mask;
+    walk.triggers = hitTriggers;
+    walk.out = hits;
+    const btVector3 from = detail::toBt(origin);
+    const btVector3 to = detail::toBt(origin + walk.dir * walk.maxT);
+    const btVector3 d = detail::toBt(walk.dir);
+    for (int i = 0; i < 3; ++i) {
+        walk.m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
+    }
+    walk.m_lambda_max = d.dot(to - from);
+    impl_->broadphase->rayTest(from, to, walk);
+    return walk.count;
+}
+
+bool Physics::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
+                         float maxDistance, LayerMask mask, bool hitTriggers) {
+    hit = RaycastHit{};
+    const float len = glm::length(direction);
+    if (!detail::usable(origin) || !detail::usable(direction) || len <= 0.0f || !std::isfinite(radius)) return false;
+    if (radius <= 0.0f) return raycast(origin, direction, hit, maxDistance, mask, hitTriggers);
+    const glm::vec3 dir = direction / len;
+    const float dist = detail::limitOf(maxDistance);
+    if (dist <= 0.0f) return false;
+    impl_->flush();
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), detail::toBt(origin));
+    btTransform to(btQuaternion::getIdentity(), detail::toBt(origin + dir * dist));
+    detail::SweepNearest sweep;
+    sweep.mask = mask;
+    sweep.triggers = hitTriggers;
+    impl_->dynamics->convexSweepTest(&sphere, from, to, sweep, 0);
+    if (!sweep.best) return false;
+    hit.collider = Ref<Collider>(sweep.best->collider);
+    hit.distance = sweep.m_closestHitFraction * dist;
+    hit.point = detail::toGlm(sweep.point);
+    hit.normal = glm::normalize(detail::toGlm(sweep.normal));
+    return true;
+}
+
+std::size_t Physics::overlapSphere(const glm::vec3& centre, float radius, std::span<Collider*> out, LayerMask mask,
+                                   bool hitTriggers) {
+    if (out.empty() || !detail::usable(centre) || !(radius >= 0.0f) || !std::isfinite(radius)) return 0;
+    impl_->flush();
+    auto& found = impl_->scratch;
+    found.clear();
+    detail::OverlapWalk walk;
+    walk.centre = centre;
+    walk.radius = radius;
+    walk.mask = mask;
+    walk.triggers = hitTriggers;
+    walk.out = &found;
+    const btVector3 r(radius, radius, radius);
+    impl_->broadphase->aabbTest(detail::toBt(centre) - r, detail::toBt(centre) + r, walk);
+    std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->id < b->id; });
+    const std::size_t n = std::min(found.size(), out.size());
+    for (std::size_t i = 0; i < n; ++i) out[i] = found[i]->collider;
+    return n;
+}
+
+} // namespace engine

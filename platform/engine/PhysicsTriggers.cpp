@@ -1,0 +1,157 @@
+// Trigger contacts: found from Bullet's contact manifolds after each step (real shapes, a point
+// at distance <= 0), compared with the contacts of the step before, and delivered.
+#include <algorithm>
+
+#include "platform/engine/Entity.h"
+#include "platform/engine/PhysicsInternal.h"
+
+namespace engine::detail {
+
+ColliderRec* PhysicsImpl::standaloneOf(const btCollisionObject* o) {
+    return o->getUserIndex() == kColliderObject ? static_cast<ColliderRec*>(o->getUserPointer()) : nullptr;
+}
+
+BodyRec* PhysicsImpl::bodyOf(const btCollisionObject* o) {
+    return o->getUserIndex() == kBodyObject ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
+}
+
+ColliderRec* PhysicsImpl::colliderOf(const btCollisionObject* o, int child) {
+    if (ColliderRec* r = standaloneOf(o)) return r;
+    BodyRec* b = bodyOf(o);
+    if (!b || b->members.empty()) return nullptr;
+    if (child >= 0 && child < static_cast<int>(b->members.size())) return b->members[static_cast<std::size_t>(child)];
+    return b->members.size() == 1 ? b->members[0] : nullptr;
+}
+
+void PhysicsImpl::addFound(ColliderRec& a, ColliderRec& b) {
+    const bool aFirst = a.trigger && (!b.trigger || a.id < b.id);
+    ColliderRec& t = aFirst ? a : b;
+    ColliderRec& o = aFirst ? b : a;
+    Contact k;
+    k.t = t.id;
+    k.o = o.id;
+    if (!found.empty() && found.back().same(k)) return;
+    k.tc = Ref<Collider>(t.collider);
+    k.oc = Ref<Collider>(o.collider);
+    found.push_back(k);
+}
+
+void PhysicsImpl::collectContacts() {
+    found.clear();
+    const int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        const ColliderRec* sa = standaloneOf(a);
+        const ColliderRec* sb = standaloneOf(b);
+        if (!(sa && sa->trigger) && !(sb && sb->trigger)) continue;
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            if (pt.getDistance() > 0) continue;
+            ColliderRec* ca = colliderOf(a, pt.m_index0);
+            ColliderRec* cb = colliderOf(b, pt.m_index1);
+            if (ca && cb) addFound(*ca, *cb);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end(), [](const Contact& x, const Contact& y) { return x.same(y); }),
+                found.end());
+}
+
+Contact* PhysicsImpl::findInside(std::uint32_t t, std::uint32_t o) {
+    Contact key;
+    key.t = t;
+    key.o = o;
+    auto it = std::lower_bound(inside.begin(), inside.end(), key);
+    return it != inside.end() && it->same(key) ? &*it : nullptr;
+}
+
+void PhysicsImpl::updateTriggers() {
+    collectContacts();
+    events.clear();
+    eventPhases.clear();
+    next.clear();
+    std::size_t i = 0, j = 0;
+    while (i < inside.size() || j < found.size()) {
+        if (j == found.size() || (i < inside.size() && inside[i] < found[j])) {
+            if (inside[i].sides) {
+                events.push_back(inside[i]);
+                eventPhases.push_back(TriggerPhase::Exit);
+            }
+            ++i;
+        } else if (i == inside.size() || found[j] < inside[i]) {
+            next.push_back(found[j]);
+            events.push_back(found[j]);
+            eventPhases.push_back(TriggerPhase::Enter);
+            ++j;
+        } else {
+            next.push_back(found[j]);
+            next.back().sides = inside[i].sides;
+            events.push_back(next.back());
+            eventPhases.push_back(TriggerPhase::Stay);
+            ++i;
+            ++j;
+        }
+    }
+    inside.swap(next);
+    // Hooks may take colliders out of the world meanwhile: their contacts then leave `inside`
+    // with exits for the sides that had entered, so enter and stay look the contact up again
+    // before each side. Nobody gets an exit before its enter or anything after its exit.
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        const Contact k = events[e];
+        const TriggerPhase phase = eventPhases[e];
+        Collider* t = k.tc.get();
+        Collider* o = k.oc.get();
+        if (!t || !o) continue;
+        if (phase == TriggerPhase::Exit) {
+            deliver(phase, *t, *o, k.sides);
+            continue;
+        }
+        for (std::uint8_t side : {std::uint8_t(1), std::uint8_t(2)}) {
+            Contact* live = findInside(k.t, k.o);
+            if (!live) break;
+            if (phase == TriggerPhase::Enter) live->sides |= side;
+            else if (!(live->sides & side)) continue;
+            deliver(phase, *t, *o, side);
+        }
+    }
+}
+
+void PhysicsImpl::dropContacts(std::uint32_t id, bool notify) {
+    std::vector<Contact> gone;
+    std::erase_if(inside, [&](const Contact& k) {
+        if (k.t != id && k.o != id) return false;
+        if (k.sides) gone.push_back(k);
+        return true;
+    });
+    if (!notify) return;
+    for (const Contact& k : gone)
+        if (Collider* t = k.tc.get())
+            if (Collider* o = k.oc.get()) deliver(TriggerPhase::Exit, *t, *o, k.sides);
+}
+
+void PhysicsImpl::deliver(TriggerPhase phase, Collider& trigger, Collider& other, std::uint8_t sides) {
+    if (sides & 1) deliverTo(trigger.entity(), phase, other);
+    if (sides & 2) deliverTo(other.entity(), phase, trigger);
+}
+
+void PhysicsImpl::deliverTo(Entity& e, TriggerPhase phase, Collider& other) {
+    if (beingDestroyed(e)) return;
+    static constexpr const char* names[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit"};
+    const char* name = names[static_cast<int>(phase)];
+    // By index: a hook may add components. Nothing is destroyed before frame step 10.
+    for (std::size_t i = 0; i < e.components().size(); ++i) {
+        Component* c = e.components()[i].get();
+        if (!c->created()) continue;
+        world.guard(c, name, [&] {
+            switch (phase) {
+            case TriggerPhase::Enter: c->onTriggerEnter(other); break;
+            case TriggerPhase::Stay: c->onTriggerStay(other); break;
+            case TriggerPhase::Exit: c->onTriggerExit(other); break;
+            }
+        });
+    }
+}
+
+} // namespace engine::detail

@@ -1,0 +1,223 @@
+#include "platform/framework/AI.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+
+#include <glm/geometric.hpp>
+
+#include "platform/engine/Physics.h"
+#include "platform/engine/World.h"
+#include "platform/framework/DamageReceiver.h"
+#include "platform/framework/FPSPlayer.h"
+#include "platform/framework/NavAgent.h"
+#include "platform/framework/NPCRegistry.h"
+#include "platform/framework/NPCSpawner.h"
+#include "platform/framework/PlayerWalker.h"
+#include "platform/framework/SoldierAttack.h"
+#include "platform/framework/WeaponInventory.h"
+
+namespace framework {
+
+ENGINE_COMPONENT(AI) {
+    t.field("factionNum", &AI::factionNum);
+    t.field("eyeHeight", &AI::eyeHeight);
+    t.field("damaged", &AI::damaged);
+    t.field("huntPlayer", &AI::huntPlayer);
+    t.field("ignoreFriendlyFire", &AI::ignoreFriendlyFire);
+    t.field("target", &AI::target);
+    t.field("targetAI", &AI::targetAI);
+    t.field("targetEyeHeight", &AI::targetEyeHeight);
+    t.field("attackedByPlayer", &AI::attackedByPlayer);
+    t.field("lastAttackTime", &AI::lastAttackTime);
+    t.field("playerIsBehind", &AI::playerIsBehind);
+    t.field("sightRange", &AI::sightRange);
+    t.field("attackRange", &AI::attackRange);
+    t.field("turnSpeed", &AI::turnSpeed);
+    t.field("fireAngle", &AI::fireAngle);
+    t.field("behindDistance", &AI::behindDistance);
+    t.field("playerObj", &AI::playerObj);
+    t.field("walker", &AI::walker);
+    t.field("inventory", &AI::inventory);
+    t.field("vocalFx", &AI::vocalFx);
+    t.field("npcRegistry", &AI::npcRegistry);
+    t.field("spawner", &AI::spawner);
+    t.field("spawned", &AI::spawned);
+    t.field("agent", &AI::agent);
+    t.field("animator", &AI::animator);
+    t.field("attack", &AI::attack);
+    t.field("colliders", &AI::colliders);
+    t.field("sightMask", &AI::sightMask);
+}
+
+namespace {
+glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+float yawTo(const glm::vec3& d) { return glm::degrees(std::atan2(d.x, d.z)); }
+} // namespace
+
+void AI::fillPlayer() {
+    if (!playerObj.alive())
+        if (FPSPlayer* p = FPSPlayer::instance.get()) playerObj = &p->entity();
+    engine::Entity* p = playerObj.get();
+    if (!p || p == player_.get()) return;
+    player_ = p; // looked up once per player object
+    if (!walker.alive()) walker = p->getInChildren<PlayerWalker>(true);
+    if (!inventory.alive()) inventory = p->getInChildren<WeaponInventory>(true);
+}
+
+void AI::fillDefaults() {
+    fillPlayer();
+    if (!npcRegistry.alive()) npcRegistry = NPCRegistry::of(world());
+    if (!agent.assigned()) agent = get<NavAgent>();
+    if (!animator.assigned()) animator = entity().getInChildren<engine::Animator>(true);
+    if (!attack.assigned()) attack = entity().getInChildren<SoldierAttack>(true);
+}
+
+void AI::onCreate() {
+    fillDefaults();
+    if (colliders.empty()) {
+        std::function<void(engine::Entity&)> gather = [&](engine::Entity& e) {
+            for (engine::Collider* c : e.getAll<engine::Collider>()) colliders.emplace_back(c);
+            for (auto& ch : e.children()) gather(*ch);
+        };
+        gather(entity());
+    }
+}
+
+void AI::onStart() { fillDefaults(); }
+
+void AI::onActivate() {
+    fillDefaults();
+    if (NPCRegistry* r = npcRegistry.get(); r && alive()) r->registerNpc(*this);
+    if (!thinking_) startSequence(think());
+}
+
+bool AI::alive() const {
+    DamageReceiver* r = entity().getInParent<DamageReceiver>();
+    return !r || r->alive();
+}
+
+glm::vec3 AI::eyePosition() const { return transform().position() + glm::vec3(0.0f, eyeHeight, 0.0f); }
+
+float AI::eyeOf(const engine::Entity& e) const {
+    if (AI* other = e.get<AI>()) return other->eyeHeight;
+    if (PlayerWalker* w = e.getInChildren<PlayerWalker>(true)) return 0.25f * w->capsuleHeight();
+    return 0.0f;
+}
+
+bool AI::validTarget(const engine::Entity& e) const {
+    if (!e.activeInHierarchy() || e.destroyPending()) return false;
+    if (FPSPlayer* p = e.get<FPSPlayer>()) return !p->dead();
+    if (DamageReceiver* r = e.getInParent<DamageReceiver>()) return r->alive();
+    if (AI* other = e.get<AI>()) return other->alive();
+    return true;
+}
+
+engine::Entity* AI::findTarget() const {
+    struct Candidate {
+        engine::Entity* e;
+        float eye, dist;
+    };
+    std::vector<Candidate> found;
+    const glm::vec3 me = transform().position();
+    auto consider = [&](engine::Entity& e, float eye) {
+        if (!validTarget(e)) return;
+        float d = glm::length(e.transform().position() - me);
+        if (d <= sightRange) found.push_back({&e, eye, d});
+    };
+    std::vector<AI*> soldiers = npcRegistry ? npcRegistry->live() : world().findComponents<AI>();
+    for (AI* other : soldiers)
+        if (other != this && hostileTo(*other) && other->isActiveAndEnabled()) consider(other->entity(), other->eyeHeight);
+    if (engine::Entity* p = playerObj.get(); p && hostileToPlayer()) consider(*p, eyeOf(*p));
+    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.dist < b.dist; });
+    for (const Candidate& c : found)
+        if (canSee(*c.e, c.eye)) return c.e;
+    return nullptr;
+}
+
+bool AI::canSee(const engine::Entity& e, float targetEye) const {
+    const glm::vec3 from = eyePosition();
+    const glm::vec3 to = e.transform().position() + glm::vec3(0.0f, targetEye, 0.0f);
+    glm::vec3 d = to - from;
+    const float dist = glm::length(d);
+    if (dist <= 0) return true;
+    std::array<engine::RaycastHit, 16> hits;
+    const std::size_t n =
+        world().physics().raycastAll(from, d / dist, hits, dist, static_cast<engine::LayerMask>(sightMask));
+    for (std::size_t i = 0; i < n; ++i) {
+        engine::Entity* hit = hits[i].entity();
+        if (!hit || hit == &entity() || entity().isAncestorOf(*hit)) continue;
+        return hit == &e || e.isAncestorOf(*hit);
+    }
+    return true;
+}
+
+engine::Sequence AI::think() {
+    struct Running {
+        AI* self;
+        ~Running() { self->thinking_ = false; }
+    } running{this};
+    thinking_ = true;
+    for (;;) {
+        co_await nextFrame();
+        step(world().clock().deltaTime());
+    }
+}
+
+void AI::step(float dt) {
+    if (!enabled()) return;
+    fillPlayer();
+    NavAgent* nav = agent.get();
+    if (!alive()) {
+        if (nav) nav->stop();
+        return;
+    }
+    const glm::vec3 me = transform().position();
+    engine::Entity* player = playerObj.get();
+    if (player) {
+        glm::vec3 toPlayer = flat(player->transform().position() - me);
+        playerIsBehind = glm::length(toPlayer) <= behindDistance && glm::dot(toPlayer, flat(transform().forward())) < 0;
+    }
+    if (huntPlayer && player && validTarget(*player) && target.get() != player) {
+        target = player;
+        targetAI = nullptr;
+        targetEyeHeight = eyeOf(*player);
+    }
+    engine::Entity* t = target.get();
+    if (t && !validTarget(*t)) {
+        target = nullptr;
+        targetAI = nullptr;
+        t = nullptr;
+    }
+    if (!t && (t = findTarget())) {
+        target = t;
+        targetAI = t->get<AI>();
+        targetEyeHeight = eyeOf(*t);
+    }
+    if (!t) {
+        if (nav) nav->stop();
+        return;
+    }
+    glm::vec3 to = flat(t->transform().position() - me);
+    float dist = glm::length(to);
+    float yaw = transform().localYaw();
+    if (dist > 0) {
+        float want = yawTo(to);
+        float diff = std::remainder(want - yaw, 360.0f);
+        float turn = std::clamp(diff, -turnSpeed * dt, turnSpeed * dt);
+        yaw += turn;
+        transform().setLocalYaw(yaw);
+    }
+    bool seen = canSee(*t, targetEyeHeight);
+    if (nav) {
+        if (!seen || dist > attackRange)
+            nav->setDestination(t->transform().position());
+        else
+            nav->stop();
+    }
+    SoldierAttack* gun = attack.get();
+    if (seen && gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, yawTo(to)) <= fireAngle)) gun->shoot(*t);
+}
+
+} // namespace framework

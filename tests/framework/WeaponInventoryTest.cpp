@@ -1,0 +1,84 @@
+#include "platform/framework/WeaponInventory.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/Weapon.h"
+#include "tests/framework/FrameworkTestSupport.h"
+
+namespace {
+
+using namespace framework;
+using fwtest::run;
+
+struct Inventory : ::testing::Test {
+    fwtest::TestLink link;
+    engine::World w;
+    engine::Entity& root = w.createEntity("Weapons");
+    WeaponInventory& inv = root.add<WeaponInventory>();
+    std::vector<Weapon*> guns;
+
+    Inventory() {
+        for (int i = 0; i < 6; ++i) {
+            engine::Entity& e = w.createEntity("Gun" + std::to_string(i), &root);
+            guns.push_back(&e.add<Weapon>());
+            inv.weaponOrder.emplace_back(&e);
+        }
+        guns[0]->owned = guns[1]->owned = true;
+        inv.firstWeapon = 1;
+    }
+    void expectShown(int n) {
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(guns[static_cast<std::size_t>(i)]->entity().activeSelf(), i == n) << "gun " << i;
+    }
+};
+
+struct StartCase {
+    bool linked, controller;
+    int startIndex;
+    int expectFirst, expectOwned;
+};
+
+class StartingWeapon : public Inventory, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartingWeapon, ComesFromTheMissionControllerWhenOneExists) {
+    const StartCase& c = GetParam();
+    link.controller = c.controller;
+    link.startIndex = c.startIndex;
+    if (c.linked) w.addService(&link);
+    w.frame(fwtest::kFrame);
+    EXPECT_EQ(inv.firstWeapon, c.expectFirst);
+    EXPECT_EQ(inv.currentWeapon, c.expectFirst);
+    EXPECT_TRUE(guns[static_cast<std::size_t>(c.expectFirst)]->owned);
+    expectShown(c.expectFirst);
+    EXPECT_EQ(inv.totalWeapons, c.expectOwned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, StartingWeapon,
+                         ::testing::Values(StartCase{false, false, 4, 1, 2},  // no link: the scene's choice
+                                           StartCase{true, false, 4, 1, 2},   // no controller in the scene
+                                           StartCase{true, true, 4, 4, 3},    // owned even if not bought
+                                           StartCase{true, true, 0, 0, 2})); // already owned
+
+TEST_F(Inventory, SelectingSwitchesToOwnedWeaponsOnly) {
+    w.frame(fwtest::kFrame);
+    inv.selectWeapon(3);
+    EXPECT_EQ(inv.currentWeapon, 1) << "not owned";
+    inv.selectWeapon(9);
+    EXPECT_EQ(inv.currentWeapon, 1) << "no such entry";
+
+    guns[3]->owned = true;
+    inv.selectWeapon(3);
+    EXPECT_EQ(inv.currentWeapon, 3);
+    EXPECT_FALSE(guns[1]->entity().activeSelf()) << "put away at once";
+    EXPECT_FALSE(guns[3]->entity().activeSelf()) << "still coming out";
+    run(w, inv.switchTime);
+    expectShown(3);
+    inv.recountOwned();
+    EXPECT_EQ(inv.totalWeapons, 3);
+
+    inv.nextWeapon(); // skips the unowned 4 and 5, round to 0
+    run(w, inv.switchTime);
+    EXPECT_EQ(inv.currentWeapon, 0);
+    expectShown(0);
+}
+
+} // namespace
