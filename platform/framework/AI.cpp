@@ -1,10 +1,13 @@
 #include "platform/framework/AI.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 
 #include <glm/geometric.hpp>
 
+#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/framework/FPSPlayer.h"
@@ -44,6 +47,8 @@ ENGINE_COMPONENT(AI) {
     t.field("agent", &AI::agent);
     t.field("animator", &AI::animator);
     t.field("attack", &AI::attack);
+    t.field("colliders", &AI::colliders);
+    t.field("sightMask", &AI::sightMask);
 }
 
 namespace {
@@ -51,20 +56,36 @@ glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 float yawTo(const glm::vec3& d) { return glm::degrees(std::atan2(d.x, d.z)); }
 } // namespace
 
-void AI::fillDefaults() {
+void AI::fillPlayer() {
     if (!playerObj.alive())
         if (FPSPlayer* p = FPSPlayer::instance.get()) playerObj = &p->entity();
-    if (engine::Entity* p = playerObj.get()) {
-        if (!walker.alive()) walker = p->getInChildren<PlayerWalker>(true);
-        if (!inventory.alive()) inventory = p->getInChildren<WeaponInventory>(true);
-    }
+    engine::Entity* p = playerObj.get();
+    if (!p || p == player_.get()) return;
+    player_ = p; // looked up once per player object
+    if (!walker.alive()) walker = p->getInChildren<PlayerWalker>(true);
+    if (!inventory.alive()) inventory = p->getInChildren<WeaponInventory>(true);
+}
+
+void AI::fillDefaults() {
+    fillPlayer();
     if (!npcRegistry.alive()) npcRegistry = NPCRegistry::of(world());
     if (!agent.assigned()) agent = get<NavAgent>();
     if (!animator.assigned()) animator = entity().getInChildren<engine::Animator>(true);
     if (!attack.assigned()) attack = entity().getInChildren<SoldierAttack>(true);
 }
 
-void AI::onCreate() { fillDefaults(); }
+void AI::onCreate() {
+    fillDefaults();
+    if (colliders.empty()) {
+        std::function<void(engine::Entity&)> gather = [&](engine::Entity& e) {
+            for (engine::Collider* c : e.getAll<engine::Collider>()) colliders.emplace_back(c);
+            for (auto& ch : e.children()) gather(*ch);
+        };
+        gather(entity());
+    }
+}
+
+void AI::onStart() { fillDefaults(); }
 
 void AI::onActivate() {
     fillDefaults();
@@ -115,7 +136,22 @@ engine::Entity* AI::findTarget() const {
     return nullptr;
 }
 
-bool AI::canSee(const engine::Entity&, float) const { return true; }
+bool AI::canSee(const engine::Entity& e, float targetEye) const {
+    const glm::vec3 from = eyePosition();
+    const glm::vec3 to = e.transform().position() + glm::vec3(0.0f, targetEye, 0.0f);
+    glm::vec3 d = to - from;
+    const float dist = glm::length(d);
+    if (dist <= 0) return true;
+    std::array<engine::RaycastHit, 16> hits;
+    const std::size_t n =
+        world().physics().raycastAll(from, d / dist, hits, dist, static_cast<engine::LayerMask>(sightMask));
+    for (std::size_t i = 0; i < n; ++i) {
+        engine::Entity* hit = hits[i].entity();
+        if (!hit || hit == &entity() || entity().isAncestorOf(*hit)) continue;
+        return hit == &e || e.isAncestorOf(*hit);
+    }
+    return true;
+}
 
 engine::Sequence AI::think() {
     struct Running {
@@ -131,7 +167,7 @@ engine::Sequence AI::think() {
 
 void AI::step(float dt) {
     if (!enabled()) return;
-    fillDefaults();
+    fillPlayer();
     NavAgent* nav = agent.get();
     if (!alive()) {
         if (nav) nav->stop();

@@ -5,7 +5,8 @@
 // different factions are hostile; the player is hostile to every faction but 1. It turns
 // toward the target at turnSpeed, walks up to attackRange through its navigation agent, and
 // shoots through its attack component once it faces the target within fireAngle and sees it.
-// Sight is a ray from its eye to the target's eye that meets nothing but the target.
+// Sight is a ray from its eye to the target's eye that meets nothing but the target (its
+// own colliders aside).
 //
 // The thinking runs as this component's timed sequence, so stopping the soldier's sequences
 // (as the game does when a soldier dies) stops it; it starts again on activation.
@@ -13,6 +14,7 @@
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/AudioSource.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/Component.h"
 
 namespace framework {
@@ -56,6 +58,8 @@ public:
     engine::Ref<NavAgent> agent;                   // on this entity
     engine::Ref<engine::Animator> animator;        // on this entity or a child
     engine::Ref<SoldierAttack> attack;             // on this entity or a child
+    std::vector<engine::Ref<engine::Collider>> colliders; // default: this soldier's own, found at creation
+    int sightMask = -1; // layers that block sight; -1 all
 
     bool alive() const;
     bool hostileTo(const AI& other) const { return other.factionNum != factionNum; }
@@ -66,6 +70,7 @@ public:
     bool canSee(const engine::Entity& e, float targetEye) const;
 
     void onCreate() override;
+    void onStart() override;
     void onActivate() override;
 
 private:
@@ -74,8 +79,10 @@ private:
     bool validTarget(const engine::Entity& e) const;
     float eyeOf(const engine::Entity& e) const;
     void fillDefaults();
+    void fillPlayer();
 
     bool thinking_ = false;
+    engine::Ref<engine::Entity> player_; // the player object the defaults were taken from
 };
 
 } // namespace framework

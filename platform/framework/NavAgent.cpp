@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/engine/CharacterController.h"
 #include "platform/engine/World.h"
 
 namespace framework {
@@ -33,7 +34,10 @@ void NavAgent::onUpdate() {
     float dist = glm::length(to);
     if (dist <= stoppingDistance) return;
     float step = std::min(speed * world().clock().deltaTime(), dist - stoppingDistance);
-    transform().setPosition(transform().position() + to / dist * step);
+    if (engine::CharacterController* cc = get<engine::CharacterController>())
+        cc->move(to / dist * step); // slides along walls instead of passing them
+    else
+        transform().setPosition(transform().position() + to / dist * step);
 }
 
 } // namespace framework

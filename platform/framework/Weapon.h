@@ -37,11 +37,13 @@ public:
     engine::Ref<engine::Animator> animator; // default: on this entity or a child
     engine::Ref<engine::AudioSource> fireSound;
     engine::Ref<engine::Entity> muzzleFlash;
+    int layerMask = -1; // layers the shots can hit; -1 all
 
     void fire();
     void melee();
     // The resting pose after a cutscene or a restart ("IdleForward").
     void idle();
+    void hideFlash();
 
     bool inMeleeSwing() const { return meleeSwingDelay > 0 || meleeActive; }
     int shotsFired() const { return shots_; }
@@ -55,6 +57,7 @@ private:
     FPSPlayer* fpsPlayer() const;
 
     double nextShot_ = 0;
+    double meleeDue_ = 0;
     int shots_ = 0;
 };
 

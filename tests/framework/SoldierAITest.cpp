@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include "platform/engine/BoxCollider.h"
+#include "platform/engine/Physics.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/NPCRegistry.h"
 #include "platform/framework/NavAgent.h"
@@ -99,6 +101,44 @@ TEST_F(Battlefield, NobodyTargetsItsOwnSide) {
     EXPECT_FALSE(a.body->hits.empty() && b.body->hits.empty()) << "the ally went for the enemies";
     for (const Soldier* s : {&a, &b})
         for (const fwtest::Hit& h : s->body->hits) EXPECT_EQ(h.attacker, ally.e);
+}
+
+TEST_F(Battlefield, AWallBlocksSight) {
+    Soldier a = soldier("Alpha", 2, {0, 0, 0}, 0);
+    Soldier b = soldier("Bravo", 3, {0, 0, 20}, 180);
+    a.e->get<NavAgent>()->speed = 0;
+    b.e->get<NavAgent>()->speed = 0;
+    engine::Entity& wall = w.createEntity("Wall");
+    wall.transform().localPosition = {0, 1.5f, 10};
+    wall.add<engine::BoxCollider>().size = {10, 3, 0.5f};
+    run(w, 3);
+    EXPECT_EQ(a.gun->shotsFired() + b.gun->shotsFired(), 0);
+    EXPECT_FALSE(a.ai->canSee(*b.e, b.ai->eyeHeight));
+
+    wall.setActive(false);
+    run(w, 1);
+    EXPECT_GT(a.gun->shotsFired(), 0);
+    EXPECT_GT(b.gun->shotsFired(), 0);
+}
+
+TEST_F(Battlefield, StoppingItsSequencesStopsASoldierUntilItIsActivatedAgain) {
+    engine::Entity& playerObj = w.createEntity("Player");
+    playerObj.transform().localPosition = {0, 1, 10};
+    playerObj.add<FPSPlayer>().hitPoints = 1e6f;
+    Soldier s = soldier("Enemy", 2, {0, 0, 0}, 0, 1.0f, 1);
+    run(w, 1);
+    ASSERT_GT(s.gun->shotsFired(), 0);
+    s.ai->stopSequences(); // as the game does for a soldier that died without a corpse
+    const int shots = s.gun->shotsFired();
+    playerObj.transform().localPosition = {10, 1, 0};
+    run(w, 2);
+    EXPECT_EQ(s.gun->shotsFired(), shots);
+    EXPECT_NEAR(s.e->transform().localYaw(), 0.0f, 1e-3) << "it does not even turn";
+
+    s.e->setActive(false);
+    s.e->setActive(true);
+    run(w, 1);
+    EXPECT_GT(s.gun->shotsFired(), shots);
 }
 
 TEST_F(Battlefield, ASoldierKillsThePlayer) {
