@@ -20,6 +20,14 @@ float tolerance(const ScriptContext& ctx, const Arg& a, float fallback) {
     return t;
 }
 
+// Four decimals: well below any tolerance, and free of float noise (9.999999 shows as 10).
+std::string approx(float v) {
+    std::string s = fmt::format("{:.4f}", v);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
 void move(ScriptContext& ctx, const Line& line) {
     const glm::vec3 p(floatNumber(ctx, line.args[1]), floatNumber(ctx, line.args[2]), floatNumber(ctx, line.args[3]));
     engine::Entity& e = ctx.targets().entity(line.args[0].target);
@@ -32,14 +40,14 @@ void expectPosition(ScriptContext& ctx, const Line& line) {
     const glm::vec3 want(floatNumber(ctx, line.args[1]), floatNumber(ctx, line.args[2]), floatNumber(ctx, line.args[3]));
     const float tol = tolerance(ctx, line.args[4], 0.01f);
     const glm::vec3 got = ctx.targets().entity(line.args[0].target).transform().position();
-    ctx.expect(glm::length(got - want) <= tol, show(engine::Value(got)));
+    ctx.expect(glm::length(got - want) <= tol, fmt::format("{} {} {}", approx(got.x), approx(got.y), approx(got.z)));
 }
 
 void expectYaw(ScriptContext& ctx, const Line& line) {
     const float want = floatNumber(ctx, line.args[1]);
     const float tol = tolerance(ctx, line.args[2], 0.1f);
     const float got = ctx.targets().entity(line.args[0].target).transform().localYaw();
-    ctx.expect(engine::angleDistance(got, want) <= tol, show(engine::Value(got)));
+    ctx.expect(engine::angleDistance(got, want) <= tol, approx(got));
 }
 
 bool declares(const std::vector<std::string>& names, const std::string& name) {

@@ -106,6 +106,7 @@ TEST_F(ScriptCommandsTest, EachExpectationFailsWithWhatWasThere) {
         {"Ui", "", "expect position \"Crate/Lid\" 1 3 3.02", "1 3 3"},
         {"Ui", "move \"Crate\" 0 0 0", "expect position \"Crate\" 0.1 0 0 0.05", "0 0 0"},
         {"Ui", "", "expect yaw \"Crate\" 90.2", "90"},
+        {"Ui", "move \"Crate\" 0.00001 -0.00001 1.23456", "expect position \"Crate\" 0 0 0", "0 0 1.2346"},
         {"Ui", "turn \"Crate\" 10", "expect yaw \"Crate\" 350 5", "10"},
         {"Ui", "", "expect played \"beep\" > 0", "0"},
         {"Ui", "call TestProbe.OpenUrl \"https://a.example\"", "expect url \"https://b.example\"", "\"https://a.example\""},
