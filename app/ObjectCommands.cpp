@@ -66,7 +66,7 @@ void expectAnimator(ScriptContext& ctx, const Line& line) {
         const std::string& name = line.args[2].word;
         if (!declares(a.bools, name)) return ctx.expect(false, fmt::format("no bool parameter {}", quoteText(name)));
         const bool got = a.GetBool(name);
-        ctx.expect(got == (line.args[3].word == "true"), onOff(got));
+        ctx.expect(got == (line.args[3].word == "true"), trueFalse(got));
         return;
     }
     default: { // trigger "T" OP N

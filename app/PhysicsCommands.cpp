@@ -63,7 +63,7 @@ SCRIPT_COMMANDS(physics) {
     });
     table.define("expect kinematic", {"TARGET true|false"}, [](ScriptContext& ctx, const Line& line) {
         const bool got = partOf<engine::Rigidbody>(ctx, line.args[0].target).isKinematic;
-        ctx.expect(got == (line.args[1].word == "true"), onOff(got));
+        ctx.expect(got == (line.args[1].word == "true"), trueFalse(got));
     });
 }
 

@@ -39,7 +39,7 @@ SCRIPT_COMMANDS(player) {
     });
     table.define("expect invulnerable", {"true|false"}, [](ScriptContext& ctx, const Line& line) {
         const bool got = theLive<framework::FPSPlayer>(ctx).invulnerable;
-        ctx.expect(got == wantsTrue(line.args[0]), onOff(got));
+        ctx.expect(got == wantsTrue(line.args[0]), trueFalse(got));
     });
     table.define("expect hitpoints", {"OP VALUE"}, [](ScriptContext& ctx, const Line& line) {
         const float hp = theLive<framework::FPSPlayer>(ctx).hitPoints;
@@ -47,11 +47,11 @@ SCRIPT_COMMANDS(player) {
     });
     table.define("expect crouched", {"true|false"}, [](ScriptContext& ctx, const Line& line) {
         const bool got = theLive<framework::PlayerWalker>(ctx).crouched;
-        ctx.expect(got == wantsTrue(line.args[0]), onOff(got));
+        ctx.expect(got == wantsTrue(line.args[0]), trueFalse(got));
     });
     table.define("expect owned", {"TARGET true|false"}, [](ScriptContext& ctx, const Line& line) {
         const bool got = partOf<framework::Weapon>(ctx, line.args[0].target).owned;
-        ctx.expect(got == wantsTrue(line.args[1]), onOff(got));
+        ctx.expect(got == wantsTrue(line.args[1]), trueFalse(got));
     });
     table.define("expect weapon", {"TARGET"}, expectWeapon);
 }

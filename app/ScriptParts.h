@@ -46,6 +46,6 @@ inline float floatNumber(const ScriptContext& ctx, const Arg& a) {
     return static_cast<float>(v);
 }
 
-inline const char* onOff(bool on) { return on ? "true" : "false"; }
+inline const char* trueFalse(bool on) { return on ? "true" : "false"; }
 
 } // namespace app
