@@ -248,7 +248,8 @@ Resolved TargetResolver::resolve(const Target& t) const {
                         : t.ordinal                  ? fmt::format("{}#{}", t.name, *t.ordinal)
                                                      : t.name;
     Walk walk(r, missing);
-    for (const auto& s : r.unchecked ? std::vector<TargetStep>{} : t.steps) {
+    const std::vector<TargetStep> none;
+    for (const auto& s : r.unchecked ? none : t.steps) {
         switch (s.kind) {
         case TargetStep::Kind::Field:
             walk.field(s.name, where);
