@@ -1,6 +1,7 @@
 #include "platform/engine/Physics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -128,8 +129,11 @@ PhysicsImpl::~PhysicsImpl() {
 
 void PhysicsImpl::createWorld() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<Dispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // No re-balancing of the resting colliders' tree a bit every step: it costs in proportion to
+    // their number; scene loads balance it whole instead.
+    broadphase->m_fupdates = 0;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(toBt(gravity));
@@ -243,8 +247,7 @@ void PhysicsImpl::insertObject(ColliderRec& r) {
     o->setCollisionFlags(flags);
     o->setWorldTransform(standalonePose(r));
     if (m == Motion::Static) {
-        // A trigger stays awake so that it still sees bodies that sleep inside it.
-        o->forceActivationState(r.trigger ? ACTIVE_TAG : ISLAND_SLEEPING);
+        o->forceActivationState(ISLAND_SLEEPING);
         btVector3 lo, hi;
         r.shape->getAabb(o->getWorldTransform(), lo, hi);
         o->setBroadphaseHandle(broadphase->createProxy(lo, hi, r.shape->getShapeType(), o, 1, -1, dispatcher.get()));
@@ -305,13 +308,37 @@ void PhysicsImpl::addCollider(Collider& c) {
     ColliderRec& r = *owned;
     r.impl = this;
     r.collider = &c;
+    r.owner = &c.entity();
     r.controller = dynamic_cast<CharacterController*>(&c);
     if (!c.id_) c.id_ = nextId++;
     r.id = c.id_;
     r.index = colliders.size();
     colliders.push_back(std::move(owned));
+    Watch w;
+    w.rec = &r;
+    watch.push_back(w);
     c.rec_ = &r;
     pendingColliders.push_back(&r);
+    if (r.controller) countController(r, 1);
+}
+
+void PhysicsImpl::countController(ColliderRec& r, int delta) {
+    // A controller makes the body on its entity kinematic.
+    for (auto& comp : r.owner->components())
+        if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->rec_) {
+            rb->rec_->controllers += delta;
+            rb->rec_->dirty = true;
+        }
+}
+
+void PhysicsImpl::removeColliderAt(std::size_t i) {
+    if (i + 1 != colliders.size()) {
+        std::swap(colliders[i], colliders.back());
+        std::swap(watch[i], watch.back());
+        colliders[i]->index = i;
+    }
+    colliders.pop_back();
+    watch.pop_back();
 }
 
 void PhysicsImpl::placeCollider(ColliderRec& r) {
@@ -338,6 +365,7 @@ void PhysicsImpl::removeCollider(Collider& c, bool notify) {
     ColliderRec* r = c.rec_;
     if (!r) return;
     const std::uint32_t id = r->id;
+    if (r->controller) countController(*r, -1);
     if (r->pending) {
         std::erase(pendingColliders, r);
     } else {
@@ -346,7 +374,7 @@ void PhysicsImpl::removeCollider(Collider& c, bool notify) {
         rebuildDirtyBodies(); // no compound refers to its shape any more
     }
     c.rec_ = nullptr;
-    swapRemove(colliders, r->index);
+    removeColliderAt(r->index);
     dropContacts(id, notify);
 }
 
@@ -368,6 +396,9 @@ void PhysicsImpl::addBody(Rigidbody& rb) {
 
 void PhysicsImpl::placeBody(BodyRec& b) {
     b.pending = false;
+    b.controllers = 0;
+    for (auto& comp : b.entity().components())
+        if (auto* cc = dynamic_cast<CharacterController*>(comp.get()); cc && cc->inWorld()) ++b.controllers;
     // Colliders below it that no nearer body claims move into it.
     std::vector<ColliderRec*> moving;
     auto gather = [&](auto& self, const Entity& e) -> void {
@@ -428,7 +459,7 @@ void PhysicsImpl::unbuildBody(BodyRec& b) {
 void PhysicsImpl::buildBody(BodyRec& b) {
     unbuildBody(b);
     Rigidbody& rb = *b.rb;
-    b.kinematic = rb.simulatedKinematic();
+    b.kinematic = rb.isKinematic || b.controllers > 0;
     b.mass = rb.mass;
     b.gravity = rb.useGravity;
     b.drag = rb.drag;
@@ -501,14 +532,30 @@ void PhysicsImpl::rebuildDirtyBodies() {
 // ---------------------------------------------------------------- sync and step
 
 void PhysicsImpl::snapshot(ColliderRec& r) {
+    auto key = [](const Entity* e) {
+        const Transform& t = e->transform();
+        return PoseKey{e, t.localPosition, t.localRotation, t.localScale};
+    };
+    r.own = key(r.owner);
     std::size_t n = 0;
-    for (const Entity* e = &r.entity(); e; e = e->parent()) ++n;
+    for (const Entity* e = r.owner->parent(); e; e = e->parent()) ++n;
     r.chain.resize(n);
     std::size_t i = 0;
-    for (const Entity* e = &r.entity(); e; e = e->parent(), ++i) {
-        const Transform& t = e->transform();
-        r.chain[i] = PoseKey{e, t.localPosition, t.localRotation, t.localScale};
-    }
+    for (const Entity* e = r.owner->parent(); e; e = e->parent()) r.chain[i++] = key(e);
+    Watch& w = watch[r.index];
+    w.transform = &r.owner->transform();
+    w.owner = r.owner;
+    w.parent = r.owner->parent();
+    w.collider = r.collider;
+    w.rec = &r;
+    w.position = r.own.position;
+    w.rotation = r.own.rotation;
+    w.scale = r.own.scale;
+    w.center = r.center;
+    w.trigger = r.controller ? false : r.trigger;
+    w.params = r.params;
+    // Members and controllers always take the full look (their pose depends on more).
+    w.fresh = r.member() || r.controller;
 }
 
 int PhysicsImpl::compareChain(const ColliderRec& r) const {
@@ -516,17 +563,46 @@ int PhysicsImpl::compareChain(const ColliderRec& r) const {
     // only scale counts.
     const Entity* top = r.member() ? &r.body->entity() : nullptr;
     bool moved = false, scaleOnly = false;
-    std::size_t i = 0;
-    for (const Entity* e = &r.entity(); e; e = e->parent(), ++i) {
-        if (i >= r.chain.size() || r.chain[i].entity != e) return 2;
-        const PoseKey& k = r.chain[i];
+    auto check = [&](const Entity* e, const PoseKey& k) {
         const Transform& t = e->transform();
         if (e == top) scaleOnly = true;
         if (t.localScale != k.scale || (!scaleOnly && (t.localPosition != k.position || t.localRotation != k.rotation)))
             moved = true;
+    };
+    check(r.owner, r.own);
+    std::size_t i = 0;
+    for (const Entity* e = r.owner->parent(); e; e = e->parent(), ++i) {
+        if (i >= r.chain.size() || r.chain[i].entity != e) return 2;
+        check(e, r.chain[i]);
     }
     if (i != r.chain.size()) return 2;
     return moved ? 1 : 0;
+}
+
+namespace {
+// Bit equality: cheaper than float compares, and a false "changed" only costs a resync.
+template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
+bool samePose(const Transform& t, const PoseKey& k) {
+    return sameBits(t.localPosition, k.position) && sameBits(t.localRotation, k.rotation) && sameBits(t.localScale, k.scale);
+}
+} // namespace
+
+bool PhysicsImpl::unchanged(const Watch& w) const {
+    if (w.fresh) return false;
+    const Transform& t = *w.transform;
+    if (!sameBits(t.localPosition, w.position) || !sameBits(t.localRotation, w.rotation) || !sameBits(t.localScale, w.scale) ||
+        w.owner->parent() != w.parent)
+        return false;
+    if (w.parent) {
+        const ColliderRec& r = *w.rec;
+        std::size_t i = 0;
+        for (const Entity* p = w.parent; p; p = p->parent(), ++i)
+            if (i >= r.chain.size() || r.chain[i].entity != p || !samePose(p->transform(), r.chain[i])) return false;
+        if (i != r.chain.size()) return false;
+    }
+    const Collider& c = *w.collider;
+    return sameBits(c.center, w.center) && c.isTrigger == w.trigger && c.shape() == w.params;
 }
 
 void PhysicsImpl::moveStandalone(ColliderRec& r) {
@@ -567,7 +643,7 @@ void PhysicsImpl::syncCollider(ColliderRec& r) {
 
 void PhysicsImpl::syncBody(BodyRec& b) {
     Rigidbody& rb = *b.rb;
-    if (rb.simulatedKinematic() != b.kinematic || rb.mass != b.mass || rb.useGravity != b.gravity || rb.drag != b.drag ||
+    if ((rb.isKinematic || b.controllers > 0) != b.kinematic || rb.mass != b.mass || rb.useGravity != b.gravity || rb.drag != b.drag ||
         rb.angularDrag != b.angularDrag || rb.freezeRotation != b.freeze)
         b.dirty = true;
 }
@@ -576,7 +652,19 @@ void PhysicsImpl::sync() {
     flush();
     for (auto& b : bodies) syncBody(*b);
     rebuildDirtyBodies();
-    for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
+    // (rebuildDirtyBodies also picks up the bodies marked by controllers coming and going)
+    // Every collider is looked at each step: most have not moved, so the look is kept cheap and
+    // the memory it needs is fetched a few colliders ahead.
+    for (std::size_t i = 0; i < watch.size(); ++i) {
+        if (i + 16 < watch.size()) {
+            const Watch& ahead = watch[i + 16];
+            __builtin_prefetch(ahead.transform);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.owner) + 64);
+            __builtin_prefetch(ahead.collider);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
+        }
+        if (!unchanged(watch[i])) syncCollider(*watch[i].rec);
+    }
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
         Rigidbody& rb = *b.rb;

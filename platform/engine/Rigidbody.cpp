@@ -28,6 +28,7 @@ void Rigidbody::onDeactivate() { world().physics().impl().removeBody(*this); }
 
 bool Rigidbody::simulatedKinematic() const {
     if (isKinematic) return true;
+    if (rec_ && !rec_->pending) return rec_->controllers > 0;
     // A controller moves this entity; the simulation must not.
     for (auto& c : entity().components())
         if (auto* cc = dynamic_cast<CharacterController*>(c.get()); cc && cc->inWorld()) return true;
