@@ -222,14 +222,14 @@ float segmentDistance(const ShapeDims& s, const glm::vec3& p0, const glm::vec3& 
         glm::vec3 centre(0.0f);
         float d2 = segmentSegmentSq(p0, p1, centre, centre, onSegment, centre);
         float d = std::sqrt(d2);
-        onShape = d > 1e-12f ? onSegment * (s.radius / d) : glm::vec3(0.0f);
+        onShape = d > s.radius ? onSegment * (s.radius / d) : onSegment; // inside: the same point
         return std::max(0.0f, d - s.radius);
     }
     case ShapeDims::Kind::Capsule: {
         const glm::vec3 a = axisVector(s.axis) * s.halfSegment;
         glm::vec3 onAxis;
         float d = std::sqrt(segmentSegmentSq(p0, p1, -a, a, onSegment, onAxis));
-        onShape = d > 1e-12f ? onAxis + (onSegment - onAxis) * (s.radius / d) : onAxis;
+        onShape = d > s.radius ? onAxis + (onSegment - onAxis) * (s.radius / d) : onSegment;
         return std::max(0.0f, d - s.radius);
     }
     }

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Collider.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/PhysicsGeometry.h"
 #include "platform/engine/Rigidbody.h"
+#include "platform/engine/Transform.h"
 
 namespace engine {
 
@@ -33,6 +36,16 @@ inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btTransform makeTransform(const glm::vec3& p, const glm::quat& q) {
+    return btTransform(toBt(glm::normalize(q)), toBt(p));
+}
+inline glm::vec3 lossyScale(const glm::mat4& m) {
+    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+}
+inline glm::mat4 localMatrix(const Transform& t) {
+    return glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+           glm::scale(glm::mat4(1.0f), t.localScale);
+}
 
 // One entity's local pose as last synced; a collider keeps them from its entity up to the root.
 struct PoseKey {
@@ -181,7 +194,7 @@ struct PhysicsImpl {
     void destroyWorld();
     void rebuildWorld();
 
-    // ---- colliders and bodies (Physics.cpp)
+    // ---- colliders and bodies (PhysicsPlacement.cpp)
     void addCollider(Collider& c);
     void removeCollider(Collider& c, bool notify);
     void addBody(Rigidbody& rb);
@@ -206,7 +219,7 @@ struct PhysicsImpl {
     void attach(ColliderRec& r, BodyRec* b); // moves r to body b (or standalone)
     void rebuildDirtyBodies();
 
-    // ---- sync and step (Physics.cpp)
+    // ---- sync and step (PhysicsSync.cpp)
     void sync();
     void syncBody(BodyRec& b);
     void syncCollider(ColliderRec& r);
@@ -224,8 +237,6 @@ struct PhysicsImpl {
         return a < b ? (std::uint64_t(a) << 32) | b : (std::uint64_t(b) << 32) | a;
     }
     bool isIgnored(std::uint32_t a, std::uint32_t b) const { return !ignored.empty() && ignored.count(pairKey(a, b)); }
-    bool objectsIgnored(const btCollisionObject* a, const btCollisionObject* b) const;
-    bool sameOwner(const ColliderRec& a, const ColliderRec& b) const;
     void refreshPairs(ColliderRec& r);
     void forgetIgnored(std::uint32_t id);
 
@@ -255,7 +266,6 @@ struct PhysicsImpl {
                SweepFilter accept, const void* context, bool startHits, Sweep& out);
 
     // ---- lookups
-    static ColliderRec* colliderOf(const btCollisionObject* obj, int childIndex);
     static BodyRec* bodyOf(const btCollisionObject* obj);
     static ColliderRec* standaloneOf(const btCollisionObject* obj);
     static bool layerMatches(const ColliderRec& r, LayerMask mask);

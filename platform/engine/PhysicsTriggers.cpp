@@ -15,14 +15,6 @@ BodyRec* PhysicsImpl::bodyOf(const btCollisionObject* o) {
     return o->getUserIndex() == kBodyObject ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
 }
 
-ColliderRec* PhysicsImpl::colliderOf(const btCollisionObject* o, int child) {
-    if (ColliderRec* r = standaloneOf(o)) return r;
-    BodyRec* b = bodyOf(o);
-    if (!b || b->members.empty()) return nullptr;
-    if (child >= 0 && child < static_cast<int>(b->members.size())) return b->members[static_cast<std::size_t>(child)];
-    return b->members.size() == 1 ? b->members[0] : nullptr;
-}
-
 void PhysicsImpl::addFound(ColliderRec& a, ColliderRec& b) {
     const bool aFirst = a.trigger && (!b.trigger || a.id < b.id);
     ColliderRec& t = aFirst ? a : b;
