@@ -199,6 +199,10 @@ struct PhysicsImpl {
     void removeCollider(Collider& c, bool notify);
     void addBody(Rigidbody& rb);
     void removeBody(Rigidbody& rb);
+    // From destructors, which run without hooks only as the world ends: unlink, and touch no
+    // other component (the entity's list is being torn down).
+    void dropCollider(Collider& c);
+    void dropBody(Rigidbody& rb);
     // Builds what was added since: before every step, query and move.
     void flush() {
         if (!pendingColliders.empty() || !pendingBodies.empty()) flushPending();

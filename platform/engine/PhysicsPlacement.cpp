@@ -232,6 +232,26 @@ void PhysicsImpl::removeCollider(Collider& c, bool notify) {
     dropContacts(id, notify);
 }
 
+void PhysicsImpl::dropCollider(Collider& c) {
+    ColliderRec* r = c.rec_;
+    if (!r) return;
+    if (r->pending) {
+        std::erase(pendingColliders, r);
+    } else if (r->member()) {
+        // Out of Bullet until its next rebuild, which no longer knows this collider.
+        unbuildBody(*r->body);
+        r->body->members.clear();
+        r->body->dirty = true;
+    } else {
+        extractObject(*r);
+    }
+    if (r->body) std::erase(r->body->attached, r);
+    const std::uint32_t id = r->id;
+    c.rec_ = nullptr;
+    removeColliderAt(r->index);
+    dropContacts(id, false);
+}
+
 // ---------------------------------------------------------------- bodies
 
 void PhysicsImpl::addBody(Rigidbody& rb) {
@@ -287,6 +307,24 @@ void PhysicsImpl::removeBody(Rigidbody& rb) {
         place(*r);
     }
     rebuildDirtyBodies();
+    swapRemove(bodies, b->index);
+}
+
+void PhysicsImpl::dropBody(Rigidbody& rb) {
+    BodyRec* b = rb.rec_;
+    if (!b) return;
+    rb.rec_ = nullptr;
+    if (b->pending) std::erase(pendingBodies, b);
+    unbuildBody(*b);
+    // Its colliders are placed again, if they outlive it, at the next flush.
+    for (ColliderRec* r : b->attached) {
+        if (!r->member()) extractObject(*r);
+        r->child = -1;
+        r->placed = false;
+        r->body = nullptr;
+        r->pending = true;
+        pendingColliders.push_back(r);
+    }
     swapRemove(bodies, b->index);
 }
 

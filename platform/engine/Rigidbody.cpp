@@ -19,7 +19,8 @@ ENGINE_COMPONENT(Rigidbody) {
 }
 
 Rigidbody::~Rigidbody() {
-    if (rec_) world().physics().impl().removeBody(*this);
+    // Only when the world itself ends does a body die without onDeactivate: no hooks then.
+    if (rec_) world().physics().impl().dropBody(*this);
 }
 
 void Rigidbody::onActivate() { world().physics().impl().addBody(*this); }

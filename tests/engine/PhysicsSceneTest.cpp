@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/engine/Collider.h"
 #include "platform/engine/Physics.h"
@@ -45,8 +47,7 @@ class PhysicsScene : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("fps_physics_scene_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+              fmt::format("fps_physics_scene_{}_{}", ::getpid(), reinterpret_cast<std::uintptr_t>(this));
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "manifest.json") << R"({ "startup": "Yard", "scenes": { "Yard": "yard.json" } })";
         std::ofstream(dir / "yard.json") << kYard;

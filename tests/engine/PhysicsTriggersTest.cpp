@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "platform/engine/BoxCollider.h"
@@ -250,14 +251,14 @@ TEST_F(PhysicsTriggers, DirectDeliveryReachesBothSidesAndChangesNoTracking) {
 TEST_F(PhysicsTriggers, ManyContactsComeInCreationOrder) {
     // Two zones and two balls overlapping all round: trigger by creation, then the other.
     for (int i = 0; i < 2; ++i) {
-        Entity& z = world.createEntity("Zone" + std::to_string(i));
+        Entity& z = world.createEntity(fmt::format("Zone{}", i));
         auto& box = z.add<BoxCollider>();
         box.size = glm::vec3(4.0f);
         box.isTrigger = true;
         z.add<TriggerProbe>();
     }
     for (int i = 0; i < 2; ++i) {
-        Entity& b = world.createEntity("Ball" + std::to_string(i));
+        Entity& b = world.createEntity(fmt::format("Ball{}", i));
         b.add<SphereCollider>();
         b.add<Rigidbody>().isKinematic = true;
     }
