@@ -9,7 +9,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <LinearMath/btAlignedAllocator.h>
+
+#include "bench/AllocationCounter.h"
 
 #include "platform/engine/BoxCollider.h"
 #include "platform/engine/CapsuleCollider.h"
@@ -19,33 +20,6 @@
 #include "platform/engine/SphereCollider.h"
 #include "platform/engine/World.h"
 
-// ---- allocation counting: every operator new of the program, and Bullet's own allocator
-namespace {
-std::atomic<long> gAllocations{0};
-
-void* countedMalloc(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-// Out of line, so that the compiler does not pair operator new with free and warn.
-[[gnu::noinline]] void countedFree(void* p) { std::free(p); }
-
-// Bullet allocates through its own hooks, not operator new.
-const bool gBulletCounted = [] {
-    btAlignedAllocSetCustom(&countedMalloc, &countedFree);
-    return true;
-}();
-} // namespace
-
-void* operator new(std::size_t n) {
-    if (void* p = countedMalloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { countedFree(p); }
-void operator delete[](void* p) noexcept { countedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
 
 namespace engine {
 
@@ -74,7 +48,6 @@ Entity& boxAt(World& w, const char* name, glm::vec3 at, glm::vec3 size, bool tri
 // 64 bodies tumbling on a floor and kicked now and then, 32 trigger volumes among them, 16
 // character controllers walking circles through it all. One iteration: the 16 moves and a step.
 void PhysicsStep(benchmark::State& state) {
-    (void)gBulletCounted;
     World w;
     Physics& ph = w.physics();
     boxAt(w, "Floor", {0, -0.5f, 0}, {60, 1, 60});
@@ -120,7 +93,6 @@ BENCHMARK(PhysicsStep)->Unit(benchmark::kMicrosecond);
 
 // 500 colliders; rays through rows of them, up to 6 hits each into one reused buffer.
 void PhysicsRaycastAll6(benchmark::State& state) {
-    (void)gBulletCounted;
     World w;
     Physics& ph = w.physics();
     for (int i = 0; i < 500; ++i) {
@@ -139,9 +111,9 @@ void PhysicsRaycastAll6(benchmark::State& state) {
     long rays = 0, hitCount = 0, allocations = 0;
     for (auto _ : state) {
         const float x = 2.0f * float(rays % 10), y = 2.0f * float((rays / 10) % 5);
-        const long before = gAllocations.load(std::memory_order_relaxed);
+        const long before = static_cast<long>(bench::allocations());
         std::size_t n = ph.raycastAll({x + 0.1f, y + 0.05f, -5.0f}, {0, 0, 1}, hits, 200.0f);
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += static_cast<long>(bench::allocations()) - before;
         benchmark::DoNotOptimize(n);
         hitCount += long(n);
         ++rays;
@@ -156,7 +128,6 @@ BENCHMARK(PhysicsRaycastAll6);
 // not growing with N. What grows with N is the step's look at every collider's transform
 // (nothing tells the physics when a transform changes).
 void triggerAmongStatic(benchmark::State& state, bool withTrigger) {
-    (void)gBulletCounted;
     const int n = int(state.range(0));
     World w;
     Physics& ph = w.physics();
