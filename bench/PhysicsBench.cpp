@@ -51,12 +51,13 @@ void PhysicsStep(benchmark::State& state) {
     World w;
     Physics& ph = w.physics();
     boxAt(w, "Floor", {0, -0.5f, 0}, {60, 1, 60});
-    for (int i = 0; i < 4; ++i) boxAt(w, "Wall", {i < 2 ? (i ? 15.0f : -15.0f) : 0.0f, 1, i >= 2 ? (i == 3 ? 15.0f : -15.0f) : 0.0f},
-                                      i < 2 ? glm::vec3(1, 2, 30) : glm::vec3(30, 2, 1));
+    const glm::vec3 walls[] = {{-15, 1, 0}, {15, 1, 0}, {0, 1, -15}, {0, 1, 15}};
+    for (int i = 0; i < 4; ++i) boxAt(w, "Wall", walls[i], i < 2 ? glm::vec3(1, 2, 30) : glm::vec3(30, 2, 1));
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 64; ++i) {
         Entity& e = w.createEntity("Body");
-        e.transform().localPosition = {-10.0f + 2.5f * float(i % 8), 0.5f + float(i / 32), -10.0f + 2.5f * float((i / 8) % 4) + 5.0f * float(i / 32)};
+        const float layer = float(i / 32);
+        e.transform().localPosition = {-10.0f + 2.5f * float(i % 8), 0.5f + layer, -10.0f + 2.5f * float((i / 8) % 4) + 5.0f * layer};
         if (i % 2) e.add<SphereCollider>();
         else e.add<BoxCollider>();
         bodies.push_back(&e.add<Rigidbody>());
