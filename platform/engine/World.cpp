@@ -478,9 +478,13 @@ Entity* World::spawn(const Template& t, const glm::vec3& position, const glm::qu
 void World::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    // The hooks may add entities and components; walk a snapshot, not the live containers.
+    std::vector<Ref<Component>> notified;
     forEachComponent([&](Component& c) {
-        if (c.created_) guard(&c, "onAppPause", [&] { c.onAppPause(paused); });
+        if (c.created_) notified.emplace_back(&c);
     });
+    for (auto& r : notified)
+        if (Component* c = r.get(); c && !c->destroyed_) guard(c, "onAppPause", [&] { c->onAppPause(paused); });
     for (auto* s : services_) s->onAppPause(paused);
     // A phone may kill a paused game without warning.
     if (paused) settings_->commitDurable();

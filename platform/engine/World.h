@@ -200,7 +200,7 @@ public:
     std::unique_ptr<Entity> detachRoot(Entity& e);
     void attachRoot(std::unique_ptr<Entity> e, std::size_t index = SIZE_MAX);
     Entity* instantiate(const EntityDef& def, Entity* parent, const std::string& file);
-    // Several roots at once (a scene's): references may cross between them. The first made.
+    // Several roots at once; returns the first.
     Entity* instantiate(std::span<const EntityDef> defs, Entity* parent, const std::string& file);
 
 private:

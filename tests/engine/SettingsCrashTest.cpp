@@ -29,9 +29,8 @@ using engine::Settings;
     Log log;
     Settings s(log);
     if (!s.open(file)) ::_exit(3);
-    if (::write(readyFd, "r", 1) != 1) ::_exit(6);
     int frame = s.getInt("Frame", 0);
-    for (;;) {
+    for (bool told = false;; told = true) {
         ++frame;
         s.setInt("Frame", frame);
         s.setInt("A", frame * 2);
@@ -39,6 +38,9 @@ using engine::Settings;
         s.setFloat("C", static_cast<float>(frame) * 0.5f);
         s.commit();
         if (s.dirtyCount() != 0) ::_exit(4);
+        // Ready once a frame is committed, so every kill lands among committing frames even
+        // on a busy machine.
+        if (!told && ::write(readyFd, "r", 1) != 1) ::_exit(6);
     }
 }
 
@@ -108,8 +110,8 @@ TEST(SettingsCrash, KilledWriterAlwaysLeavesAFinishedFrame) {
         }
         last = frame;
     }
-    // The kills must land while frames are being committed, or the test proves little.
-    EXPECT_GE(advanced, inFrames * 9 / 10);
+    // Each writer committed a frame before it was killed.
+    EXPECT_EQ(advanced, inFrames);
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
 }
