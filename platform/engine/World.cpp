@@ -441,7 +441,7 @@ void World::switchTo(std::shared_ptr<const SceneDef> def) {
     sceneName_ = def->name;
     sceneDef_ = def;
     ++sceneLoads_;
-    for (const auto& root : def->roots) instantiate(root, nullptr, def->file);
+    instantiate(std::span<const EntityDef>(def->roots), nullptr, def->file);
     log_.infof("Scene \"{}\" loaded", sceneName_);
     for (auto* s : services_) s->onSceneLoaded();
 }
@@ -477,9 +477,13 @@ Entity* World::spawn(const Template& t, const glm::vec3& position, const glm::qu
 void World::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    // The hooks may add entities and components; walk a snapshot, not the live containers.
+    std::vector<Ref<Component>> notified;
     forEachComponent([&](Component& c) {
-        if (c.created_) guard(&c, "onAppPause", [&] { c.onAppPause(paused); });
+        if (c.created_) notified.emplace_back(&c);
     });
+    for (auto& r : notified)
+        if (Component* c = r.get(); c && !c->destroyed_) guard(c, "onAppPause", [&] { c->onAppPause(paused); });
     for (auto* s : services_) s->onAppPause(paused);
     // A phone may kill a paused game without warning.
     if (paused) settings_->commitDurable();

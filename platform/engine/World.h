@@ -20,6 +20,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -199,6 +200,8 @@ public:
     std::unique_ptr<Entity> detachRoot(Entity& e);
     void attachRoot(std::unique_ptr<Entity> e, std::size_t index = SIZE_MAX);
     Entity* instantiate(const EntityDef& def, Entity* parent, const std::string& file);
+    // Several roots at once; returns the first.
+    Entity* instantiate(std::span<const EntityDef> defs, Entity* parent, const std::string& file);
 
 private:
     struct RunningSequence;
