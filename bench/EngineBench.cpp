@@ -2,6 +2,8 @@
 // Gamemanager against a plain map lookup.
 #include <benchmark/benchmark.h>
 
+#include "bench/AllocationCounter.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,25 +15,6 @@
 
 #include "platform/engine/World.h"
 #include "progress/Gamemanager.h"
-
-// Counts heap allocations, so a read can show that it makes none. (GCC takes the free() in a
-// replaced operator delete for a mismatch once both are inlined.)
-namespace {
-std::atomic<std::size_t> gAllocations{0};
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace enginebench {
 
@@ -112,9 +95,9 @@ void BM_GamemanagerRead(benchmark::State& state) {
     int n = 0;
     for (const char* key : kProgressKeys) world.settings().setInt(key, ++n);
     world.createEntity("GameManager").add<game::Gamemanager>();
-    const std::size_t before = gAllocations.load();
+    const std::size_t before = bench::allocations();
     for (auto _ : state) benchmark::DoNotOptimize(game::Gamemanager::instance->TotalEarning());
-    state.counters["allocations"] = static_cast<double>(gAllocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(bench::allocations() - before);
 }
 BENCHMARK(BM_GamemanagerRead);
 
@@ -128,13 +111,13 @@ void BM_PlainHeterogeneousMapLookup(benchmark::State& state) {
     int n = 0;
     for (const char* key : kProgressKeys) map.emplace(key, ++n);
     std::string_view key = "TotalEarning";
-    const std::size_t before = gAllocations.load();
+    const std::size_t before = bench::allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(key);
         auto it = map.find(key);
         benchmark::DoNotOptimize(it == map.end() ? 0 : it->second);
     }
-    state.counters["allocations"] = static_cast<double>(gAllocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(bench::allocations() - before);
 }
 BENCHMARK(BM_PlainHeterogeneousMapLookup);
 
