@@ -263,6 +263,7 @@ void World::destroyEntityNow(Entity& e) {
 
 void World::destroyPending() {
     // Destroy hooks may destroy more; go on until nothing is left.
+    const bool any = !toDestroy_.empty() || !componentsToDestroy_.empty();
     while (!toDestroy_.empty() || !componentsToDestroy_.empty()) {
         std::vector<Ref<Component>> comps;
         comps.swap(componentsToDestroy_);
@@ -281,7 +282,7 @@ void World::destroyPending() {
         for (auto& r : ents)
             if (Entity* e = r.get()) destroyEntityNow(*e);
     }
-    std::erase_if(updating_, [](const Ref<Component>& r) { return !r.alive(); });
+    if (any) std::erase_if(updating_, [](const Ref<Component>& r) { return !r.alive(); });
     std::erase_if(sequences_, [](const std::unique_ptr<RunningSequence>& s) { return !s->handle; });
 }
 

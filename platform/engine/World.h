@@ -70,6 +70,8 @@ struct WorldOptions {
     std::uint64_t seed = 1;
     std::shared_ptr<WallClock> wallClock; // default: simulated
     double fixedStep = 0.02;
+    // The build's settings file (ad unit ids, SDK key, store and privacy links), read by the game.
+    std::filesystem::path buildSettings = FPS_SOURCE_DIR "/config/build-settings.json";
 };
 
 class World {
@@ -104,6 +106,11 @@ public:
     template <class S> S* service() const {
         for (auto* s : services_)
             if (auto p = dynamic_cast<S*>(s)) return p;
+        return nullptr;
+    }
+    template <class S> S* newestService() const {
+        for (auto it = services_.rbegin(); it != services_.rend(); ++it)
+            if (auto p = dynamic_cast<S*>(*it)) return p;
         return nullptr;
     }
     // The service of that class, made by the world on first use (`S(World&)`) and living as

@@ -1,0 +1,42 @@
+#pragma once
+// The build's settings file (WorldOptions::buildSettings, config/build-settings.json), read once
+// per world when the game first asks for it (the start-up scene's Ids, at creation):
+//
+//   { "mediation": { "sdkKey": "...", "userId": "...",
+//                    "adUnits": { "appOpen": "...", "banner": "...", "interstitial": "...",
+//                                 "mrec": "...", "rewarded": "..." } },
+//     "secondNetwork": { "tiers": { "tier1": "...", "tier2": "...", "tier3": "..." } },
+//     "links": { "storePage": "https://...", "privacyPolicy": "https://..." } }
+//
+// Every entry may be left out: whoever reads it then keeps its own placeholder. A missing or
+// broken file is one log line naming the file and the reason, and nothing is taken from it; an
+// entry of the wrong type or an unknown key is one line naming the file, the place and the
+// reason, and the rest of the file is still used. Log lines name places, never values: the SDK
+// key is never written to the log.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/engine/World.h"
+
+namespace game {
+
+class BuildSettings final : public engine::Service {
+public:
+    explicit BuildSettings(engine::World& world);
+
+    std::optional<std::string> sdkKey, userId;
+    std::optional<std::string> appOpenUnit, bannerUnit, interstitialUnit, mrecUnit, rewardedUnit;
+    std::array<std::optional<std::string>, 3> tiers; // the second network's tiers 1 to 3
+    std::optional<std::string> storePage, privacyPolicy;
+
+    static constexpr std::size_t kMaxFileBytes = 1u << 20;
+
+private:
+    void read(engine::Log& log, const std::filesystem::path& file);
+};
+
+// The world's build settings, read on first use.
+BuildSettings& buildSettingsOf(engine::World& world);
+
+} // namespace game

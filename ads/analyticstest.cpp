@@ -1,0 +1,23 @@
+#include "ads/analyticstest.h"
+
+#include "platform/sdk/Sdks.h"
+
+namespace game {
+
+ENGINE_COMPONENT(analyticstest) {}
+
+void analyticstest::onStart() {
+    sdk::Analytics& analytics = sdk::of(world()).analytics();
+    analytics.checkAndFixDependencies([self = engine::Ref<analyticstest>(this), &analytics](const sdk::DependencyStatus& status) {
+        analyticstest* me = self.get();
+        if (!me) return;
+        if (!status.available) {
+            me->log().errorf("Could not resolve all analytics dependencies: {}", status.text());
+            return;
+        }
+        me->app = analytics.defaultApp();
+        me->log().errorf("Analytics dependency status: {}", status.text());
+    });
+}
+
+} // namespace game

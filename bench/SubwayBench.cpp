@@ -1,0 +1,56 @@
+// A Subway level in the middle of its fight: the level index 7 soldiers (five of them, two as
+// ragdolls) hunting and shooting the player, whose hit points do not run out, so the fight
+// lasts as long as the benchmark. Whole frames, engine and physics included.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/engine/World.h"
+#include "platform/framework/FPSPlayer.h"
+#include "platform/framework/SoldierAttack.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+std::unique_ptr<engine::World> subwayFight() {
+    engine::WorldOptions o;
+    o.scenesDir = FPS_SOURCE_DIR "/scenes";
+    auto w = std::make_unique<engine::World>(o);
+    w->settings().setInt("Selectedlevel", 7);
+    w->loadScene(w->scenes().startupScene()); // the ad manager lives there
+    w->frame(kFrame);
+    w->loadScene("Subway");
+    for (int i = 0; i < 7 * 60; ++i) w->frame(kFrame); // the level has started and the soldiers close in
+    framework::FPSPlayer::instance->invulnerable = true;
+    return w;
+}
+
+int shotsFired(engine::World& w) {
+    int shots = 0;
+    for (auto* gun : w.findComponents<framework::SoldierAttack>()) shots += gun->shotsFired();
+    return shots;
+}
+
+void BM_SubwayFightFrame(benchmark::State& state) {
+    auto w = subwayFight();
+    for (auto _ : state) w->frame(kFrame);
+    state.counters["soldier_shots"] = shotsFired(*w);
+}
+BENCHMARK(BM_SubwayFightFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One minute of game time at 60 frames a second.
+void BM_SubwayFightMinute(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = subwayFight();
+        state.ResumeTiming();
+        for (int i = 0; i < 60 * 60; ++i) w->frame(kFrame);
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SubwayFightMinute)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace

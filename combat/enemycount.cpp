@@ -1,0 +1,20 @@
+#include "combat/enemycount.h"
+
+#include "missions/MissionLink.h"
+
+namespace game {
+
+ENGINE_COMPONENT(enemycount) {
+    t.field("Enemycount", &enemycount::Enemycount);
+    t.op("enemyDead", &enemycount::enemyDead);
+}
+
+void enemycount::enemyDead() { ++Enemycount; }
+
+void enemycount::onUpdate() {
+    if (reported_ || Enemycount < kKillsToComplete) return;
+    reported_ = true;
+    callInstance("UrbanCityController", "LevelCompleteDisplay");
+}
+
+} // namespace game

@@ -1,0 +1,115 @@
+#pragma once
+// The referee of the "Subway" scene: ten levels in one scene, the stored level index picking
+// which one is played.
+//
+// Scene start: grant the owned guns, time scale 1, show the level's starting instruction and
+// call StartLevel 5 s later. StartLevel hides the ads, shows the level object, hides the
+// instruction panel, shows HUD groups 0-2 and runs the level's own set-up (the player's
+// placing, the level's extra objects, the intro cutscenes of level indices 8 and 9).
+// Kills announce streaks on the badge, which stays up until 2 s after the last announced kill.
+// Completing pays 500 at once and shows the panel 4 s later; failing shows its panel after
+// 1.5 s. Next moves the stored selection on (unlocking one more level when the highest one was
+// finished) and reloads, or loads "LevelSelection" after the tenth level; Restart and Home
+// leave 3 s after the press. Deferred steps are delayed calls by name, so their names are fixed.
+#include <string>
+#include <vector>
+
+#include "missions/PlayerAttribute.h"
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/SceneDef.h"
+#include "platform/engine/Text.h"
+
+namespace framework {
+class CameraMover;
+class Weapon;
+class WeaponInventory;
+} // namespace framework
+
+namespace game {
+
+class SUBWAYController : public engine::Component {
+public:
+    static engine::InstanceSlot<SUBWAYController> instance;
+    static constexpr int kLevelCount = 10;
+    static constexpr int kLevelReward = 500;
+
+    std::vector<PlayerAttribute> levels;
+    engine::Ref<engine::Text> TotalCoins;
+    engine::Ref<engine::Entity> LevelComplete;
+    engine::Ref<engine::Entity> LevelCompletePatti;
+    engine::Ref<engine::Entity> Loading;
+    engine::Ref<engine::Entity> LevelFailed;
+    engine::Ref<engine::Text> Instruction;
+    engine::Ref<engine::Entity> InstructionPanel;
+    engine::Ref<framework::CameraMover> PlayerPosition;
+    std::vector<engine::Ref<engine::Entity>> UI;
+    engine::Ref<engine::Entity> Player;
+    engine::Ref<framework::WeaponInventory> PlayerWeapons;
+    engine::Ref<engine::Entity> WeaponCamera;
+    engine::Ref<engine::Entity> statictrain;
+    std::vector<engine::Ref<engine::Entity>> level2cutscenes;
+    std::vector<engine::Ref<engine::Entity>> level3cutscenes;
+    std::vector<engine::Ref<engine::Entity>> level4cutscenes;
+    std::vector<engine::Ref<engine::Entity>> level5cutscenes;
+    std::vector<engine::Ref<engine::Entity>> level6cutscenes;
+    std::vector<engine::Ref<engine::Entity>> level7cutscenes;
+    std::vector<engine::Ref<engine::Entity>> level8cutscenes;
+    std::vector<engine::Ref<engine::Entity>> level8TrainDoors;
+    std::vector<engine::Ref<engine::Entity>> level9cutscenes;
+    std::vector<engine::Ref<engine::Entity>> level10;
+    engine::Ref<framework::Weapon> M416, Sniper1, Sniper2, Carbine, M16, ScarL, UMP, MINIUZI;
+    engine::Template intersitial;
+    std::vector<std::string> KillsEffect;
+    engine::Ref<engine::Image> KillImage;
+    engine::Ref<engine::Text> Killtext;
+    engine::Ref<engine::AudioSource> AudioPlayer;
+    std::vector<std::string> KillSound;
+    int consecutivekills = 0;
+
+    void GunUnLock();
+    void StartLevel();
+    void ShowMultipleKill();
+    void ResetStreak();
+    void LevelCompleteDisplay();
+    void complete();
+    void levelfailed();
+    void failed();
+    void Next();
+    void Restart();
+    void Home();
+    void TmePause();
+    void TmeResume();
+    void timeResume();
+    void ShowMrec();
+    void HideMrec();
+    void showBanner();
+    void HideBanner();
+    void fade();
+    // The intro cutscenes of level indices 8 and 9 (delayed calls only).
+    void lvl9cutscene();
+    void cutscene();
+    void lvl10cutscene();
+    void cutscenelevel10();
+
+    void onCreate() override;
+    void onStart() override;
+
+private:
+    engine::Sequence reset();
+    engine::Sequence restart();
+    engine::Sequence home();
+    int selectedLevel() const;
+    const PlayerAttribute& currentLevel() const;
+    void placePlayer(float yaw);
+    void levelSetup();
+    void showHud();
+    void announce(int badge, const char* caption, int sound);
+    void spawnOverlay();
+    void reloadScene();
+
+    engine::SequenceHandle reset_;
+};
+
+} // namespace game
