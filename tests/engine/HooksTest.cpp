@@ -262,3 +262,21 @@ TEST_F(Hooks, AppPauseReachesEveryCreatedComponentOnceEvenWhenAHookBuildsEntitie
 }
 
 } // namespace enginetest_hooks
+
+namespace enginetest_hooks {
+
+// A parent's hooks already see the new state of its whole subtree, on activation and at load.
+TEST_F(Hooks, AParentsActivationHooksSeeItsChildrenAlreadyActive) {
+    engine::Entity& a = make("A", nullptr, false);
+    engine::Entity& child = make("A1", &a);
+    std::vector<bool> seen;
+    rec(a).act = [&](TestHookRecorder&, const std::string& hook) {
+        if (hook == "activate" || hook == "deactivate") seen.push_back(child.activeInHierarchy());
+    };
+    a.setActive(true);
+    a.setActive(false);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(take(), (Journal{"A.create", "A.activate", "A1.create", "A1.activate", "A.deactivate", "A1.deactivate"}));
+}
+
+} // namespace enginetest_hooks
