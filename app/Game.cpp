@@ -4,8 +4,23 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "platform/sdk/Sdks.h"
 
 namespace app {
+
+namespace {
+spdlog::level::level_enum level(engine::LogLevel l) {
+    switch (l) {
+    case engine::LogLevel::Warning: return spdlog::level::warn;
+    case engine::LogLevel::Error: return spdlog::level::err;
+    case engine::LogLevel::Info: break;
+    }
+    return spdlog::level::info;
+}
+} // namespace
 
 Game::Game(const GameOptions& options)
     : options_(options), wallClock_(std::make_shared<engine::SimulatedWallClock>()) {
@@ -15,6 +30,32 @@ Game::Game(const GameOptions& options)
     w.seed = options_.seed;
     w.wallClock = wallClock_;
     world_ = std::make_unique<engine::World>(std::move(w));
+    if (!options_.dataDir.empty()) openLogFile();
+    // The simulated services start as scripts are written for, whatever the SDKs' own defaults.
+    sdk::Behaviour& b = sdk::of(*world_).behaviour();
+    b.fill.fill(true);
+    b.tierFill.fill(true);
+    b.latency = 0.0;
+    b.reward = true;
+    b.autoclose = true;
+    b.dependencyFailure.clear();
+}
+
+void Game::openLogFile() {
+    const std::filesystem::path file = options_.dataDir / "game.log";
+    engine::Log& log = world_->log();
+    try {
+        // Bounded: a long run keeps its last few megabytes.
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), 4 * 1024 * 1024, 2);
+        auto logger = std::make_shared<spdlog::logger>("game", std::move(sink));
+        logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
+        logger->set_level(spdlog::level::info);
+        logger->flush_on(spdlog::level::info); // a killed game keeps every line it wrote
+        for (const auto& l : log.lines()) logger->log(level(l.level), l.text);
+        log.setSink(std::move(logger));
+    } catch (const spdlog::spdlog_ex& e) {
+        log.errorf("Game log \"{}\" cannot be written: {}; lines are kept in memory only", file.string(), e.what());
+    }
 }
 
 Game::~Game() = default;

@@ -2,6 +2,11 @@
 // A game as the program runs it: one world on the scenes folder and the data folder, with the
 // services the game needs, a simulated wall clock and frames of a fixed unscaled step. `play` and
 // every scenario script build one each.
+//
+// The simulated SDKs start with every ad format and tier filling, answers on the frame after
+// each request, rewards granted, full-screen ads closing by themselves and the analytics
+// dependency check succeeding. With a data folder, the store, the analytics log
+// (analytics.jsonl) and the game log (game.log, appended, rotated past 4 MB) live there.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -45,6 +50,7 @@ public:
     bool booted() const { return booted_; }
 
 private:
+    void openLogFile();
     bool enter(std::string_view scene, std::string& why);
 
     GameOptions options_;

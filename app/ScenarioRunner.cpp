@@ -40,13 +40,17 @@ void ScenarioRunner::error(const std::string& file, int line, const std::string&
 }
 
 void ScenarioRunner::runText(std::string_view text, const std::string& file) {
-    const CommandTable& table = CommandTable::global();
-    std::vector<ScriptLine> lines = parseScript(text, table.grammar());
     Game game(options_);
     if (!options_.dataDir.empty() && !game.world().settings().isOpen()) {
         error(file, 0, fmt::format("the store in \"{}\" cannot be used", options_.dataDir.string()));
         return;
     }
+    runIn(game, text, file);
+}
+
+void ScenarioRunner::runIn(Game& game, std::string_view text, const std::string& file) {
+    const CommandTable& table = CommandTable::global();
+    std::vector<ScriptLine> lines = parseScript(text, table.grammar());
     ScriptContext ctx(game, file, out_);
     for (const ScriptLine& line : lines) {
         if (!line.error.empty()) {

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "platform/engine/Registry.h"
+#include "platform/framework/AI.h"
+#include "platform/framework/DamageReceiver.h"
 
 namespace app {
 
@@ -164,6 +166,20 @@ private:
 
 bool TargetResolver::isLive(const engine::Component& c) { return c.created() && !goingAway(c.entity()); }
 
+std::vector<framework::DamageReceiver*> TargetResolver::soldiers(Target::Base side) const {
+    std::vector<framework::DamageReceiver*> out;
+    world_.forEachComponent([&](engine::Component& c) {
+        auto* ai = dynamic_cast<framework::AI*>(&c);
+        if (!ai || !isLive(*ai) || !ai->entity().activeInHierarchy()) return;
+        if ((side == Target::Base::Enemy && ai->factionNum == 1) || (side == Target::Base::Ally && ai->factionNum != 1)) return;
+        auto* d = ai->entity().get<framework::DamageReceiver>();
+        if (!d || !isLive(*d) || !(d->remainingHitPoints() > 0)) return;
+        if (!out.empty() && &out.back()->entity() == &d->entity()) return; // one soldier, however many AIs
+        out.push_back(d);
+    });
+    return out;
+}
+
 std::vector<engine::Component*> TargetResolver::live(const engine::TypeInfo& type) const {
     std::vector<engine::Component*> out;
     world_.forEachComponent([&](engine::Component& c) {
@@ -210,14 +226,30 @@ Resolved TargetResolver::resolve(const Target& t) const {
     }
     case Target::Base::Enemy:
     case Target::Base::Ally:
-    case Target::Base::Soldier:
-        throw ScriptError(fmt::format("{}#N targets are not supported by this build yet", t.name));
+    case Target::Base::Soldier: {
+        auto all = soldiers(t.base);
+        r.kind = Resolved::Kind::Component;
+        if (*t.ordinal < all.size()) {
+            r.component = all[*t.ordinal];
+            r.entity = &r.component->entity();
+            r.type = &r.component->typeInfo();
+        } else {
+            const char* kind = t.base == Target::Base::Enemy ? "enem" : t.base == Target::Base::Ally ? "all" : "soldier";
+            const bool soldier = t.base == Target::Base::Soldier;
+            missing = fmt::format("there {} {} {}{} alive", all.size() == 1 ? "is" : "are", all.size(), kind,
+                                  soldier ? (all.size() == 1 ? "" : "s") : (all.size() == 1 ? "y" : "ies"));
+            // Its fields belong to the soldier's own damage type, which only a soldier can tell.
+            r.unchecked = true;
+        }
+        break;
+    }
     }
     std::string where = t.base == Target::Base::Path ? quoteText(t.name)
                         : t.ordinal                  ? fmt::format("{}#{}", t.name, *t.ordinal)
                                                      : t.name;
     Walk walk(r, missing);
-    for (const auto& s : t.steps) {
+    const std::vector<TargetStep> none;
+    for (const auto& s : r.unchecked ? none : t.steps) {
         switch (s.kind) {
         case TargetStep::Kind::Field:
             walk.field(s.name, where);
@@ -257,6 +289,7 @@ engine::Component& TargetResolver::component(const Target& t, const engine::Type
 }
 
 engine::Value TargetResolver::value(const Resolved& r) const {
+    if (r.unchecked) throw TargetMissing(r.missing);
     if (r.kind == Resolved::Kind::List || r.kind == Resolved::Kind::Record)
         throw ScriptError(fmt::format("{} is {}; name one of its {}", r.text, kindText(r.kind),
                                       r.kind == Resolved::Kind::List ? "entries" : "fields"));
@@ -271,6 +304,7 @@ engine::Value TargetResolver::value(const Resolved& r) const {
 }
 
 void TargetResolver::write(const Resolved& r, const engine::Value& v) const {
+    if (r.unchecked) throw TargetMissing(r.missing);
     if (!r.desc || r.kind == Resolved::Kind::List || r.kind == Resolved::Kind::Record)
         throw ScriptError(fmt::format("cannot set {}: it is {}, not a field", r.text, kindText(r.kind)));
     if (!r.missing.empty()) throw TargetMissing(r.missing);

@@ -3,19 +3,26 @@
 //
 // `Type` is the component in the type's instance slot when it holds a live one, else the first
 // live one in hierarchy order; `Type#N` the N-th live one. A component is live from its creation
-// until it is destroyed, on an active entity or not. Fields go through the registry (members and
+// until it is destroyed, on an active entity or not. `enemy#N`, `ally#N` and `soldier#N` are the
+// N-th living soldier of a side (faction 1 is the player's), as its damage receiver; its fields
+// are those of the receiver's own registered type. Fields go through the registry (members and
 // properties alike); a field referring to an entity or component continues at that object; lists
 // take [K] and records .field; /Name is a direct child.
 //
 // Two kinds of failure: ScriptError when the target can never name anything (an unknown type or
 // field, a step that does not apply) - found whatever the state of the world - and TargetMissing
-// when it is well formed but nothing is there right now.
+// when it is well formed but nothing is there right now. With no soldier to learn the type
+// from, the steps after a soldier target are not checked: the target is only missing.
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/ScriptParser.h"
 #include "platform/engine/World.h"
+
+namespace framework {
+class DamageReceiver;
+}
 
 namespace app {
 
@@ -43,6 +50,7 @@ struct Resolved {
     void* address = nullptr;                 // its storage (nullptr for a property)
     std::string gone;                        // why entity/component is nullptr
     std::string missing;                     // non-empty: nothing is there right now, and why
+    bool unchecked = false;                  // missing, and the steps could not be checked either
 };
 
 class TargetResolver {
@@ -61,6 +69,9 @@ public:
     void write(const Resolved& r, const engine::Value& v) const;
 
     std::vector<engine::Component*> live(const engine::TypeInfo& type) const;
+    // The soldiers a side names, in hierarchy order: a soldier AI and a damage receiver on one
+    // entity, active in hierarchy, with hit points left.
+    std::vector<framework::DamageReceiver*> soldiers(Target::Base side) const;
     static bool isLive(const engine::Component& c);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/engine/Collider.h"
 #include "platform/engine/World.h"
 
 namespace app {
@@ -33,6 +34,10 @@ ENGINE_COMPONENT(TestProbe) {
     t.field("utc", &TestProbe::utc);
     t.field("roll", &TestProbe::roll);
     t.field("online", &TestProbe::online);
+    t.field("enters", &TestProbe::enters);
+    t.field("stays", &TestProbe::stays);
+    t.field("exits", &TestProbe::exits);
+    t.field("touched", &TestProbe::touched);
     t.op("Schedule", &TestProbe::Schedule);
     t.op("Tick", &TestProbe::Tick);
     t.op("StartSteps", &TestProbe::StartSteps);
@@ -47,6 +52,8 @@ ENGINE_COMPONENT(TestProbe) {
     t.op("ReadClock", &TestProbe::ReadClock);
     t.op("Roll", &TestProbe::Roll);
     t.op("ReadNetwork", &TestProbe::ReadNetwork);
+    t.op("OpenUrl", &TestProbe::OpenUrl);
+    t.op("Quit", &TestProbe::Quit);
 }
 
 void TestProbe::onCreate() { instance.set(this); }
@@ -83,6 +90,21 @@ namespace app {
 void TestProbe::ReadClock() {
     auto since = world().wallClock().now().time_since_epoch();
     utc = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+}
+
+void TestProbe::onTriggerEnter(engine::Collider& other) {
+    ++enters;
+    touched = &other.entity();
+}
+
+void TestProbe::onTriggerStay(engine::Collider& other) {
+    ++stays;
+    touched = &other.entity();
+}
+
+void TestProbe::onTriggerExit(engine::Collider& other) {
+    ++exits;
+    touched = &other.entity();
 }
 
 void TestProbe::Roll() { roll = world().random().range(0, 1000000); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Device.h"
 
 namespace app {
 
@@ -35,6 +36,8 @@ public:
     int utc = 0;         // wall clock seconds (UTC) when last read
     int roll = -1;       // the last random draw
     bool online = false; // network reachability when last read
+    int enters = 0, stays = 0, exits = 0; // trigger contacts
+    engine::Ref<engine::Entity> touched;  // the other side of the last one
 
     void Schedule(); // Tick after `delay`
     void Tick();
@@ -50,10 +53,15 @@ public:
     void ReadClock();
     void Roll(); // a draw in [0, 1000000)
     void ReadNetwork();
+    void OpenUrl(std::string url) { engine::deviceOf(world()).openUrl(url); }
+    void Quit() { world().quit(); }
 
     void onCreate() override;
     void onUpdate() override { ++frames; }
     void onAppPause(bool paused) override { ++(paused ? pauses : resumes); }
+    void onTriggerEnter(engine::Collider& other) override;
+    void onTriggerStay(engine::Collider& other) override;
+    void onTriggerExit(engine::Collider& other) override;
 
 private:
     engine::Sequence stepping();

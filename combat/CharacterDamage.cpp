@@ -80,9 +80,10 @@ glm::vec3 unitFrom(const glm::vec3& from, const glm::vec3& to) {
     return len > 0 ? d / len : glm::vec3(0.0f);
 }
 
-// The rigid bodies of an entity and its active descendants.
+// The rigid bodies of an active entity and of its descendants that are active with it. Own
+// flags are read, as a parent's activation hooks run before its children are marked active.
 void gatherBodies(engine::Entity& e, std::vector<engine::Ref<engine::Rigidbody>>& out) {
-    if (!e.activeInHierarchy()) return;
+    if (!e.activeSelf()) return;
     for (engine::Rigidbody* b : e.getAll<engine::Rigidbody>()) out.emplace_back(b);
     for (const auto& child : e.children()) gatherBodies(*child, out);
 }
@@ -93,7 +94,7 @@ void gatherArrows(engine::Entity& e, std::vector<framework::ArrowObject*>& out) 
 }
 
 void gatherColliders(engine::Entity& e, std::vector<engine::Collider*>& out) {
-    if (!e.activeInHierarchy()) return;
+    if (!e.activeSelf()) return;
     for (engine::Collider* c : e.getAll<engine::Collider>()) out.push_back(c);
     for (const auto& child : e.children()) gatherColliders(*child, out);
 }

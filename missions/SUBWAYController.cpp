@@ -321,9 +321,9 @@ void SUBWAYController::TmePause() { world().clock().setTimeScale(0); }
 void SUBWAYController::TmeResume() { world().clock().setTimeScale(1); }
 void SUBWAYController::timeResume() { world().clock().setTimeScale(1); }
 
-void SUBWAYController::ShowMrec() { AdManager::Instance->ShowMRECAd(); }
-void SUBWAYController::HideMrec() { AdManager::Instance->HideMRECAd(); }
+void SUBWAYController::ShowMrec() { requestAd(world(), &AdManager::ShowMRECAd); }
+void SUBWAYController::HideMrec() { requestAd(world(), &AdManager::HideMRECAd); }
 void SUBWAYController::showBanner() {}
-void SUBWAYController::HideBanner() { AdManager::Instance->HideBannerAd(); }
+void SUBWAYController::HideBanner() { requestAd(world(), &AdManager::HideBannerAd); }
 
 } // namespace game

@@ -49,29 +49,7 @@ bool mayBlock(const ColliderRec& self, const btCollisionObject* o) {
     return false;
 }
 
-struct ControllerSweep : btCollisionWorld::ConvexResultCallback {
-    const ColliderRec* self = nullptr;
-    btVector3 dir{0, 0, 0};
-    btVector3 normal{0, 0, 0};
-    bool hit = false;
-
-    bool needsCollision(btBroadphaseProxy* p) const override {
-        return mayBlock(*self, static_cast<const btCollisionObject*>(p->m_clientObject));
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res, bool normalInWorld) override {
-        const btCollisionObject* o = res.m_hitCollisionObject;
-        ColliderRec* r = PhysicsImpl::colliderOf(o, res.m_localShapeInfo ? res.m_localShapeInfo->m_triangleIndex : -1);
-        if (!r || !blocks(*self, *r) || res.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        btVector3 n = normalInWorld ? res.m_hitNormalLocal : o->getWorldTransform().getBasis() * res.m_hitNormalLocal;
-        // Surfaces it moves along or away from do not stop it.
-        if (n.dot(dir) > btScalar(-1e-4)) return m_closestHitFraction;
-        m_closestHitFraction = res.m_hitFraction;
-        normal = n;
-        hit = true;
-        return m_closestHitFraction;
-    }
-};
+bool blocksFilter(const ColliderRec& other, const void* self) { return blocks(*static_cast<const ColliderRec*>(self), other); }
 
 struct ControllerContacts : btCollisionWorld::ContactResultCallback {
     const ColliderRec* self = nullptr;
@@ -119,16 +97,13 @@ struct Mover {
             if (len < 1e-6f) return;
             const glm::vec3 dir = rem / len;
             const float reach = len + 2.0f * skin; // sees surfaces met at a slant, too
-            ControllerSweep s;
-            s.self = &rec;
-            s.dir = toBt(dir);
-            impl.dynamics->convexSweepTest(rec.sweepShape.get(), btTransform(btQuaternion::getIdentity(), toBt(centre)),
-                                           btTransform(btQuaternion::getIdentity(), toBt(centre + dir * reach)), s, 0);
-            if (!s.hit) {
+            PhysicsImpl::Sweep s;
+            const geometry::ShapeDims& dims = rec.dims;
+            if (!impl.sweep(centre, dims.halfSegment, dims.radius - skin, dir, reach, &blocksFilter, &rec, true, s)) {
                 centre += rem;
                 return;
             }
-            if (s.m_closestHitFraction <= 0 && !depenetrated) {
+            if (s.t <= 0 && !depenetrated) {
                 // Started inside something (teleported, or it moved into us): get out first.
                 depenetrated = true;
                 depenetrate();
@@ -136,9 +111,9 @@ struct Mover {
                 continue;
             }
             // Stop where the gap to the surface, along its normal, is the skin (or back off to it).
-            const glm::vec3 n = glm::normalize(toGlm(s.normal));
+            const glm::vec3 n = s.normal;
             const float towards = -glm::dot(dir, n);
-            const float gap = s.m_closestHitFraction * reach * towards;
+            const float gap = s.t * towards;
             float travel = 0.0f;
             if (gap >= skin) {
                 travel = std::min(len, (gap - skin) / towards);

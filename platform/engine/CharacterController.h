@@ -1,10 +1,11 @@
 #pragma once
 // An upright capsule moved by its callers: move() slides along solid colliders instead of
 // passing through them and tells what it touched. Gravity is the caller's: keep moving down a
-// little every frame to stay grounded. It is a collider too (triggers see it, rays hit it) and
-// counts as a body for trigger contacts; it never collides with its own entity's subtree.
-// `height` is the full height, caps included; the capsule keeps `skinWidth` of its radius
-// clear of what it touches, so it rests exactly on a floor.
+// little every frame to stay grounded. Slopes up to slopeLimit are walked up; there is no step
+// climbing, a step is a wall. It is a collider too (triggers see it, rays hit it), counts as a
+// body for trigger contacts, never collides with its own entity's subtree and is never a
+// trigger. `height` is the full height, caps included. It sweeps a capsule `skinWidth` thinner
+// and keeps that gap, so the capsule itself rests exactly on a floor.
 #include <cstdint>
 
 #include "platform/engine/Collider.h"

@@ -8,7 +8,7 @@ Collider::~Collider() {
     // Only when the world itself ends does a collider die without onDeactivate: no hooks then.
     if (!rec_ && !id_) return;
     detail::PhysicsImpl& impl = world().physics().impl();
-    if (rec_) impl.removeCollider(*this, false);
+    impl.dropCollider(*this);
     impl.forgetIgnored(id_);
 }
 

@@ -29,7 +29,10 @@ void Component::callLaterUnnamed(const OpInfo* op, float seconds) {
         return;
     }
     World& w = world();
-    w.scheduler().schedule(*this, *op, w.clock().time() + seconds);
+    // A delay below zero or not a number means "as soon as possible"; a NaN due time would
+    // break the order of every other pending call.
+    double delay = seconds > 0 ? seconds : 0.0;
+    w.scheduler().schedule(*this, *op, w.clock().time() + delay);
 }
 
 void Component::callLater(std::string_view op, float seconds) {

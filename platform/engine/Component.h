@@ -10,7 +10,9 @@
 //   onTrigger*        physics contacts with trigger volumes, on both entities' components
 //   onAppPause(bool)  the application goes to the background (true) / comes back (false)
 //   onDestroy         when the entity (or the component) is destroyed, if it was created
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
@@ -74,6 +76,8 @@ public:
 protected:
     static detail::SequenceAwait wait(float seconds) { return waitSeconds(seconds); }
     static detail::SequenceAwait nextFrame() { return waitNextFrame(); }
+    static detail::SequenceAwait waitUntil(std::function<bool()> pred) { return engine::waitUntil(std::move(pred)); }
+    static detail::SequenceAwait waitRealtime(float seconds) { return engine::waitRealtime(seconds); }
 
 private:
     friend class Entity;

@@ -23,15 +23,29 @@ void Entity::setActive(bool active) {
 }
 
 void Entity::refreshActive(bool parentActive) {
+    // Flags first for the whole subtree, hooks after: a parent's onActivate sees its children
+    // active. Hooks may change the hierarchy, so each entity is re-checked before its hooks.
+    std::vector<Ref<Entity>> changed;
+    collectActiveChanges(parentActive, changed);
+    for (auto& r : changed) {
+        Entity* e = r.get();
+        if (!e) continue;
+        if (e->activeInHierarchy_ != e->hooksActive_) {
+            e->hooksActive_ = e->activeInHierarchy_;
+            if (e->activeInHierarchy_)
+                world_->entityActivated(*e);
+            else
+                world_->entityDeactivated(*e);
+        }
+    }
+}
+
+void Entity::collectActiveChanges(bool parentActive, std::vector<Ref<Entity>>& changed) {
     bool now = activeSelf_ && parentActive && !destroyPending_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    if (now)
-        world_->entityActivated(*this);
-    else
-        world_->entityDeactivated(*this);
-    // Hooks may change the children; walk by index and re-check.
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
+    changed.emplace_back(this);
+    for (auto& c : children_) c->collectActiveChanges(now, changed);
 }
 
 void Entity::setParent(Entity* parent, bool keepWorldPosition) {

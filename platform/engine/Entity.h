@@ -91,6 +91,7 @@ private:
     friend class World;
     void attachComponent(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
+    void collectActiveChanges(bool parentActive, std::vector<Ref<Entity>>& changed);
 
     World* world_;
     std::string name_;
@@ -98,6 +99,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false; // set when the entity joins the world
+    bool hooksActive_ = false;       // the state its components were last told about
     bool destroyPending_ = false;
     bool survives_ = false;
     bool live_ = false; // components have been created (joined a world's hierarchy)

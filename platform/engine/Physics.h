@@ -3,27 +3,32 @@
 //
 // Contract:
 // - Colliders (BoxCollider, SphereCollider, CapsuleCollider, CharacterController) are in the
-//   physics world while their entity is active in hierarchy and the component is enabled.
-//   Each one follows its entity's world position, rotation and scale, unless a non-kinematic
-//   Rigidbody moves it. Transform and field changes are picked up at the next physics step
-//   (syncTransforms() applies them at once); adding or removing a collider takes effect at once.
+//   physics world while their entity is active in hierarchy and the component is enabled; one
+//   added is built, with the fields set on it meanwhile, at the next step, query or move. Each
+//   follows its entity's world position, rotation and scale, unless a non-kinematic Rigidbody
+//   moves it; transform and field changes are picked up at the next physics step
+//   (syncTransforms() applies them at once). Nothing reports transform changes, so each step
+//   takes a quick look at every collider.
 // - A Rigidbody simulates the solid colliders on its entity and on descendants that have no
-//   Rigidbody of their own. A trigger collider is never part of a body's shape; it only
-//   follows the body. A Rigidbody on an entity moved by a CharacterController is kinematic.
+//   Rigidbody of their own. A trigger collider is never part of a body's shape; it rides along.
+//   A Rigidbody on an entity that a CharacterController moves is kinematic.
 // - Each physics step (frame step 5, 0.02 s of game time): fields and transforms are synced,
 //   Bullet advances one step, dynamic bodies write their pose and velocity back to their
 //   entities, and trigger contacts are delivered.
-// - Triggers: a trigger collider and another collider touch when their real shapes overlap
-//   (not their bounding boxes), and only when at least one of the two has a Rigidbody or is a
-//   CharacterController; colliders of the same entity or the same body never touch. Enter comes
-//   on the first step of contact, stay on every later step, exit on the first step without it.
-//   Each event goes to every created component of the trigger's entity (with the other
-//   collider) and then of the other entity (with the trigger collider), in the order of the
-//   colliders' creation. A collider that leaves the world (deactivated, disabled, destroyed)
-//   while touching gets its exits at once; entities being destroyed receive none themselves.
-// - Queries see the world as of the last step or sync. Rays and casts that start inside a
-//   collider do not hit it. Layer masks have one bit per entity layer (0 to 31); entities on
-//   other layers match only kAllLayers. Trigger colliders are hit only when asked.
+// - Triggers: a trigger collider and another collider touch when their exact shapes overlap or
+//   touch (bounding boxes only pick the candidates), and only when at least one of the two has
+//   a Rigidbody or is a CharacterController; colliders of the same entity or the same body never
+//   touch. Enter comes on the first step of contact, stay on every later step, exit on the first
+//   step without it. Each event goes to every created component of the trigger's entity (with
+//   the other collider), then of the other entity (with the trigger collider); events come in
+//   the order of the colliders' creation. A collider that leaves the world (deactivated,
+//   disabled, destroyed) while touching gets its exits at once; an entity being destroyed
+//   receives none itself. No side gets an exit without its enter.
+// - Queries test exact shapes and see the world as of the last step or sync. Rays and casts
+//   that start inside or touching a collider do not hit it. Layer masks have one bit per entity
+//   layer (0 to 31); entities on other layers match only kAllLayers. Trigger colliders are hit
+//   only when asked.
+// - Ignored pairs neither collide, nor touch as triggers, nor stop a controller.
 // - A scene load builds a fresh Bullet world, so equal seeds and inputs give equal runs.
 #include <cstdint>
 #include <limits>

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Collider.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/PhysicsGeometry.h"
 #include "platform/engine/Rigidbody.h"
+#include "platform/engine/Transform.h"
 
 namespace engine {
 
@@ -33,6 +36,16 @@ inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btTransform makeTransform(const glm::vec3& p, const glm::quat& q) {
+    return btTransform(toBt(glm::normalize(q)), toBt(p));
+}
+inline glm::vec3 lossyScale(const glm::mat4& m) {
+    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+}
+inline glm::mat4 localMatrix(const Transform& t) {
+    return glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+           glm::scale(glm::mat4(1.0f), t.localScale);
+}
 
 // One entity's local pose as last synced; a collider keeps them from its entity up to the root.
 struct PoseKey {
@@ -44,10 +57,29 @@ struct PoseKey {
 
 struct BodyRec;
 struct PhysicsImpl;
+struct ColliderRec;
+
+// What the step's look at a collider needs, kept in one dense array: most colliders have not
+// moved or changed, and that look must touch as little memory as it can.
+struct Watch {
+    const Transform* transform = nullptr; // its entity's
+    const Entity* owner = nullptr;
+    const Entity* parent = nullptr; // as synced
+    const Collider* collider = nullptr;
+    ColliderRec* rec = nullptr;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+    glm::vec3 center{0.0f};
+    bool trigger = false;
+    bool fresh = true; // never synced: take the slow look
+    ColliderShape params;
+};
 
 struct ColliderRec {
     PhysicsImpl* impl = nullptr;
     Collider* collider = nullptr;
+    Entity* owner = nullptr;                   // the collider's entity
     CharacterController* controller = nullptr; // set when the collider is one
     std::uint32_t id = 0;
     std::size_t index = 0; // in PhysicsImpl::colliders
@@ -72,10 +104,11 @@ struct ColliderRec {
     bool inList = false; // standalone in Bullet's object list (not broadphase-only)
     Motion placedAs = Motion::Static;
 
-    std::vector<PoseKey> chain;
+    PoseKey own;                 // its entity's pose as last synced
+    std::vector<PoseKey> chain;  // and its ancestors', parent first
 
     bool member() const { return child >= 0; }
-    Entity& entity() const { return collider->entity(); }
+    Entity& entity() const { return *owner; }
     btTransform worldTransform() const;
 };
 
@@ -95,6 +128,7 @@ struct BodyRec {
 
     // As built or last exchanged with the simulation.
     bool kinematic = false;
+    int controllers = 0; // in the world on its entity: they make it kinematic
     float mass = 1.0f;
     bool gravity = true;
     float drag = 0.0f, angularDrag = 0.0f;
@@ -121,6 +155,13 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Trigger pairs stay in the broadphase's pair cache, but Bullet computes no contacts for them:
+// the physics step tests their exact shapes itself.
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
 struct PhysicsImpl {
     PhysicsImpl(World& w, Physics& p);
     ~PhysicsImpl();
@@ -130,13 +171,14 @@ struct PhysicsImpl {
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<Watch> watch; // by collider index
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<ColliderRec*> pendingColliders;
     std::vector<BodyRec*> pendingBodies;
@@ -152,11 +194,15 @@ struct PhysicsImpl {
     void destroyWorld();
     void rebuildWorld();
 
-    // ---- colliders and bodies (Physics.cpp)
+    // ---- colliders and bodies (PhysicsPlacement.cpp)
     void addCollider(Collider& c);
     void removeCollider(Collider& c, bool notify);
     void addBody(Rigidbody& rb);
     void removeBody(Rigidbody& rb);
+    // From destructors, which run without hooks only as the world ends: unlink, and touch no
+    // other component (the entity's list is being torn down).
+    void dropCollider(Collider& c);
+    void dropBody(Rigidbody& rb);
     // Builds what was added since: before every step, query and move.
     void flush() {
         if (!pendingColliders.empty() || !pendingBodies.empty()) flushPending();
@@ -164,6 +210,7 @@ struct PhysicsImpl {
     void flushPending();
     void placeBody(BodyRec& b);
     void placeCollider(ColliderRec& r);
+    void countController(ColliderRec& r, int delta);
     BodyRec* nearestBody(const Entity& e) const;
     Motion motionOf(const ColliderRec& r) const;
     void buildShape(ColliderRec& r);
@@ -176,7 +223,7 @@ struct PhysicsImpl {
     void attach(ColliderRec& r, BodyRec* b); // moves r to body b (or standalone)
     void rebuildDirtyBodies();
 
-    // ---- sync and step (Physics.cpp)
+    // ---- sync and step (PhysicsSync.cpp)
     void sync();
     void syncBody(BodyRec& b);
     void syncCollider(ColliderRec& r);
@@ -185,6 +232,8 @@ struct PhysicsImpl {
     void step(float dt);
     void snapshot(ColliderRec& r);
     int compareChain(const ColliderRec& r) const; // 0 same, 1 moved, 2 reparented
+    bool unchanged(const Watch& w) const;          // the fast path of the step's sync
+    void removeColliderAt(std::size_t i);
     btTransform memberLocal(const ColliderRec& r) const;
 
     // ---- pairs
@@ -192,8 +241,6 @@ struct PhysicsImpl {
         return a < b ? (std::uint64_t(a) << 32) | b : (std::uint64_t(b) << 32) | a;
     }
     bool isIgnored(std::uint32_t a, std::uint32_t b) const { return !ignored.empty() && ignored.count(pairKey(a, b)); }
-    bool objectsIgnored(const btCollisionObject* a, const btCollisionObject* b) const;
-    bool sameOwner(const ColliderRec& a, const ColliderRec& b) const;
     void refreshPairs(ColliderRec& r);
     void forgetIgnored(std::uint32_t id);
 
@@ -204,13 +251,25 @@ struct PhysicsImpl {
     void updateTriggers();
     void collectContacts();
     void addFound(ColliderRec& a, ColliderRec& b);
+    void testPair(ColliderRec& a, ColliderRec& b);
     void dropContacts(std::uint32_t id, bool notify);
     void deliver(TriggerPhase phase, Collider& trigger, Collider& other, std::uint8_t sides = 3);
     void deliverTo(Entity& e, TriggerPhase phase, Collider& other);
     Contact* findInside(std::uint32_t t, std::uint32_t o);
 
+    // ---- capsule sweeps (PhysicsQueries.cpp): an upright capsule, a sphere when halfSegment
+    // is 0, through the broadphase. `accept` picks the colliders that count; a collider touched
+    // at the start counts only when `startHits`.
+    struct Sweep {
+        ColliderRec* rec = nullptr;
+        float t = 0.0f;
+        glm::vec3 normal{0.0f};
+    };
+    using SweepFilter = bool (*)(const ColliderRec&, const void* context);
+    bool sweep(const glm::vec3& centre, float halfSegment, float radius, const glm::vec3& dir, float maxT,
+               SweepFilter accept, const void* context, bool startHits, Sweep& out);
+
     // ---- lookups
-    static ColliderRec* colliderOf(const btCollisionObject* obj, int childIndex);
     static BodyRec* bodyOf(const btCollisionObject* obj);
     static ColliderRec* standaloneOf(const btCollisionObject* obj);
     static bool layerMatches(const ColliderRec& r, LayerMask mask);

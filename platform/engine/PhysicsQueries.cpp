@@ -75,29 +75,46 @@ struct RayWalk : btBroadphaseRayCallback {
     }
 };
 
-struct SweepNearest : btCollisionWorld::ConvexResultCallback {
-    LayerMask mask = kAllLayers;
-    bool triggers = false;
-    ColliderRec* best = nullptr;
-    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+struct SweepWalk : btBroadphaseRayCallback {
+    glm::vec3 centre{0.0f}, dir{0.0f};
+    float halfSegment = 0.0f, radius = 0.0f, maxT = 0.0f;
+    PhysicsImpl::SweepFilter accept = nullptr;
+    const void* context = nullptr;
+    bool startHits = false;
+    PhysicsImpl::Sweep best;
 
-    bool needsCollision(btBroadphaseProxy* p) const override {
-        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-        if (const ColliderRec* r = PhysicsImpl::standaloneOf(o)) return (!r->trigger || triggers) && PhysicsImpl::layerMatches(*r, mask);
-        return PhysicsImpl::bodyOf(o) != nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (ColliderRec* r = PhysicsImpl::standaloneOf(o)) {
+            test(*r, o->getWorldTransform());
+        } else if (BodyRec* b = PhysicsImpl::bodyOf(o)) {
+            for (ColliderRec* m : b->members) test(*m, o->getWorldTransform() * b->compound->getChildTransform(m->child));
+        }
+        return true;
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res, bool normalInWorld) override {
-        const btCollisionObject* o = res.m_hitCollisionObject;
-        ColliderRec* r = PhysicsImpl::colliderOf(o, res.m_localShapeInfo ? res.m_localShapeInfo->m_triangleIndex : -1);
-        // A sphere that starts touching a collider does not hit it.
-        if (!r || !PhysicsImpl::layerMatches(*r, mask) || res.m_hitFraction <= 0 || res.m_hitFraction >= m_closestHitFraction)
-            return m_closestHitFraction;
-        m_closestHitFraction = res.m_hitFraction;
-        best = r;
-        normal = normalInWorld ? res.m_hitNormalLocal : o->getWorldTransform().getBasis() * res.m_hitNormalLocal;
-        point = res.m_hitPointLocal;
-        return m_closestHitFraction;
+    void test(ColliderRec& r, const btTransform& t) {
+        if (!accept(r, context)) return;
+        const glm::vec3 up(0.0f, halfSegment, 0.0f);
+        const float limit = best.rec ? best.t : maxT;
+        geometry::RayHit h;
+        if (!geometry::sweepCapsule(r.dims, toLocal(t, centre - up), toLocal(t, centre + up), radius, dirToLocal(t, dir),
+                                    limit, h))
+            return;
+        if (h.t <= 0.0f && !startHits) return;
+        if (best.rec && (h.t > best.t || (h.t == best.t && r.id > best.rec->id))) return;
+        best.rec = &r;
+        best.t = h.t;
+        best.normal = toGlm(t.getBasis() * toBt(h.normal));
+    }
+};
+
+struct CastFilter {
+    LayerMask mask;
+    bool triggers;
+    static bool accept(const ColliderRec& r, const void* c) {
+        auto* f = static_cast<const CastFilter*>(c);
+        return (!r.trigger || f->triggers) && PhysicsImpl::layerMatches(r, f->mask);
     }
 };
 
@@ -128,6 +145,29 @@ struct OverlapWalk : btBroadphaseAabbCallback {
 
 bool PhysicsImpl::layerMatches(const ColliderRec& r, LayerMask mask) {
     return mask == kAllLayers || (mask & layerBit(r.entity().layer())) != 0;
+}
+
+bool PhysicsImpl::sweep(const glm::vec3& centre, float halfSegment, float radius, const glm::vec3& dir, float maxT,
+                        SweepFilter accept, const void* context, bool startHits, Sweep& out) {
+    SweepWalk walk;
+    walk.centre = centre;
+    walk.dir = dir;
+    walk.halfSegment = halfSegment;
+    walk.radius = radius;
+    walk.maxT = maxT;
+    walk.accept = accept;
+    walk.context = context;
+    walk.startHits = startHits;
+    const btVector3 from = toBt(centre), to = toBt(centre + dir * maxT), d = toBt(dir);
+    for (int i = 0; i < 3; ++i) {
+        walk.m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
+    }
+    walk.m_lambda_max = d.dot(to - from);
+    const btVector3 extent(radius, halfSegment + radius, radius);
+    broadphase->rayTest(from, to, walk, -extent, extent);
+    out = walk.best;
+    return out.rec != nullptr;
 }
 
 } // namespace detail
@@ -173,18 +213,14 @@ bool Physics::sphereCast(const glm::vec3& origin, float radius, const glm::vec3&
     const float dist = detail::limitOf(maxDistance);
     if (dist <= 0.0f) return false;
     impl_->flush();
-    btSphereShape sphere(radius);
-    btTransform from(btQuaternion::getIdentity(), detail::toBt(origin));
-    btTransform to(btQuaternion::getIdentity(), detail::toBt(origin + dir * dist));
-    detail::SweepNearest sweep;
-    sweep.mask = mask;
-    sweep.triggers = hitTriggers;
-    impl_->dynamics->convexSweepTest(&sphere, from, to, sweep, 0);
-    if (!sweep.best) return false;
-    hit.collider = Ref<Collider>(sweep.best->collider);
-    hit.distance = sweep.m_closestHitFraction * dist;
-    hit.point = detail::toGlm(sweep.point);
-    hit.normal = glm::normalize(detail::toGlm(sweep.normal));
+    // A sphere that starts touching a collider does not hit it.
+    detail::CastFilter filter{mask, hitTriggers};
+    detail::PhysicsImpl::Sweep s;
+    if (!impl_->sweep(origin, 0.0f, radius, dir, dist, &detail::CastFilter::accept, &filter, false, s)) return false;
+    hit.collider = Ref<Collider>(s.rec->collider);
+    hit.distance = s.t;
+    hit.normal = s.normal;
+    hit.point = origin + dir * s.t - s.normal * radius;
     return true;
 }
 

@@ -1,5 +1,5 @@
-// Trigger contacts: found from Bullet's contact manifolds after each step (real shapes, a point
-// at distance <= 0), compared with the contacts of the step before, and delivered.
+// Trigger contacts: the broadphase's pairs with a trigger, tested on their exact shapes after
+// each step, compared with the contacts of the step before, and delivered.
 #include <algorithm>
 
 #include "platform/engine/Entity.h"
@@ -15,14 +15,6 @@ BodyRec* PhysicsImpl::bodyOf(const btCollisionObject* o) {
     return o->getUserIndex() == kBodyObject ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
 }
 
-ColliderRec* PhysicsImpl::colliderOf(const btCollisionObject* o, int child) {
-    if (ColliderRec* r = standaloneOf(o)) return r;
-    BodyRec* b = bodyOf(o);
-    if (!b || b->members.empty()) return nullptr;
-    if (child >= 0 && child < static_cast<int>(b->members.size())) return b->members[static_cast<std::size_t>(child)];
-    return b->members.size() == 1 ? b->members[0] : nullptr;
-}
-
 void PhysicsImpl::addFound(ColliderRec& a, ColliderRec& b) {
     const bool aFirst = a.trigger && (!b.trigger || a.id < b.id);
     ColliderRec& t = aFirst ? a : b;
@@ -36,22 +28,35 @@ void PhysicsImpl::addFound(ColliderRec& a, ColliderRec& b) {
     found.push_back(k);
 }
 
+bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    const ColliderRec* ra = PhysicsImpl::standaloneOf(a);
+    const ColliderRec* rb = PhysicsImpl::standaloneOf(b);
+    if ((ra && ra->trigger) || (rb && rb->trigger)) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+}
+
+void PhysicsImpl::testPair(ColliderRec& a, ColliderRec& b) {
+    if (isIgnored(a.id, b.id)) return;
+    const btTransform ta = a.worldTransform(), tb = b.worldTransform();
+    if (geometry::shapesOverlap(a.dims, toGlm(ta.getOrigin()), toGlm(ta.getRotation()), b.dims, toGlm(tb.getOrigin()),
+                                toGlm(tb.getRotation())))
+        addFound(a, b);
+}
+
 void PhysicsImpl::collectContacts() {
     found.clear();
-    const int n = dispatcher->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        const btCollisionObject* a = m->getBody0();
-        const btCollisionObject* b = m->getBody1();
-        const ColliderRec* sa = standaloneOf(a);
-        const ColliderRec* sb = standaloneOf(b);
+    // The broadphase's pairs are those whose boxes overlap; the shapes themselves decide.
+    const btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        ColliderRec* sa = standaloneOf(a);
+        ColliderRec* sb = standaloneOf(b);
         if (!(sa && sa->trigger) && !(sb && sb->trigger)) continue;
-        for (int p = 0; p < m->getNumContacts(); ++p) {
-            const btManifoldPoint& pt = m->getContactPoint(p);
-            if (pt.getDistance() > 0) continue;
-            ColliderRec* ca = colliderOf(a, pt.m_index0);
-            ColliderRec* cb = colliderOf(b, pt.m_index1);
-            if (ca && cb) addFound(*ca, *cb);
+        if (sa && sb) {
+            testPair(*sa, *sb);
+        } else if (BodyRec* body = bodyOf(sa ? b : a)) {
+            for (ColliderRec* m : body->members) testPair(sa ? *sa : *sb, *m);
         }
     }
     std::sort(found.begin(), found.end());

@@ -42,6 +42,7 @@ struct TypeDesc {
     const TypeDesc* elem = nullptr;                            // List: the entry type
     std::type_index target = typeid(void);                     // Component: referenced class; Record: record type
     bool (*matches)(const Component&) = nullptr;               // Component: is it of the referenced class
+    bool (*accepts)(void (*throwSelf)()) = nullptr;            // Component: is that type (TypeInfo::throwSelf) of it
     std::size_t (*size)(const void*) = nullptr;                // List
     void (*resize)(void*, std::size_t) = nullptr;              // List
     void* (*at)(void*, std::size_t) = nullptr;                 // List
@@ -82,12 +83,19 @@ struct TypeInfo {
     std::function<void*(Component*)> self; // the component as its own class, for field and op access
     std::function<Component*()> instance;  // the class-wide instance slot, when the type has one
     bool (*isAFn)(const Component&) = nullptr;
+    // Class relations without an instance: the scene reader asks them on worker threads, where
+    // making a component (an object in the handle table) is not allowed. throwSelf throws a
+    // null pointer to the class; catchesFn says whether a handler for this class takes it.
+    void (*throwSelf)() = nullptr;
+    bool (*catchesFn)(void (*throwSelf)()) = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
     bool isA(const Component& c) const;
+    // This type is `base` or derives from it.
+    bool derivesFrom(const TypeInfo& base) const { return base.catchesFn(throwSelf); }
     template <class C> const OpInfo* opFor(void (C::*m)()) const {
         for (const auto& o : ops)
             if (auto p = std::any_cast<void (C::*)()>(&o.member); p && *p == m) return &o;
@@ -118,6 +126,16 @@ template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using type = T; };
 
+template <class T> bool catchesPointerTo(void (*throwSelf)()) {
+    try {
+        throwSelf();
+    } catch (const T*) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 template <class T> TypeDesc makeDesc() {
     TypeDesc d;
     if constexpr (std::is_same_v<T, int>) d.kind = FieldKind::Int;
@@ -136,6 +154,7 @@ template <class T> TypeDesc makeDesc() {
             d.kind = FieldKind::Component;
             d.target = typeid(U);
             d.matches = [](const Component& c) { return dynamic_cast<const U*>(&c) != nullptr; };
+            d.accepts = &catchesPointerTo<U>;
         }
     } else if constexpr (IsVector<T>::value) {
         using E = typename IsVector<T>::type;
@@ -261,6 +280,8 @@ public:
         info->create = [] { return std::unique_ptr<Component>(new C()); };
         info->self = [](Component* c) -> void* { return static_cast<C*>(c); };
         info->isAFn = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
+        info->throwSelf = [] { throw static_cast<C*>(nullptr); };
+        info->catchesFn = &detail::catchesPointerTo<C>;
         TypeBuilder<C> b(*info);
         reflect(b);
         add(std::move(info));

@@ -19,7 +19,8 @@ ENGINE_COMPONENT(Rigidbody) {
 }
 
 Rigidbody::~Rigidbody() {
-    if (rec_) world().physics().impl().removeBody(*this);
+    // Only when the world itself ends does a body die without onDeactivate: no hooks then.
+    if (rec_) world().physics().impl().dropBody(*this);
 }
 
 void Rigidbody::onActivate() { world().physics().impl().addBody(*this); }
@@ -28,6 +29,7 @@ void Rigidbody::onDeactivate() { world().physics().impl().removeBody(*this); }
 
 bool Rigidbody::simulatedKinematic() const {
     if (isKinematic) return true;
+    if (rec_ && !rec_->pending) return rec_->controllers > 0;
     // A controller moves this entity; the simulation must not.
     for (auto& c : entity().components())
         if (auto* cc = dynamic_cast<CharacterController*>(c.get()); cc && cc->inWorld()) return true;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -41,11 +42,13 @@ std::string shortValue(const json& j) {
     return s;
 }
 
-// The deepest bracket nesting outside strings; the parser is never handed anything deeper.
-int jsonDepth(std::string_view text) {
-    int depth = 0, worst = 0;
+// Where bracket nesting outside strings first goes beyond `limit` (a byte count from 1, as the
+// parser counts), or 0; the parser is never handed anything deeper.
+std::size_t tooDeepAt(std::string_view text, int limit) {
+    int depth = 0;
     bool inString = false, escaped = false;
-    for (char ch : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char ch = text[i];
         if (inString) {
             if (escaped) escaped = false;
             else if (ch == '\\') escaped = true;
@@ -53,10 +56,10 @@ int jsonDepth(std::string_view text) {
             continue;
         }
         if (ch == '"') inString = true;
-        else if (ch == '[' || ch == '{') worst = std::max(worst, ++depth);
+        else if ((ch == '[' || ch == '{') && ++depth > limit) return i + 1;
         else if (ch == ']' || ch == '}') --depth;
     }
-    return worst;
+    return 0;
 }
 
 bool readFile(const std::filesystem::path& p, std::string& out, std::string& why) {
@@ -81,17 +84,27 @@ bool readFile(const std::filesystem::path& p, std::string& out, std::string& why
     return true;
 }
 
-bool parseJson(std::string_view text, const std::string& file, json& out, std::vector<SceneError>& errors) {
-    if (jsonDepth(text) > SceneLibrary::kMaxJsonDepth) {
-        errors.push_back({file, "", fmt::format("nested deeper than {} levels", SceneLibrary::kMaxJsonDepth)});
+// The library's DOM builder, keeping where the text went wrong instead of throwing: a number
+// beyond a double comes as out_of_range, which no parse_error handler caught, and ended the game.
+struct JsonDom : nlohmann::detail::json_sax_dom_parser<json> {
+    explicit JsonDom(json& out) : json_sax_dom_parser(out, false) {}
+    template <class Exception> bool parse_error(std::size_t at, const std::string&, const Exception& e) {
+        failedAt = at;
+        why = e.what();
         return false;
     }
-    try {
-        out = json::parse(text.begin(), text.end());
-        return true;
-    } catch (const json::parse_error& e) {
-        errors.push_back({file, fmt::format("byte {}", e.byte), std::string("not valid JSON: ") + e.what()});
+    std::size_t failedAt = 0;
+    std::string why;
+};
+
+bool parseJson(std::string_view text, const std::string& file, json& out, std::vector<SceneError>& errors) {
+    if (std::size_t at = tooDeepAt(text, SceneLibrary::kMaxJsonDepth)) {
+        errors.push_back({file, fmt::format("byte {}", at), fmt::format("nested deeper than {} levels", SceneLibrary::kMaxJsonDepth)});
+        return false;
     }
+    JsonDom dom(out);
+    if (json::sax_parse(text.begin(), text.end(), &dom)) return true;
+    errors.push_back({file, fmt::format("byte {}", dom.failedAt), std::string("not valid JSON: ") + dom.why});
     return false;
 }
 
@@ -101,9 +114,31 @@ std::size_t countEntities(const EntityDef& d) {
     return n;
 }
 
-// A throw-away instance answers "is this type a T" for the references of a definition.
-bool components_match(const TypeInfo& candidate, bool (*matches)(const Component&)) {
-    return matches(*candidate.create());
+// About the memory a definition takes, so that copies are bounded by what they hold and not
+// only by how many entities they make.
+std::size_t jsonBytes(const json& j) {
+    std::size_t n = sizeof(json);
+    if (j.is_string()) n += j.get_ref<const std::string&>().size();
+    else if (j.is_object())
+        for (auto it = j.begin(); it != j.end(); ++it) n += 64 + it.key().size() + jsonBytes(it.value());
+    else if (j.is_array())
+        for (auto& v : j) n += jsonBytes(v);
+    return n;
+}
+
+std::size_t bytesOf(const std::vector<ComponentDef>& components) {
+    std::size_t n = 0;
+    for (auto& c : components) {
+        n += sizeof(ComponentDef) + c.file.size() + c.location.size();
+        for (auto& f : c.fields) n += sizeof(FieldDef) + f.name.size() + f.file.size() + f.location.size() + jsonBytes(f.value);
+    }
+    return n;
+}
+
+std::size_t bytesOf(const EntityDef& d) {
+    std::size_t n = sizeof(EntityDef) + d.name.size() + d.tag.size() + d.file.size() + d.location.size() + bytesOf(d.components);
+    for (auto& c : d.children) n += bytesOf(c);
+    return n;
 }
 
 } // namespace
@@ -130,6 +165,25 @@ struct SceneParser {
         if (errors.size() < kMaxErrors) errors.push_back({f, loc, std::move(reason)});
     }
     void error(const std::string& loc, std::string reason) { error(file, loc, std::move(reason)); }
+
+    // Every entity the parse makes is counted once, copies included, before it is made (the
+    // count used to add each subtree again at every level above it), and so is the memory it
+    // takes: copies repeat components, names and field values too, and a few kilobytes of
+    // counts over a long component list asked for gigabytes.
+    std::size_t bytes = 0;
+    bool made(std::size_t n, std::size_t size, const std::string& loc) {
+        if (entities + n > SceneLibrary::kMaxEntities) {
+            error(loc, fmt::format("the scene would hold more than {} entities", SceneLibrary::kMaxEntities));
+            return false;
+        }
+        if (bytes + size > SceneLibrary::kMaxSceneBytes) {
+            error(loc, fmt::format("the scene would take more than {} MB to hold", SceneLibrary::kMaxSceneBytes >> 20));
+            return false;
+        }
+        entities += n;
+        bytes += size;
+        return true;
+    }
 
     bool vec3(const json& j, const std::string& loc, glm::vec3& out) {
         if (!j.is_array() || j.size() != 3 || !floatOf(j[0], out.x) || !floatOf(j[1], out.y) || !floatOf(j[2], out.z)) {
@@ -292,6 +346,7 @@ struct SceneParser {
                     else ok = false;
                 }
         }
+        if (!made(fromTemplate ? 0 : 1, bytesOf(over), loc)) return false;
         if (auto v = j.find("children"); v != j.end()) {
             if (!v->is_array()) { error(loc + "/children", "expected an array of entities"); ok = false; }
             else
@@ -309,7 +364,7 @@ struct SceneParser {
             return false;
         }
         auto base = findTemplate(t->get<std::string>(), loc + "/template");
-        if (!base) return false;
+        if (!base || !made(countEntities(*base), bytesOf(*base), loc)) return false;
         out = *base;
         out.templateRoot = true;
         if (name != j.end()) out.name = over.name;
@@ -341,12 +396,8 @@ struct SceneParser {
         }
         EntityDef def;
         if (!parseEntity(j, loc, depth, def)) return false;
-        std::size_t size = countEntities(def);
-        if (entities + size * static_cast<std::size_t>(count) > SceneLibrary::kMaxEntities) {
-            error(loc, fmt::format("the scene would hold more than {} entities", SceneLibrary::kMaxEntities));
-            return false;
-        }
-        entities += size * static_cast<std::size_t>(count);
+        const auto copies = static_cast<std::size_t>(count > 1 ? count - 1 : 0);
+        if (copies && !made(countEntities(def) * copies, bytesOf(def) * copies, loc)) return false;
         for (int i = 0; i < count; ++i) {
             list.push_back(def);
             if (i > 0) list.back().name = fmt::format("{} ({})", def.name, i);
@@ -438,7 +489,9 @@ struct FieldWalk {
         float f;
         if (integer ? !j.is_number_integer() : !floatOf(j, f))
             return fail(loc, std::string(integer ? "expected a whole number" : "expected a number") + ", got " + shortValue(j));
-        if (integer && (j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX))
+        // Above 2^63 a number is unsigned and would read as a small negative long long.
+        if (integer && (j.is_number_unsigned() ? j.get<std::uint64_t>() > INT32_MAX
+                                               : j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX))
             return fail(loc, "the number is out of range for a 32-bit integer");
         return true;
     }
@@ -494,7 +547,7 @@ struct FieldWalk {
             if (b["target"].is_null()) { ok = fail(bl + "/target", "a binding needs a target entity"); continue; }
             if (d) {
                 bool has = std::any_of(d->components.begin(), d->components.end(), [&](const ComponentDef& c) {
-                    return c.type == eb.type || eb.type->isA(*c.type->create());
+                    return c.type->derivesFrom(*eb.type);
                 });
                 if (!has) { ok = fail(bl + "/target", fmt::format("\"{}\" has no {}", b["target"].get<std::string>(), eb.type->name)); continue; }
             }
@@ -567,7 +620,7 @@ struct FieldWalk {
             if (!entityRef(j, loc, &e, &def)) return false;
             if (def) {
                 bool has = std::any_of(def->components.begin(), def->components.end(),
-                                       [&](const ComponentDef& c) { return components_match(*c.type, d.matches); });
+                                       [&](const ComponentDef& c) { return d.accepts(c.type->throwSelf); });
                 if (!has) return fail(loc, "\"" + j.get<std::string>() + "\" has no component of the field's type");
             }
             if (addr) {
@@ -646,10 +699,22 @@ struct FieldWalk {
     }
 };
 
+// Only what a lookup by path can reach: below a root it takes the first child of each name, so
+// a later sibling of the same name (and all below it) is never found and must not validate a path.
 void indexPaths(const EntityDef& d, const std::string& prefix, std::map<std::string, const EntityDef*, std::less<>>& index) {
     std::string p = prefix.empty() ? d.name : prefix + "/" + d.name;
-    index.emplace(p, &d); // the first of a name wins, as lookups by path find it
-    for (auto& c : d.children) indexPaths(c, p, index);
+    index.emplace(p, &d); // roots of one name are all searched; the first that has the path wins
+    std::unordered_set<std::string_view> seen;
+    for (auto& c : d.children)
+        if (seen.insert(c.name).second) indexPaths(c, p, index);
+}
+
+// What the index of a tree's paths takes: each path repeats every ancestor's name, so long names
+// over many copies can outgrow the definition itself.
+std::size_t pathBytes(const EntityDef& d, std::size_t prefix) {
+    std::size_t own = prefix + 1 + d.name.size(), n = 64 + own;
+    for (auto& c : d.children) n += pathBytes(c, own);
+    return n;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -772,6 +837,13 @@ SceneRead SceneLibrary::parse(std::string_view text, const std::string& file, co
     for (auto& [tn, def] : p.own) scene->templates[tn] = def;
 
     std::map<std::string, const EntityDef*, std::less<>> index;
+    std::size_t paths = 0;
+    for (auto& root : scene->roots)
+        if ((paths += pathBytes(root, 0)) > kMaxSceneBytes) {
+            r.errors.push_back({file, root.location,
+                                fmt::format("the scene's entity paths would take more than {} MB", kMaxSceneBytes >> 20)});
+            return r;
+        }
     for (auto& root : scene->roots) indexPaths(root, "", index);
     FieldWalk w;
     w.errors = &r.errors;
@@ -831,8 +903,8 @@ Entity* World::instantiate(const EntityDef& def, Entity* parent, const std::stri
     return instantiate(std::span<const EntityDef>(&def, 1), parent, file);
 }
 
-// All the roots of a scene are built before any field is set, so a reference may name an
-// entity of a later root.
+// A scene's roots go in together, so that references between them resolve and every hook
+// sees the whole scene.
 Entity* World::instantiate(std::span<const EntityDef> defs, Entity* parent, const std::string& file) {
     std::vector<Made> made;
     std::function<Entity*(const EntityDef&, Entity*, Entity*)> build = [&](const EntityDef& d, Entity* p, Entity* root) {

@@ -61,6 +61,7 @@ public:
     static constexpr int kMaxTemplateNesting = 16;
     static constexpr int kMaxCount = 1000;
     static constexpr std::size_t kMaxEntities = 100000;
+    static constexpr std::size_t kMaxSceneBytes = 256u << 20; // about what the definition takes in memory
     static constexpr std::size_t kMaxListLength = 100000;
     static constexpr int kMaxJsonDepth = 256;
     static constexpr std::size_t kMaxFileBytes = 32u << 20;

@@ -21,8 +21,11 @@ public:
     void cancel(const Component& target);
     void cancel(const Component& target, std::string_view op);
     bool pending(const Component& target, std::string_view op) const;
-    std::size_t size() const { return heap_.size(); }
-    void clear() { heap_.clear(); }
+    std::size_t size() const { return heap_.size() + held_.size(); }
+    void clear() {
+        heap_.clear();
+        held_.clear();
+    }
 
     // Frame step 7: calls `fire` for every call due at `now`, in order.
     void runDue(double now, const std::function<void(Component&, const OpInfo&)>& fire);
@@ -32,10 +35,12 @@ private:
         double due;
         std::uint64_t seq;
         RefBase target;
-        const OpInfo* op; // nullptr once cancelled
+        const OpInfo* op;
     };
     static bool later(const Entry& a, const Entry& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
+    template <class Pred> void drop(Pred pred);
     std::vector<Entry> heap_;
+    std::vector<Entry> held_; // scheduled while calls fire; back into the heap once they are done
     std::uint64_t seq_ = 0;
 };
 

@@ -23,20 +23,24 @@ glm::quat quatFromEuler(const glm::vec3& d) {
     return qy * qx * qz;
 }
 
-glm::vec3 eulerFromQuat(const glm::quat& q) {
-    glm::vec3 f = q * glm::vec3(0, 0, 1);
-    glm::vec3 r = q * glm::vec3(1, 0, 0);
-    glm::vec3 u = q * glm::vec3(0, 1, 0);
-    float pitch = std::asin(std::clamp(-f.y, -1.0f, 1.0f));
-    float yaw, roll;
-    if (std::abs(f.y) > 0.9999f) { // looking straight up or down: put the whole turn in yaw
+glm::vec3 eulerFromQuat(const glm::quat& qf) {
+    // In double: near straight up or down the float axes lose the yaw and roll apart, and a
+    // spawn, which goes through these angles, came out turned by up to a degree or two.
+    glm::dquat q = glm::normalize(glm::dquat(qf.w, qf.x, qf.y, qf.z));
+    glm::dvec3 f = q * glm::dvec3(0, 0, 1);
+    glm::dvec3 r = q * glm::dvec3(1, 0, 0);
+    glm::dvec3 u = q * glm::dvec3(0, 1, 0);
+    double pitch = std::asin(std::clamp(-f.y, -1.0, 1.0));
+    double yaw, roll;
+    if (std::abs(f.y) > 1.0 - 1e-12) { // looking straight up or down: put the whole turn in yaw
         yaw = std::atan2(-r.z, r.x);
         roll = 0;
     } else {
         yaw = std::atan2(f.x, f.z);
         roll = std::atan2(r.y, u.y);
     }
-    return {wrap360(glm::degrees(pitch)), wrap360(glm::degrees(yaw)), wrap360(glm::degrees(roll))};
+    auto deg = [](double rad) { return wrap360(static_cast<float>(glm::degrees(rad))); };
+    return {deg(pitch), deg(yaw), deg(roll)};
 }
 
 float angleDistance(float a, float b) {

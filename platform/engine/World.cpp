@@ -130,6 +130,7 @@ Entity& World::createEntity(std::string name, Entity* parent) {
     ref.parent_ = parent;
     ref.live_ = true;
     ref.activeInHierarchy_ = ref.activeSelf_ && (!parent || parent->activeInHierarchy_);
+    ref.hooksActive_ = ref.activeInHierarchy_;
     if (parent)
         parent->children_.push_back(std::move(e));
     else
@@ -224,10 +225,22 @@ void World::entityDeactivated(Entity& e) {
 }
 
 void World::createAndActivate(Entity& e) {
-    e.live_ = true;
-    e.activeInHierarchy_ = e.activeSelf_ && (!e.parent_ || e.parent_->activeInHierarchy_);
-    if (e.activeInHierarchy_) entityActivated(e);
-    for (std::size_t i = 0; i < e.children_.size(); ++i) createAndActivate(*e.children_[i]);
+    // Every flag of the new subtree first, so hooks see their children's state; then the hooks
+    // in hierarchy order, each entity re-checked since hooks may change the hierarchy.
+    std::vector<Ref<Entity>> order;
+    std::function<void(Entity&)> mark = [&](Entity& x) {
+        x.live_ = true;
+        x.activeInHierarchy_ = x.activeSelf_ && (!x.parent_ || x.parent_->activeInHierarchy_);
+        order.emplace_back(&x);
+        for (auto& c : x.children_) mark(*c);
+    };
+    mark(e);
+    for (auto& r : order) {
+        Entity* x = r.get();
+        if (!x || !x->activeInHierarchy_ || x->hooksActive_) continue;
+        x->hooksActive_ = true;
+        entityActivated(*x);
+    }
 }
 
 void World::destroyLater(Entity& e) { toDestroy_.emplace_back(&e); }
@@ -249,6 +262,7 @@ void World::destroyEntityNow(Entity& e) {
             stopSequences(*c);
         }
         x.activeInHierarchy_ = false;
+        x.hooksActive_ = false;
         for (std::size_t i = 0; i < x.children_.size(); ++i) hooks(*x.children_[i]);
     };
     hooks(e);
@@ -478,9 +492,13 @@ Entity* World::spawn(const Template& t, const glm::vec3& position, const glm::qu
 void World::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    // The hooks may add entities and components; walk a snapshot, not the live containers.
+    std::vector<Ref<Component>> notified;
     forEachComponent([&](Component& c) {
-        if (c.created_) guard(&c, "onAppPause", [&] { c.onAppPause(paused); });
+        if (c.created_) notified.emplace_back(&c);
     });
+    for (auto& r : notified)
+        if (Component* c = r.get(); c && !c->destroyed_) guard(c, "onAppPause", [&] { c->onAppPause(paused); });
     for (auto* s : services_) s->onAppPause(paused);
     // A phone may kill a paused game without warning.
     if (paused) settings_->commitDurable();

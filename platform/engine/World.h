@@ -108,6 +108,11 @@ public:
             if (auto p = dynamic_cast<S*>(s)) return p;
         return nullptr;
     }
+    template <class S> S* newestService() const {
+        for (auto it = services_.rbegin(); it != services_.rend(); ++it)
+            if (auto p = dynamic_cast<S*>(*it)) return p;
+        return nullptr;
+    }
     // The service of that class, made by the world on first use (`S(World&)`) and living as
     // long as the world; one added before with addService is used instead.
     template <class S> S& ownedService() {
@@ -200,7 +205,7 @@ public:
     std::unique_ptr<Entity> detachRoot(Entity& e);
     void attachRoot(std::unique_ptr<Entity> e, std::size_t index = SIZE_MAX);
     Entity* instantiate(const EntityDef& def, Entity* parent, const std::string& file);
-    // Several roots at once (a scene's): references may cross between them. The first made.
+    // Several roots at once; returns the first.
     Entity* instantiate(std::span<const EntityDef> defs, Entity* parent, const std::string& file);
 
 private:

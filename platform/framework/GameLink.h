@@ -18,7 +18,8 @@ class WeaponInventory;
 
 class GameLink : public engine::Service {
 public:
-    static GameLink* of(const engine::World& world) { return world.service<GameLink>(); }
+    // The newest link wins, so a test can put its own in front of the game's.
+    static GameLink* of(const engine::World& world) { return world.newestService<GameLink>(); }
 
     // Any of the mission controllers (campaigns or arena) is present.
     virtual bool missionControllerPresent() { return false; }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -85,6 +86,11 @@ TEST_F(ProgramTest, PlayRunsTheStartUpSceneOnTheDataFolder) {
     EXPECT_NE(out_.find("(120 frames)"), std::string::npos) << out_;
     EXPECT_TRUE(fs::exists(data / "progress.db"));
     EXPECT_EQ(fs::directory_iterator(data) == fs::directory_iterator(), false);
+    // The game log keeps the timeline's lines, from before the first frame on.
+    std::stringstream log;
+    log << std::ifstream(data / "game.log").rdbuf();
+    EXPECT_NE(log.str().find("Scene \"Boot\" loaded"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("Settings: opened"), std::string::npos) << log.str();
 }
 
 TEST_F(ProgramTest, AnUnusableDataFolderStopsBeforeAnythingStarts) {

@@ -103,7 +103,6 @@ TEST_F(ScenarioRunnerTest, ReportsScriptErrors) {
         {"expect value TestProbe.Tick == 1", "TestProbe.Tick is an operation, not a field"},
         {"expect value TestProbe.label[0] == 1", "TestProbe.label is a value, not a list"},
         {"expect value TestProbe.items == 1", "TestProbe.items is a list; name one of its entries"},
-        {"expect active enemy#0", "enemy#N targets are not supported by this build yet"},
         {"load \"Probe\"\nexpect value TestProbe.label == 3", "t.scn:2: error: a text cannot be compared with a number"},
         {"load \"Probe\"\nexpect value TestProbe.flag < true", "t.scn:2: error: a boolean cannot be compared with <"},
         {"load \"Probe\"\ncall TestProbe.AddCalls 2.5", "t.scn:2: error: the operation takes int: expected a whole number"},
@@ -127,17 +126,24 @@ TEST_F(ScenarioRunnerTest, ReportsScriptErrors) {
 }
 
 TEST_F(ScenarioRunnerTest, EveryCommandWithoutAHandlerIsAnErrorNeverAPass) {
-    const CommandTable& table = CommandTable::global();
-    int unsupported = 0;
-    for (std::size_t id = 0; id < table.grammar().commands().size(); ++id) {
-        if (table.handler(id)) continue;
-        ++unsupported;
-        const std::string& name = table.grammar().commands()[id].name;
-        std::string out = run(name + " X 1\n");
-        EXPECT_EQ(out, "t.scn:1: error: " + name + " is not supported by this build yet\n0 passed, 0 failed\n");
-        EXPECT_EQ(exitCode_, 2) << name;
-    }
-    EXPECT_GT(unsupported, 0);
+    CommandTable& table = CommandTable::global();
+    for (std::size_t id = 0; id < table.grammar().commands().size(); ++id)
+        EXPECT_TRUE(table.handler(id)) << table.grammar().commands()[id].name << " has no handler";
+
+    // A name whose handler is missing is recognised and refused, whatever its words.
+    const std::size_t id = *parseScript("expect quit", table.grammar()).front().id;
+    std::vector<std::string> forms;
+    for (const auto& f : table.grammar().commands()[id].forms) forms.push_back(f.text);
+    const CommandFn saved = *table.handler(id);
+    table.define("expect quit", forms, nullptr);
+    struct Restore {
+        CommandTable& t;
+        std::vector<std::string> forms;
+        CommandFn fn;
+        ~Restore() { t.define("expect quit", forms, fn); }
+    } restore{table, forms, saved};
+    EXPECT_EQ(run("expect quit\n"), "t.scn:1: error: expect quit is not supported by this build yet\n0 passed, 0 failed\n");
+    EXPECT_EQ(exitCode_, 2);
 }
 
 TEST_F(ScenarioRunnerTest, NothingThereFailsAnExpectationAndStopsACommand) {

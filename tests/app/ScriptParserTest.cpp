@@ -199,7 +199,8 @@ TEST(ScriptParser, MatchesCommandsAgainstTheirForms) {
         {"frobnicate 3", nullptr, "unknown command \"frobnicate\""},
         {"expect frob 1", nullptr, "unknown expectation \"expect frob\""},
         {"expect", nullptr, "expect what?"},
-        {"click Anything at all", "click"}, // recognised by name; not built here
+        {"click \"Canvas/Play\"", "click"},
+        {"click \"Canvas/Play\" twice", nullptr, "unexpected twice (usage: click TARGET)"},
         {"expect time >= 1.5", "expect time"},
         {"expect active Foo.", nullptr, "bad target Foo."},
     };
@@ -234,7 +235,9 @@ TEST(ScriptParser, OptionalGroupsAndAlternatives) {
     Grammar g;
     g.define("enter", {"TARGET [by TARGET]"});
     g.define("damage", {"TARGET VALUE [from player|explosion|TARGET]"});
+    g.define("kinematic", {}); // recognised by name only
     const LineCase cases[] = {
+        {"kinematic Anything at all", "kinematic"},
         {"enter Gate", "enter"},
         {"enter Gate by Crate", "enter"},
         {"enter Gate by", nullptr, "missing TARGET"},
@@ -261,7 +264,7 @@ TEST(ScriptParser, OptionalGroupsAndAlternatives) {
     // Redefining keeps the id, so a command built later takes the place of its name.
     std::size_t id = g.define("enter", {"TARGET"});
     EXPECT_EQ(g.commands()[id].name, "enter");
-    EXPECT_EQ(g.commands().size(), 2u);
+    EXPECT_EQ(g.commands().size(), 3u);
     EXPECT_THROW(g.define("bad", {"[TARGET"}), std::logic_error);
     EXPECT_THROW(g.define("bad", {"[TARGET] VALUE"}), std::logic_error);
     EXPECT_THROW(g.define("bad", {"a|VALUE"}), std::logic_error);

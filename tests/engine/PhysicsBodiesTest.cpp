@@ -41,11 +41,14 @@ TEST(PhysicsBodies, AKinematicBodyTurnedPhysicalFallsAndLands) {
     addFloor(w);
     Rigidbody& rb = addCrate(w, {0, 3, 0});
     rb.isKinematic = true;
+    Rigidbody& floating = addCrate(w, {5, 3, 0}, "Floating");
+    floating.useGravity = false;
     Transform& t = rb.entity().transform();
     run(w, 50);
     EXPECT_EQ(t.localPosition.y, 3.0f);
     rb.isKinematic = false;
     run(w, 10);
+    EXPECT_EQ(floating.entity().transform().localPosition.y, 3.0f);
     EXPECT_LT(t.localPosition.y, 2.9f);
     EXPECT_LT(rb.velocity.y, -1.0f);
     run(w, 150);

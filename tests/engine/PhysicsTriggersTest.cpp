@@ -1,9 +1,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "platform/engine/BoxCollider.h"
+#include "platform/engine/CapsuleCollider.h"
 #include "platform/engine/CharacterController.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Rigidbody.h"
@@ -89,14 +91,18 @@ TEST_F(PhysicsTriggers, EnterStayExitReachBothSidesInOrder) {
 }
 
 TEST_F(PhysicsTriggers, RealShapesDecideNotBoundingBoxes) {
-    // A box turned 45 degrees has a bounding box far larger than itself. The ball runs parallel
+    // A box turned 45 degrees has a bounding box far larger than itself. Each mover runs parallel
     // to one of its faces, 0.56 away, through that bounding box: it never touches the box, while
     // the same run past the unturned box cuts its corner.
+    enum class Mover { Sphere, Box, Capsule };
     struct Case {
+        Mover mover;
         float yaw;
         bool touches;
     };
-    for (Case c : {Case{45.0f, false}, Case{0.0f, true}}) {
+    const Case cases[] = {{Mover::Sphere, 45, false}, {Mover::Sphere, 0, true}, {Mover::Box, 45, false},
+                          {Mover::Box, 0, true},      {Mover::Capsule, 45, false}, {Mover::Capsule, 0, true}};
+    for (const Case& c : cases) {
         World w;
         Entity& z = w.createEntity("Zone");
         z.transform().setLocalEuler({0, c.yaw, 0});
@@ -104,15 +110,21 @@ TEST_F(PhysicsTriggers, RealShapesDecideNotBoundingBoxes) {
         box.size = glm::vec3(2.0f);
         box.isTrigger = true;
         z.add<TriggerProbe>();
-        Entity& b = w.createEntity("Ball");
-        b.add<SphereCollider>().radius = 0.2f;
+        Entity& b = w.createEntity("Mover");
+        if (c.mover == Mover::Sphere) b.add<SphereCollider>().radius = 0.2f;
+        if (c.mover == Mover::Box) b.add<BoxCollider>().size = glm::vec3(0.4f);
+        if (c.mover == Mover::Capsule) {
+            auto& cap = b.add<CapsuleCollider>();
+            cap.radius = 0.2f;
+            cap.height = 3.0f; // standing up through the zone
+        }
         b.add<Rigidbody>().isKinematic = true;
         TriggerProbe::journal.clear();
         for (float t = 0.3f; t <= 1.9f; t += 0.05f) {
             b.transform().localPosition = {2.2f - t, 0, t}; // on the line x + z = 2.2
             w.frame(0.02);
         }
-        EXPECT_EQ(!TriggerProbe::journal.empty(), c.touches) << "yaw " << c.yaw;
+        EXPECT_EQ(!TriggerProbe::journal.empty(), c.touches) << "mover " << int(c.mover) << " yaw " << c.yaw;
     }
 }
 
@@ -239,14 +251,14 @@ TEST_F(PhysicsTriggers, DirectDeliveryReachesBothSidesAndChangesNoTracking) {
 TEST_F(PhysicsTriggers, ManyContactsComeInCreationOrder) {
     // Two zones and two balls overlapping all round: trigger by creation, then the other.
     for (int i = 0; i < 2; ++i) {
-        Entity& z = world.createEntity("Zone" + std::to_string(i));
+        Entity& z = world.createEntity(fmt::format("Zone{}", i));
         auto& box = z.add<BoxCollider>();
         box.size = glm::vec3(4.0f);
         box.isTrigger = true;
         z.add<TriggerProbe>();
     }
     for (int i = 0; i < 2; ++i) {
-        Entity& b = world.createEntity("Ball" + std::to_string(i));
+        Entity& b = world.createEntity(fmt::format("Ball{}", i));
         b.add<SphereCollider>();
         b.add<Rigidbody>().isKinematic = true;
     }

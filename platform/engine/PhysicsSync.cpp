@@ -1,0 +1,210 @@
+// The physics step: the look at every collider and body, Bullet's step and the write-back.
+#include <cstring>
+
+#include "platform/engine/CharacterController.h"
+#include "platform/engine/Entity.h"
+#include "platform/engine/PhysicsInternal.h"
+
+namespace engine::detail {
+
+void PhysicsImpl::snapshot(ColliderRec& r) {
+    auto key = [](const Entity* e) {
+        const Transform& t = e->transform();
+        return PoseKey{e, t.localPosition, t.localRotation, t.localScale};
+    };
+    r.own = key(r.owner);
+    std::size_t n = 0;
+    for (const Entity* e = r.owner->parent(); e; e = e->parent()) ++n;
+    r.chain.resize(n);
+    std::size_t i = 0;
+    for (const Entity* e = r.owner->parent(); e; e = e->parent()) r.chain[i++] = key(e);
+    Watch& w = watch[r.index];
+    w.transform = &r.owner->transform();
+    w.owner = r.owner;
+    w.parent = r.owner->parent();
+    w.collider = r.collider;
+    w.rec = &r;
+    w.position = r.own.position;
+    w.rotation = r.own.rotation;
+    w.scale = r.own.scale;
+    w.center = r.center;
+    w.trigger = r.controller ? false : r.trigger;
+    w.params = r.params;
+    // Members and controllers always take the full look (their pose depends on more).
+    w.fresh = r.member() || r.controller;
+}
+
+int PhysicsImpl::compareChain(const ColliderRec& r) const {
+    // A body's own motion does not move its members within it: from the body's entity up,
+    // only scale counts.
+    const Entity* top = r.member() ? &r.body->entity() : nullptr;
+    bool moved = false, scaleOnly = false;
+    auto check = [&](const Entity* e, const PoseKey& k) {
+        const Transform& t = e->transform();
+        if (e == top) scaleOnly = true;
+        if (t.localScale != k.scale || (!scaleOnly && (t.localPosition != k.position || t.localRotation != k.rotation)))
+            moved = true;
+    };
+    check(r.owner, r.own);
+    std::size_t i = 0;
+    for (const Entity* e = r.owner->parent(); e; e = e->parent(), ++i) {
+        if (i >= r.chain.size() || r.chain[i].entity != e) return 2;
+        check(e, r.chain[i]);
+    }
+    if (i != r.chain.size()) return 2;
+    return moved ? 1 : 0;
+}
+
+namespace {
+// Bit equality: cheaper than float compares, and a false "changed" only costs a resync.
+template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
+bool samePose(const Transform& t, const PoseKey& k) {
+    return sameBits(t.localPosition, k.position) && sameBits(t.localRotation, k.rotation) && sameBits(t.localScale, k.scale);
+}
+} // namespace
+
+bool PhysicsImpl::unchanged(const Watch& w) const {
+    if (w.fresh) return false;
+    const Transform& t = *w.transform;
+    if (!sameBits(t.localPosition, w.position) || !sameBits(t.localRotation, w.rotation) || !sameBits(t.localScale, w.scale) ||
+        w.owner->parent() != w.parent)
+        return false;
+    if (w.parent) {
+        const ColliderRec& r = *w.rec;
+        std::size_t i = 0;
+        for (const Entity* p = w.parent; p; p = p->parent(), ++i)
+            if (i >= r.chain.size() || r.chain[i].entity != p || !samePose(p->transform(), r.chain[i])) return false;
+        if (i != r.chain.size()) return false;
+    }
+    const Collider& c = *w.collider;
+    return sameBits(c.center, w.center) && c.isTrigger == w.trigger && c.shape() == w.params;
+}
+
+void PhysicsImpl::moveStandalone(ColliderRec& r) {
+    if (!r.placed || r.member()) return;
+    r.object->setWorldTransform(standalonePose(r));
+    dynamics->updateSingleAabb(r.object.get());
+}
+
+void PhysicsImpl::syncCollider(ColliderRec& r) {
+    Collider& c = *r.collider;
+    const int cmp = compareChain(r);
+    if (cmp == 2 && !r.controller) {
+        BodyRec* nb = nearestBody(r.entity());
+        if (nb != r.body) {
+            attach(r, nb);
+            rebuildDirtyBodies();
+        }
+    }
+    bool changed = c.shape() != r.params || c.center != r.center || (!r.controller && c.isTrigger != r.trigger) ||
+                   (r.controller && r.controller->skinWidth != r.skinSet);
+    if (!changed && cmp == 0) return;
+    if (!changed) changed = lossyScale(r.entity().transform().localToWorld()) != r.scale;
+    if (changed) {
+        // The old shapes live until no compound refers to them.
+        std::unique_ptr<btConvexShape> oldShape = std::move(r.shape), oldSweep = std::move(r.sweepShape);
+        unplace(r);
+        buildShape(r);
+        place(r);
+        rebuildDirtyBodies();
+    } else if (r.member()) {
+        r.body->compound->updateChildTransform(r.child, memberLocal(r), true);
+        if (!r.body->kinematic) r.body->body->activate();
+    } else {
+        moveStandalone(r);
+    }
+    snapshot(r);
+}
+
+void PhysicsImpl::syncBody(BodyRec& b) {
+    Rigidbody& rb = *b.rb;
+    if ((rb.isKinematic || b.controllers > 0) != b.kinematic || rb.mass != b.mass || rb.useGravity != b.gravity || rb.drag != b.drag ||
+        rb.angularDrag != b.angularDrag || rb.freezeRotation != b.freeze)
+        b.dirty = true;
+}
+
+void PhysicsImpl::sync() {
+    flush();
+    for (auto& b : bodies) syncBody(*b);
+    rebuildDirtyBodies();
+    // (rebuildDirtyBodies also picks up the bodies marked by controllers coming and going)
+    // Every collider is looked at each step: most have not moved, so the look is kept cheap and
+    // the memory it needs is fetched a few colliders ahead.
+    for (std::size_t i = 0; i < watch.size(); ++i) {
+        if (i + 16 < watch.size()) {
+            const Watch& ahead = watch[i + 16];
+            __builtin_prefetch(ahead.transform);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.owner) + 64);
+            __builtin_prefetch(ahead.collider);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
+        }
+        if (!unchanged(watch[i])) syncCollider(*watch[i].rec);
+    }
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        Rigidbody& rb = *b.rb;
+        const Transform& tr = b.entity().transform();
+        glm::vec3 p = tr.position();
+        glm::quat q = tr.rotation();
+        if (p != b.position || q != b.rotation) {
+            // Kinematic: follows. Dynamic: someone set the transform, which teleports it.
+            btTransform t = makeTransform(p, q);
+            b.body->setWorldTransform(t);
+            if (!b.kinematic) {
+                b.body->setInterpolationWorldTransform(t);
+                b.body->activate(true);
+            }
+            dynamics->updateSingleAabb(b.body.get());
+            b.position = p;
+            b.rotation = q;
+        }
+        if (b.kinematic) continue;
+        if (rb.velocity != b.velocity) {
+            b.body->setLinearVelocity(toBt(rb.velocity));
+            b.velocity = rb.velocity;
+            b.body->activate(true);
+        }
+        if (rb.angularVelocity != b.angular) {
+            b.body->setAngularVelocity(toBt(rb.angularVelocity));
+            b.angular = rb.angularVelocity;
+            b.body->activate(true);
+        }
+        if (rb.pendingForce_ != glm::vec3(0.0f)) {
+            b.body->applyCentralForce(toBt(rb.pendingForce_));
+            rb.pendingForce_ = glm::vec3(0.0f);
+            b.body->activate(true);
+        }
+    }
+}
+
+void PhysicsImpl::writeBack() {
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        if (b.kinematic || !b.inWorld) continue;
+        const btTransform& t = b.body->getWorldTransform();
+        Transform& tr = b.entity().transform();
+        tr.setPosition(toGlm(t.getOrigin()));
+        tr.setRotation(toGlm(t.getRotation()));
+        // Kept as read back, so that only a change by someone else counts as a teleport.
+        b.position = tr.position();
+        b.rotation = tr.rotation();
+        b.velocity = b.rb->velocity = toGlm(b.body->getLinearVelocity());
+        b.angular = b.rb->angularVelocity = toGlm(b.body->getAngularVelocity());
+        // Triggers riding on it go along at once, for this step's trigger contacts.
+        for (ColliderRec* r : b.attached)
+            if (!r->member()) {
+                moveStandalone(*r);
+                snapshot(*r);
+            }
+    }
+}
+
+void PhysicsImpl::step(float dt) {
+    sync();
+    dynamics->stepSimulation(dt, 0, dt);
+    writeBack();
+    updateTriggers();
+}
+
+} // namespace engine::detail

@@ -1,0 +1,93 @@
+// Transforms: local and world values through parents, and the engine's angle conventions.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/World.h"
+
+namespace enginetest_transform {
+
+void expectVec(const glm::vec3& got, const glm::vec3& want, float tol = 1e-5f) {
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+    EXPECT_NEAR(got.z, want.z, tol);
+}
+
+TEST(Transform, YIsUpZIsForwardAndPositiveYawTurnsForwardTowardsX) {
+    engine::World world;
+    auto& t = world.createEntity("E").transform();
+    expectVec(t.forward(), {0, 0, 1});
+    t.setLocalEuler({0, 90, 0});
+    expectVec(t.forward(), {1, 0, 0});
+    expectVec(t.right(), {0, 0, -1});
+    expectVec(t.up(), {0, 1, 0});
+    t.setLocalEuler({0, -90, 0});
+    expectVec(t.forward(), {-1, 0, 0});
+    EXPECT_NEAR(t.localYaw(), 270.0f, 1e-3f);
+    t.setLocalEuler({30, 0, 0}); // positive pitch looks down
+    expectVec(t.forward(), {0, -0.5f, std::sqrt(3.0f) / 2});
+    t.setLocalEuler({0, 0, 90}); // positive roll turns up towards -x
+    expectVec(t.up(), {-1, 0, 0});
+}
+
+TEST(Transform, WorldValuesComeThroughTheParentsAndSettingThemFindsTheLocalOnes) {
+    engine::World world;
+    engine::Entity& parent = world.createEntity("Parent");
+    engine::Entity& child = world.createEntity("Child", &parent);
+    parent.transform().localPosition = {10, 0, 0};
+    parent.transform().setLocalEuler({0, 90, 0});
+    parent.transform().localScale = glm::vec3(2);
+    child.transform().localPosition = {0, 0, 1};
+    child.transform().setLocalEuler({0, 45, 0});
+    expectVec(child.transform().position(), {12, 0, 0});
+    EXPECT_NEAR(engine::eulerFromQuat(child.transform().rotation()).y, 135.0f, 1e-3f);
+
+    child.transform().setPosition({10, 4, 0});
+    expectVec(child.transform().localPosition, {0, 2, 0});
+    child.transform().setRotation(glm::quat(1, 0, 0, 0));
+    EXPECT_NEAR(child.transform().localYaw(), 270.0f, 1e-3f);
+
+    child.setParent(nullptr, true); // keeps where it is
+    expectVec(child.transform().position(), {10, 4, 0});
+    expectVec(child.transform().forward(), {0, 0, 1});
+}
+
+TEST(Transform, SetLocalYawKeepsPitchAndRoll) {
+    engine::World world;
+    auto& t = world.createEntity("E").transform();
+    t.setLocalEuler({20, 10, 30});
+    t.setLocalYaw(250);
+    expectVec(t.localEuler(), {20, 250, 30}, 1e-3f);
+}
+
+// Euler angles back from a rotation: each in [0, 360) and the same rotation again, including
+// the angles around straight up and down where yaw and roll meet.
+class EulerRoundTrip : public ::testing::TestWithParam<glm::vec3> {};
+
+TEST_P(EulerRoundTrip, GivesTheSameRotation) {
+    glm::quat q = engine::quatFromEuler(GetParam());
+    glm::vec3 e = engine::eulerFromQuat(q);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(e[i], 0.0f);
+        EXPECT_LT(e[i], 360.0f);
+    }
+    glm::quat back = engine::quatFromEuler(e);
+    for (glm::vec3 axis : {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)})
+        EXPECT_LT(glm::length(q * axis - back * axis), 1e-5f) << e.x << " " << e.y << " " << e.z;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, EulerRoundTrip,
+                         ::testing::Values(glm::vec3(0, 0, 0), glm::vec3(10, 20, 30), glm::vec3(-45, 270, -10),
+                                           glm::vec3(0, 359.99f, 0), glm::vec3(0, -0.0f, 0), glm::vec3(89, 30, 45),
+                                           glm::vec3(89.9f, 30, 45), glm::vec3(90, 30, 45), glm::vec3(-90, 30, 45),
+                                           glm::vec3(-89.95f, 200, 80), glm::vec3(120, 0, 0), glm::vec3(0, 0, 180)));
+
+TEST(Transform, AngleDistanceIsTheShortWayRoundTheCircle) {
+    EXPECT_NEAR(engine::angleDistance(359.95f, 0), 0.05f, 1e-3f);
+    EXPECT_NEAR(engine::angleDistance(10, 350), 20, 1e-4f);
+    EXPECT_NEAR(engine::angleDistance(0, 180), 180, 1e-4f);
+    EXPECT_NEAR(engine::angleDistance(-90, 270), 0, 1e-4f);
+    EXPECT_NEAR(engine::angleDistance(720, 45), 45, 1e-4f);
+}
+
+} // namespace enginetest_transform
