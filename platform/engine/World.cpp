@@ -76,18 +76,25 @@ void World::frame(double step) {
         physicsAccumulator_ -= options_.fixedStep;
         for (auto* s : services_) s->onFixedStep(static_cast<float>(options_.fixedStep));
     }
-    const std::size_t n = updating_.size();                                    // 6
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updating_[i].get();
-        if (c && c->started_ && c->isActiveAndEnabled()) guard(c, "onUpdate", [c] { c->onUpdate(); });
+    // Only started components are updated, and none starts before the next frame's step 2:
+    // the loops go over those, in the same order, not over every component of the scene.
+    if (updatedStale_) {                                                       // 6
+        updated_.clear();
+        for (const auto& r : updating_)
+            if (const Component* c = r.get(); c && c->started_) updated_.push_back(r);
+        updatedStale_ = false;
+    }
+    for (std::size_t i = 0; i < updated_.size(); ++i) {
+        Component* c = updated_[i].get();
+        if (c && c->isActiveAndEnabled()) guard(c, "onUpdate", [c] { c->onUpdate(); });
     }
     scheduler_.runDue(clock_.time(), [this](Component& c, const OpInfo& op) { // 7
         guard(&c, op.name, [&] { op.invoke(c.type_->self(&c), Value{}); });
     });
     runSequences();                                                            // 8
-    for (std::size_t i = 0; i < updating_.size(); ++i) {                       // 9
-        Component* c = updating_[i].get();
-        if (c && c->started_ && c->isActiveAndEnabled()) guard(c, "onLateUpdate", [c] { c->onLateUpdate(); });
+    for (std::size_t i = 0; i < updated_.size(); ++i) {                        // 9
+        Component* c = updated_[i].get();
+        if (c && c->isActiveAndEnabled()) guard(c, "onLateUpdate", [c] { c->onLateUpdate(); });
     }
     destroyPending();                                                          // 10
     settings_->commit();                                                       // 11
@@ -107,6 +114,7 @@ void World::startPending() {
             continue;
         }
         c->started_ = true;
+        updatedStale_ = true;
         guard(c, "onStart", [c] { c->onStart(); });
     }
     // Components created by the onStart calls above start next frame.
@@ -296,7 +304,10 @@ void World::destroyPending() {
         for (auto& r : ents)
             if (Entity* e = r.get()) destroyEntityNow(*e);
     }
-    if (any) std::erase_if(updating_, [](const Ref<Component>& r) { return !r.alive(); });
+    if (any) {
+        std::erase_if(updating_, [](const Ref<Component>& r) { return !r.alive(); });
+        updatedStale_ = true;
+    }
     std::erase_if(sequences_, [](const std::unique_ptr<RunningSequence>& s) { return !s->handle; });
 }
 

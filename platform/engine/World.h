@@ -235,6 +235,8 @@ private:
 
     std::vector<std::unique_ptr<Entity>> roots_;
     std::vector<Ref<Component>> updating_;     // live components in creation order
+    std::vector<Ref<Component>> updated_;      // the started ones among them, in that order
+    bool updatedStale_ = true;
     std::vector<Ref<Component>> toStart_;
     std::vector<Ref<Entity>> toDestroy_;
     std::vector<Ref<Component>> componentsToDestroy_;
