@@ -106,9 +106,12 @@ void Autopilot::act() {
     }
     adOpenSince_ = -1;
 
-    if (screen_.buttonsVersion() != buttonsSeen_) {
+    if (screen_.buttonsVersion() != buttonsSeen_ || screen_.sceneChanged()) {
+        if (screen_.buttonsVersion() != buttonsSeen_) wait(kReact);
         buttonsSeen_ = screen_.buttonsVersion();
-        wait(kReact);
+        // What kind of screen this is changes only with its buttons.
+        levelScreen_ = !screen_.buttonsIn("Subway").empty();
+        shopScreen_ = !screen_.buttonsIn("GunButtons").empty();
     }
 
     // A press that leads to another scene: nothing more to do here until it comes.
@@ -150,7 +153,7 @@ void Autopilot::act() {
         leave();
         return;
     }
-    if (levelSelection() || shop()) return releaseControls();
+    if ((levelScreen_ && levelSelection()) || (shopScreen_ && shop())) return releaseControls();
     if (screen_.button("Campaign")) {
         releaseControls();
         if (ready() && pressLabel("Campaign")) leave();

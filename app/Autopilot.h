@@ -74,6 +74,7 @@ private:
 
     // Reading the screen
     std::uint64_t buttonsSeen_ = 0; // the screen's buttons version last read
+    bool levelScreen_ = false, shopScreen_ = false;
     double readyAt_ = 0;        // unscaled time before which it only looks
     double adOpenSince_ = -1;
     std::optional<std::uint64_t> awaitingScene_; // scene loads when a press that leaves was made

@@ -82,6 +82,8 @@ void PlayScreen::rebuild(bool sceneLoad) {
             n.visible = e.activeInHierarchy();
         }
     }
+    byName_.clear();
+    for (std::size_t i = 0; i < nodes_.size(); ++i) byName_[nodes_[i].name].push_back(i);
     rootCount_ = world_.roots().size();
     lastRoot_ = rootCount_ ? world_.roots().back().get() : nullptr;
 }
@@ -186,23 +188,30 @@ std::vector<PlayScreen::ButtonView> PlayScreen::buttonsIn(std::string_view group
     return out;
 }
 
+// Nodes by entity name, in hierarchy order; several entities may share a name ("Home").
+const std::vector<std::size_t>* PlayScreen::named(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : &it->second;
+}
+
 bool PlayScreen::visible(std::string_view name) const {
-    for (const Node& n : nodes_)
-        if (n.visible && n.name == name) return true;
+    if (const auto* list = named(name))
+        for (std::size_t i : *list)
+            if (nodes_[i].visible) return true;
     return false;
 }
 
 const engine::Text* PlayScreen::text(std::string_view name) const {
-    for (const Node& n : nodes_)
-        if (n.visible && n.name == name)
-            if (const engine::Text* t = n.text.get()) return t;
+    if (const auto* list = named(name))
+        for (std::size_t i : *list)
+            if (const engine::Text* t = nodes_[i].text.get(); t && nodes_[i].visible) return t;
     return nullptr;
 }
 
 const engine::Scrollbar* PlayScreen::bar(std::string_view name) const {
-    for (const Node& n : nodes_)
-        if (n.visible && n.name == name)
-            if (const engine::Scrollbar* b = n.bar.get()) return b;
+    if (const auto* list = named(name))
+        for (std::size_t i : *list)
+            if (const engine::Scrollbar* b = nodes_[i].bar.get(); b && nodes_[i].visible) return b;
     return nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Button.h"
@@ -90,6 +91,7 @@ private:
     bool collect(engine::Entity& e, int parent);
     std::string labelOf(std::size_t buttonNode) const;
     void listButtons();
+    const std::vector<std::size_t>* named(std::string_view name) const;
 
     struct WidgetTypes {
         const engine::TypeInfo *text, *image, *button, *bar;
@@ -98,6 +100,11 @@ private:
     engine::World& world_;
     WidgetTypes types_{};
     std::vector<Node> nodes_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>> byName_;
     std::vector<ButtonView> visibleButtons_;
     std::string buttonLabels_;
     std::uint64_t buttonsVersion_ = 0;
