@@ -202,6 +202,7 @@ bool Autopilot::shop() {
         buying_.reset();
         playing_.reset();
         choseShown_ = false;
+        buyPressed_ = false;
     }
     if (!ready()) return true;
     auto pressGun = [&](const std::string& label) {
@@ -254,12 +255,15 @@ bool Autopilot::shop() {
         return true;
     }
     case Shop::Buy:
-        if (screen_.button("Buy")) {
-            pressLabel("Buy");
+        if (!buyPressed_) {
+            buyPressed_ = pressLabel("Buy");
+            if (!buyPressed_) shop_ = Shop::Play;
             return true;
         }
-        // Bought: the gun on show now has its play button.
+        // Bought: the gun on show has its play button now. Refused (the cash was short after
+        // all): close the notice and play with what is owned.
         if (screen_.button("Play")) playing_ = buying_;
+        else if (pressLabel("OK")) return true;
         buying_.reset();
         shop_ = Shop::Play;
         return true;

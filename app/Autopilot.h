@@ -96,6 +96,7 @@ private:
     bool freeCashTaken_ = false;
     std::optional<std::size_t> buying_, playing_;
     bool choseShown_ = false;
+    bool buyPressed_ = false;
 
     // Fighting
     std::optional<SeenSoldier> target_;

@@ -130,7 +130,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                               "  autopilot  Subway levels won {}, lost {}; enemies down {}; the player died {} time{}\n"
                               "  ads        requested: {}; shown: {}\n"
                               "  analytics  {}\n"
-                              "  game log   {} error{}, {} warning{}",
+                              "  game log   {} error{}, {} warning{} (game.log in the data folder)",
                               clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked,
                               fmt::join(p.guns, ", "), pilot.levelsWon(), pilot.levelsLost(), timeline.enemiesDown(),
                               timeline.deaths(), timeline.deaths() == 1 ? "" : "s", counts(timeline.adsRequested()),

@@ -136,7 +136,7 @@ void Timeline::onSdkCall(std::string_view name, const std::string& detail) {
                 params[p.name] = *n;
             }
         }
-        emit("analytics", fmt::format("analytics event {}{}", jsonText(ev.name), shown), Json{{"event", ev.name}, {"params", params}});
+        emit("analytics", fmt::format("analytics event {}{}", jsonText(ev.name), shown), Json{{"name", ev.name}, {"params", params}});
         return;
     }
     // An ad request is a load (the mediation's full-screen formats, the second network's tiers)

@@ -37,7 +37,7 @@ struct PlayEvent {
     std::string scene;
     std::string kind;         // "scene", "shown", "hidden", "text", "press", "cash", "bought", ...
     std::string line;         // readable; empty for tools only
-    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    nlohmann::ordered_json data = nlohmann::ordered_json::object(); // never "t", "frame", "scene", "event"
 };
 
 // The player's progress as the store holds it.

@@ -175,6 +175,12 @@ TEST_F(PlayTest, WhatCannotBeUsedStopsBeforeTheGameStarts) {
     };
     const Case cases[] = {
         {"a data folder that cannot be made", [&] { options_.game.dataDir = "/proc/self/fpsgame-data"; }, "cannot create the data folder"},
+        {"a data folder that cannot be written (as root, every folder can)",
+         [&] {
+             fs::create_directories(options_.game.dataDir);
+             fs::permissions(options_.game.dataDir, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         ::geteuid() == 0 ? nullptr : "cannot write in the data folder"},
         {"a data folder another game holds",
          [&] {
              std::string why;
@@ -188,13 +194,17 @@ TEST_F(PlayTest, WhatCannotBeUsedStopsBeforeTheGameStarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.message) continue;
         options_ = PlayOptions{};
         SetUpOptions();
+        fs::remove_all(options_.game.dataDir);
         held.reset();
         c.prepare();
         EXPECT_EQ(run(), 1);
         EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
         EXPECT_EQ(out_, "") << "nothing was played";
+        fs::permissions(dir_, fs::perms::owner_all);
+        if (fs::exists(options_.game.dataDir)) fs::permissions(options_.game.dataDir, fs::perms::owner_all);
     }
 }
 
