@@ -1,0 +1,45 @@
+// The whole Subway campaign as `fpsgame play` plays it from a fresh data folder: start-up,
+// menus, shop, ten levels, with the timeline and the trace written. `speedup` is game time over
+// wall time (how many times faster than a person playing it).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/Play.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void BM_PlaySubwayCampaign(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("fps-play-bench-" + std::to_string(::getpid()));
+    double gameSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dir);
+        app::PlayOptions o;
+        o.game.scenesDir = FPS_SOURCE_DIR "/scenes";
+        o.game.dataDir = dir / "data";
+        o.trace = dir / "trace.jsonl";
+        fs::create_directories(dir);
+        std::ostringstream out, err;
+        state.ResumeTiming();
+        if (app::play(o, out, err) != 0) state.SkipWithError(err.str().c_str());
+        state.PauseTiming();
+        const std::string text = out.str();
+        const auto at = text.rfind("summary after ");
+        if (at != std::string::npos) gameSeconds += std::stod(text.substr(at + 14));
+        if (text.find("the Subway campaign is finished") == std::string::npos) state.SkipWithError("the campaign was not finished");
+        state.ResumeTiming();
+    }
+    fs::remove_all(dir);
+    state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlaySubwayCampaign)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace
