@@ -50,17 +50,25 @@ template <class F> auto counting(TestSdkProbe* probe, F f) {
     };
 }
 
+// Full-screen answers about other units (the game's own ad manager keeps its ads too) are not
+// the probe's and are left uncounted.
+template <class F> auto ownUnit(TestSdkProbe* probe, F f) {
+    return counting(probe, [f](TestSdkProbe& p, const std::string& unit, const auto&... rest) {
+        if (unit == p.unit) f(p, rest...);
+    });
+}
+
 void listen(TestSdkProbe* probe, sdk::FullScreenCallbacks& cb) {
-    cb.loaded += counting(probe, [](TestSdkProbe& p, const std::string&, const sdk::AdInfo& info) {
+    cb.loaded += ownUnit(probe, [](TestSdkProbe& p, const sdk::AdInfo& info) {
         ++p.loaded;
         p.lastLoaded = info.format;
     });
-    cb.loadFailed += counting(probe, [](TestSdkProbe& p, const std::string&, const sdk::ErrorInfo&) { ++p.loadFailed; });
-    cb.displayed += counting(probe, [](TestSdkProbe& p, const std::string&, const sdk::AdInfo&) { ++p.displayed; });
-    cb.displayFailed += counting(
-        probe, [](TestSdkProbe& p, const std::string&, const sdk::ErrorInfo&, const sdk::AdInfo&) { ++p.displayFailed; });
-    cb.hidden += counting(probe, [](TestSdkProbe& p, const std::string&, const sdk::AdInfo&) { ++p.hidden; });
-    cb.revenuePaid += counting(probe, [](TestSdkProbe& p, const std::string&, const sdk::AdInfo& info) {
+    cb.loadFailed += ownUnit(probe, [](TestSdkProbe& p, const sdk::ErrorInfo&) { ++p.loadFailed; });
+    cb.displayed += ownUnit(probe, [](TestSdkProbe& p, const sdk::AdInfo&) { ++p.displayed; });
+    cb.displayFailed +=
+        ownUnit(probe, [](TestSdkProbe& p, const sdk::ErrorInfo&, const sdk::AdInfo&) { ++p.displayFailed; });
+    cb.hidden += ownUnit(probe, [](TestSdkProbe& p, const sdk::AdInfo&) { ++p.hidden; });
+    cb.revenuePaid += ownUnit(probe, [](TestSdkProbe& p, const sdk::AdInfo& info) {
         ++p.paid;
         p.lastRevenue = static_cast<float>(info.revenue);
         p.lastPaidNetwork = info.networkName;
@@ -73,7 +81,10 @@ void listen(TestSdkProbe* probe, sdk::FullScreenCallbacks& cb) {
 void TestSdkProbe::onCreate() {
     sdk::Sdks& s = sdk::of(world());
     sdk::AdMediation& ads = s.ads();
+    // Every start-up answer is heard here; only those to the probe's own requests count.
     ads.initialized += counting(this, [](TestSdkProbe& p, const sdk::Configuration& c) {
+        if (p.initializeAsked_ == 0) return;
+        --p.initializeAsked_;
         ++p.initialized;
         p.lastPaidCountry = c.countryCode;
     });
@@ -81,11 +92,14 @@ void TestSdkProbe::onCreate() {
     listen(this, ads.rewarded);
     listen(this, ads.appOpen);
     ads.rewarded.rewardReceived +=
-        counting(this, [](TestSdkProbe& p, const std::string&, const sdk::Reward&, const sdk::AdInfo&) { ++p.rewarded; });
+        ownUnit(this, [](TestSdkProbe& p, const sdk::Reward&, const sdk::AdInfo&) { ++p.rewarded; });
     s.network().setTierUnitIds({"tier-1", "tier-2", "tier-3"});
 }
 
-void TestSdkProbe::Initialize() { sdk::of(world()).ads().initialize(); }
+void TestSdkProbe::Initialize() {
+    ++initializeAsked_;
+    sdk::of(world()).ads().initialize();
+}
 void TestSdkProbe::LoadInterstitial() { sdk::of(world()).ads().loadInterstitial(unit); }
 void TestSdkProbe::ShowInterstitial() { sdk::of(world()).ads().showInterstitial(unit); }
 void TestSdkProbe::LoadRewarded() { sdk::of(world()).ads().loadRewarded(unit); }

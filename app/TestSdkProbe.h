@@ -19,7 +19,7 @@ public:
     std::string unit = "test-unit"; // the ad unit of every mediation call
     std::string eventValue = "3";   // sent as the text parameter "value" of LogEvent
 
-    // Answers counted, over every full-screen format.
+    // Answers to the probe's own requests (its unit, its start-ups), over every full-screen format.
     int initialized = 0, loaded = 0, loadFailed = 0, displayed = 0, displayFailed = 0, hidden = 0, rewarded = 0, paid = 0;
     std::string lastLoaded;  // the format of the last ad loaded
     std::string lastPaidNetwork, lastPaidCountry, lastPaidPrecision;
@@ -46,6 +46,7 @@ public:
 
 private:
     std::shared_ptr<sdk::InterstitialAd> tierAd_;
+    int initializeAsked_ = 0; // start-ups asked for and not answered yet
     int events_ = 0;
 };
 

@@ -19,7 +19,7 @@ void MainThreadQueue::post(Task task) {
 MainThreadQueue::Ticket MainThreadQueue::expect(double dueUnscaledTime) {
     std::lock_guard lock(mutex_);
     Ticket t{nextTicket_++};
-    tickets_.emplace(t.id, Pending{dueUnscaledTime, std::nullopt});
+    tickets_.emplace(t.id, Pending{dueUnscaledTime, frame_, std::nullopt});
     return t;
 }
 
@@ -38,19 +38,20 @@ void MainThreadQueue::drain(double now, const std::function<void(Task&)>& run) {
     std::vector<std::pair<Pending, std::uint64_t>> due;
     {
         std::unique_lock lock(mutex_);
+        auto isDue = [&](const Pending& p) { return p.due <= now + kTimeEpsilon && p.frame < frame_; };
         auto allDueReady = [&] {
             for (auto& [id, p] : tickets_)
-                if (p.due <= now + kTimeEpsilon && !p.task) return false;
+                if (isDue(p) && !p.task) return false;
             return true;
         };
         // A worker that never answers must not hang the game.
         if (!cv_.wait_for(lock, std::chrono::seconds(30), allDueReady)) {
             for (auto it = tickets_.begin(); it != tickets_.end();)
-                it = (it->second.due <= now + kTimeEpsilon && !it->second.task) ? tickets_.erase(it) : std::next(it);
+                it = (isDue(it->second) && !it->second.task) ? tickets_.erase(it) : std::next(it);
         }
         posted.swap(posted_);
         for (auto it = tickets_.begin(); it != tickets_.end();) {
-            if (it->second.due <= now + kTimeEpsilon) {
+            if (isDue(it->second)) {
                 due.emplace_back(std::move(it->second), it->first);
                 it = tickets_.erase(it);
             } else {

@@ -27,6 +27,7 @@ public:
     // Any thread.
     void post(Task task);
     // Main thread: reserves a delivery due at `dueUnscaledTime` (the clock's unscaled time).
+    // It is never delivered in the frame that took it, as an answer needs a frame to travel.
     Ticket expect(double dueUnscaledTime);
     // Any thread: hands over the task of a ticket.
     void fulfil(Ticket ticket, Task task);
@@ -36,10 +37,13 @@ public:
     void drain(double nowUnscaled, const std::function<void(Task&)>& run);
 
     std::size_t pendingTickets() const;
+    // Main thread, at the start of every frame.
+    void beginFrame() { ++frame_; }
 
 private:
     struct Pending {
         double due;
+        std::uint64_t frame; // the frame that took the ticket
         std::optional<Task> task;
     };
     mutable std::mutex mutex_;
@@ -47,6 +51,7 @@ private:
     std::deque<Task> posted_;
     std::map<std::uint64_t, Pending> tickets_;
     std::uint64_t nextTicket_ = 1;
+    std::uint64_t frame_ = 0;
 };
 
 } // namespace engine

@@ -62,6 +62,7 @@ void World::removeService(Service* s) { services_.erase(std::remove(services_.be
 
 void World::frame(double step) {
     inFrame_ = true;
+    mainThread_.beginFrame();
     applySceneChange();                                                        // 1
     startPending();                                                            // 2
     clock_.advance(step);
@@ -98,6 +99,9 @@ void World::frame(double step) {
     }
     destroyPending();                                                          // 10
     settings_->commit();                                                       // 11
+    // A scene asked for by name during the frame is entered as the frame ends, so the frame
+    // after it already runs in the new scene (its onStart comes in that frame's step 2).
+    if (pendingScene_) applySceneChange();
     for (auto* s : services_) s->onFrameEnd();
     inFrame_ = false;
 }

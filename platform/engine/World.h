@@ -3,7 +3,7 @@
 // One live world per process; tests build a fresh one each.
 //
 // Frame order (World::frame), fixed:
-//   1. apply a requested scene change
+//   1. apply a requested scene change (asked for between frames, or a completed background load)
 //   2. onStart of components created since the last frame
 //   3. drain the main-thread queue (callbacks that SDKs raised on other threads)
 //   4. read input
@@ -14,6 +14,7 @@
 //   9. onLateUpdate
 //  10. destroy what was destroyed this frame
 //  11. commit changed settings
+// and a scene asked for by name during the frame is entered as the frame ends.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -157,8 +158,9 @@ public:
     Template findTemplate(std::string_view name);
 
     // ---- scenes
-    // Loads the scene at the start of the next frame; a name the build lacks, or a scene file
-    // with errors, is logged and the current scene stays.
+    // Loads the scene at the end of this frame (asked for between frames: at the start of the
+    // next); a name the build lacks, or a scene file with errors, is logged and the current
+    // scene stays.
     void loadScene(std::string_view name);
     // Reads the scene on a worker thread; the switch happens at the start of the frame after it completes.
     void loadSceneInBackground(std::string_view name);

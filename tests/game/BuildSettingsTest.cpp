@@ -130,6 +130,7 @@ TEST(BuildSettings, MissingFileIsOneLineAndThePlaceholdersStay) {
     EXPECT_NE(lines[0].find("cannot be read"), std::string::npos);
     // The SDK still starts, with the placeholders.
     EXPECT_EQ(sdk::of(g.world()).calls().count("initialize"), 1u);
+    g.frames(1); // the start-up answers on the next frame, and the loads are asked for then
     std::vector<std::string> loads;
     for (const auto& c : sdk::of(g.world()).calls().calls())
         if (c.name == "loadInterstitial") loads.push_back(c.detail);
