@@ -1,6 +1,7 @@
 #include "app/PlayScreen.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "platform/engine/World.h"
 
@@ -93,6 +94,10 @@ void PlayScreen::refresh() {
     texts_.clear();
     sceneChanged_ = world_.sceneLoads() != sceneLoads_;
     sceneLoads_ = world_.sceneLoads();
+    // A scene entered as a frame ends starts (onStart) in the next frame: that frame still sets
+    // the screen up.
+    const bool settingUp = sceneChanged_ || std::exchange(settling_, false);
+    if (sceneChanged_) settling_ = true;
     const auto& roots = world_.roots();
     const engine::Entity* last = roots.empty() ? nullptr : roots.back().get();
     if (sceneChanged_ || roots.size() != rootCount_ || lastRoot_.get() != last) rebuild(sceneChanged_);
@@ -122,6 +127,7 @@ void PlayScreen::refresh() {
         }
         panels_.push_back(std::move(c));
     }
+    if (settingUp) panels_.clear();
     for (Node& n : nodes_) {
         if (!n.visible || n.label) continue;
         const engine::Text* t = n.text.get();

@@ -10,7 +10,8 @@
 // seen of the entities that remain. A panel is shown or hidden when its own visibility flips
 // while its parent's does not, so a group that appears is one change, not one per widget.
 // A text is new when a visible text that is not a button's label shows something other than
-// it showed when last seen; after a scene load every visible text counts as new.
+// it showed when last seen; after a scene load every visible text counts as new. The new scene
+// as it loads and starts (its first frame) is the screen itself, not a change to it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -112,6 +113,7 @@ private:
     std::size_t rootCount_ = 0;
     engine::Ref<engine::Entity> lastRoot_;
     bool sceneChanged_ = false;
+    bool settling_ = false; // the refresh after a scene load, whose frame ran the scene's start
     std::vector<PanelChange> panels_;
     std::vector<TextChange> texts_;
 };

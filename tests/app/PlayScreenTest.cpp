@@ -49,6 +49,7 @@ protected:
         world_ = std::make_unique<engine::World>(o);
         screen_ = std::make_unique<PlayScreen>(*world_);
         load();
+        frame(); // the scene's start
     }
     void TearDown() override {
         screen_.reset();
@@ -90,18 +91,21 @@ protected:
 using Lines = std::vector<std::string>;
 
 TEST_F(PlayScreenTest, ANewSceneIsTheScreenItselfAndItsTextsAreNew) {
-    EXPECT_TRUE(screen_->sceneChanged());
-    EXPECT_EQ(panels(), Lines{});
-    EXPECT_EQ(texts(), Lines{"Info=Hello"}) << "hidden texts and button labels are not news";
-    frame();
-    EXPECT_FALSE(screen_->sceneChanged());
-    EXPECT_EQ(texts(), Lines{});
-
     // Reloading the same scene: a new screen again, and what was seen is forgotten.
     load();
     EXPECT_TRUE(screen_->sceneChanged());
     EXPECT_EQ(panels(), Lines{});
-    EXPECT_EQ(texts(), Lines{"Info=Hello"});
+    EXPECT_EQ(texts(), Lines{"Info=Hello"}) << "hidden texts and button labels are not news";
+
+    // What the scene's first frame shows or hides is how it starts.
+    at("Panel").setActive(true);
+    frame();
+    EXPECT_FALSE(screen_->sceneChanged());
+    EXPECT_EQ(panels(), Lines{});
+    EXPECT_EQ(texts(), Lines{});
+    at("Panel").setActive(false);
+    frame();
+    EXPECT_EQ(panels(), Lines{"hidden Panel"});
 }
 
 TEST_F(PlayScreenTest, APanelShowsAndHidesAsOneChangeWithWhatIsInIt) {
