@@ -116,14 +116,16 @@ void Timeline::emit(std::string kind, std::string line, Json data) {
 
 void Timeline::note(std::string kind, std::string line, Json data) { emit(std::move(kind), std::move(line), std::move(data)); }
 
-void Timeline::beforeFrame() { progressChanges(); }
+void Timeline::beforeFrame() {
+    analyticsEvents();
+    progressChanges();
+}
 
-void Timeline::onSdkCall(std::string_view name, const std::string& detail) {
-    emit("sdk", {}, Json{{"call", name}, {"detail", detail}});
-    if (name == "logEvent") {
-        const auto& events = sdk::of(world_).analytics().events();
-        if (events.empty()) return;
-        const sdk::AnalyticsEvent& ev = events.back();
+// Read from the service, which keeps an event once its call is recorded.
+void Timeline::analyticsEvents() {
+    const auto& events = sdk::of(world_).analytics().events();
+    for (; analyticsSeen_ < events.size(); ++analyticsSeen_) {
+        const sdk::AnalyticsEvent& ev = events[analyticsSeen_];
         ++analytics_[ev.name];
         std::string shown;
         Json params = Json::object();
@@ -137,8 +139,11 @@ void Timeline::onSdkCall(std::string_view name, const std::string& detail) {
             }
         }
         emit("analytics", fmt::format("analytics event {}{}", jsonText(ev.name), shown), Json{{"name", ev.name}, {"params", params}});
-        return;
     }
+}
+
+void Timeline::onSdkCall(std::string_view name, const std::string& detail) {
+    emit("sdk", {}, Json{{"call", name}, {"detail", detail}});
     // An ad request is a load (the mediation's full-screen formats, the second network's tiers)
     // or a banner or MREC being created; whether it was shown comes from the screen, after the
     // frame.
@@ -159,6 +164,7 @@ void Timeline::onSdkCall(std::string_view name, const std::string& detail) {
 
 void Timeline::afterFrame() {
     sceneCheck();
+    analyticsEvents();
     screenChanges();
     progressChanges();
     playerAndSoldiers();

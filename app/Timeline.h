@@ -2,12 +2,13 @@
 // The timeline of `play`: one event per thing a player would notice, and a few more for tools.
 //
 // Events come from three places, each on the frame it happens:
-//   - while the frame runs: calls to the simulated SDKs (ads requested, analytics events sent)
-//     and warnings and errors of the game log;
-//   - before the frame: what the autopilot did (note());
-//   - after the frame (afterFrame()): what changed on screen (scene, panels, texts), in the
-//     stored progress (cash, purchases, unlocked levels), the player's deaths, soldiers going
-//     down and ads shown (full-screen ads opening, banners and MRECs on screen).
+//   - while the frame runs: calls to the simulated SDKs (ads requested) and warnings and errors
+//     of the game log;
+//   - before the frame: what the autopilot did (note()) and what its presses wrote or sent;
+//   - after the frame (afterFrame()): analytics events sent, what changed on screen (scene,
+//     panels, texts), in the stored progress (cash, purchases, unlocked levels), the player's
+//     deaths, soldiers going down and ads shown (full-screen ads opening, banners and MRECs on
+//     screen).
 // Every event has a readable line unless it is for tools only (raw SDK calls, warnings, progress
 // keys the player does not see); sinks get them all. Nothing in an event depends on the wall
 // clock, the data folder's path or thread timing, so equal runs give equal timelines.
@@ -97,6 +98,7 @@ private:
     void progressChanges();
     void playerAndSoldiers();
     void ads();
+    void analyticsEvents();
 
     engine::World& world_;
     PlayScreen& screen_;
@@ -119,6 +121,7 @@ private:
     engine::Ref<framework::NPCRegistry> registry_;
     bool registryLooked_ = false; // this scene has none
     std::size_t transactions_ = SIZE_MAX;
+    std::size_t analyticsSeen_ = 0;
     int errors_ = 0, warnings_ = 0;
     std::uint64_t sceneLoads_ = 0;
     // Cut off when the timeline ends first: the listeners stay with the world.

@@ -140,6 +140,20 @@ TEST_F(PlayTest, NetworkAndAdFillOptionsReachTheGame) {
     }
 }
 
+TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
+    options_.until = "Subway";
+    ASSERT_EQ(run(), 0) << err_;
+    std::ifstream sent(options_.game.dataDir / "analytics.jsonl");
+    std::size_t lines = 0;
+    for (std::string l; std::getline(sent, l);) ++lines;
+    std::size_t shown = 0;
+    for (std::size_t at = 0; (at = out_.find("analytics event \"", at)) != std::string::npos; ++at) ++shown;
+    EXPECT_GT(lines, 2u);
+    EXPECT_EQ(shown, lines) << out_;
+    EXPECT_TRUE(printed("analytics event \"subway\" subway_Start=\"0\"")) << out_;
+    EXPECT_TRUE(printed("analytics event \"Paid_ad_Impression\" value=0.001 currency=\"US\"")) << out_;
+}
+
 TEST(PlayOptions, AdFillSpecs) {
     struct Case {
         const char* spec;
