@@ -34,24 +34,30 @@ std::uint32_t idOf(const RaycastHit& h) {
     return c ? c->physicsId() : 0;
 }
 
+// Hands every collider the broadphase offers to Derived::test with its world transform: a
+// standalone collider as it is, a body's members each with its place in the body.
+template <class Base, class Derived>
+struct ColliderVisit : Base {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto& self = static_cast<Derived&>(*this);
+        if (ColliderRec* r = PhysicsImpl::standaloneOf(o)) {
+            self.test(*r, o->getWorldTransform());
+        } else if (BodyRec* b = PhysicsImpl::bodyOf(o)) {
+            for (ColliderRec* m : b->members) self.test(*m, o->getWorldTransform() * b->compound->getChildTransform(m->child));
+        }
+        return true;
+    }
+};
+
 // Keeps the nearest hits in the caller's buffer, nearest first; equal distances by creation order.
-struct RayWalk : btBroadphaseRayCallback {
+struct RayWalk : ColliderVisit<btBroadphaseRayCallback, RayWalk> {
     glm::vec3 origin{0.0f}, dir{0.0f};
     float maxT = 0.0f;
     LayerMask mask = kAllLayers;
     bool triggers = false;
     std::span<RaycastHit> out;
     std::size_t count = 0;
-
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (ColliderRec* r = PhysicsImpl::standaloneOf(o)) {
-            test(*r, o->getWorldTransform());
-        } else if (BodyRec* b = PhysicsImpl::bodyOf(o)) {
-            for (ColliderRec* m : b->members) test(*m, o->getWorldTransform() * b->compound->getChildTransform(m->child));
-        }
-        return true;
-    }
 
     void test(ColliderRec& r, const btTransform& t) {
         if ((r.trigger && !triggers) || !PhysicsImpl::layerMatches(r, mask)) return;
@@ -75,23 +81,13 @@ struct RayWalk : btBroadphaseRayCallback {
     }
 };
 
-struct SweepWalk : btBroadphaseRayCallback {
+struct SweepWalk : ColliderVisit<btBroadphaseRayCallback, SweepWalk> {
     glm::vec3 centre{0.0f}, dir{0.0f};
     float halfSegment = 0.0f, radius = 0.0f, maxT = 0.0f;
     PhysicsImpl::SweepFilter accept = nullptr;
     const void* context = nullptr;
     bool startHits = false;
     PhysicsImpl::Sweep best;
-
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (ColliderRec* r = PhysicsImpl::standaloneOf(o)) {
-            test(*r, o->getWorldTransform());
-        } else if (BodyRec* b = PhysicsImpl::bodyOf(o)) {
-            for (ColliderRec* m : b->members) test(*m, o->getWorldTransform() * b->compound->getChildTransform(m->child));
-        }
-        return true;
-    }
 
     void test(ColliderRec& r, const btTransform& t) {
         if (!accept(r, context)) return;
@@ -118,22 +114,12 @@ struct CastFilter {
     }
 };
 
-struct OverlapWalk : btBroadphaseAabbCallback {
+struct OverlapWalk : ColliderVisit<btBroadphaseAabbCallback, OverlapWalk> {
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
     LayerMask mask = kAllLayers;
     bool triggers = false;
     std::vector<ColliderRec*>* out = nullptr;
-
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (ColliderRec* r = PhysicsImpl::standaloneOf(o)) {
-            test(*r, o->getWorldTransform());
-        } else if (BodyRec* b = PhysicsImpl::bodyOf(o)) {
-            for (ColliderRec* m : b->members) test(*m, o->getWorldTransform() * b->compound->getChildTransform(m->child));
-        }
-        return true;
-    }
 
     void test(ColliderRec& r, const btTransform& t) {
         if ((r.trigger && !triggers) || !PhysicsImpl::layerMatches(r, mask)) return;
