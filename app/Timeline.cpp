@@ -65,7 +65,7 @@ double roundedTime(double t) { return std::round(t * 1e6) / 1e6; }
 } // namespace
 
 Timeline::Timeline(engine::World& world, PlayScreen& screen)
-    : world_(world), screen_(screen), self_(std::make_shared<Timeline*>(this)) {
+    : world_(world), screen_(screen), sdks_(sdk::of(world)), self_(std::make_shared<Timeline*>(this)) {
     for (const auto& k : kKeys) keys_.push_back(Key{k.name, k.def, k.def});
 }
 
@@ -81,7 +81,7 @@ void Timeline::start() {
         ++(error ? (*p)->errors_ : (*p)->warnings_);
         (*p)->emit(error ? "error" : "warning", {}, Json{{"text", l.text}});
     });
-    sdk::of(world_).calls().addListener([self](const sdk::RecordedCall& c) {
+    sdks_.calls().addListener([self](const sdk::RecordedCall& c) {
         if (auto p = self.lock(); p && *p) (*p)->onSdkCall(c.name, c.detail);
     });
     const engine::Settings& s = world_.settings();
@@ -123,7 +123,7 @@ void Timeline::beforeFrame() {
 
 // Read from the service, which keeps an event once its call is recorded.
 void Timeline::analyticsEvents() {
-    const auto& events = sdk::of(world_).analytics().events();
+    const auto& events = sdks_.analytics().events();
     for (; analyticsSeen_ < events.size(); ++analyticsSeen_) {
         const sdk::AnalyticsEvent& ev = events[analyticsSeen_];
         ++analytics_[ev.name];
@@ -267,7 +267,7 @@ void Timeline::playerAndSoldiers() {
 }
 
 void Timeline::ads() {
-    sdk::Sdks& sdks = sdk::of(world_);
+    sdk::Sdks& sdks = sdks_;
     if (const auto& open = sdks.ads().openAd(); open && open->serial != mediationSerial_) {
         mediationSerial_ = open->serial;
         const std::string format(sdk::formatName(open->format));
