@@ -95,11 +95,10 @@ void Autopilot::act() {
     if (finished_) return releaseControls();
 
     // A full-screen ad covers the game until it closes; one that stays gets its close button.
-    sdk::Sdks& sdks = sdks_;
-    if (sdks.ads().openAd() || sdks.network().openAd()) {
+    if (sdks_.ads().openAd() || sdks_.network().openAd()) {
         releaseControls();
         if (adOpenSince_ < 0) adOpenSince_ = now;
-        if (now - adOpenSince_ > kAdClose && sdks.closeFullScreenAd()) {
+        if (now - adOpenSince_ > kAdClose && sdks_.closeFullScreenAd()) {
             notify_("press", "pressed the ad's close button", Json{{"label", "close ad"}});
             adOpenSince_ = now;
         }

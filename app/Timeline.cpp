@@ -267,25 +267,24 @@ void Timeline::playerAndSoldiers() {
 }
 
 void Timeline::ads() {
-    sdk::Sdks& sdks = sdks_;
-    if (const auto& open = sdks.ads().openAd(); open && open->serial != mediationSerial_) {
+    if (const auto& open = sdks_.ads().openAd(); open && open->serial != mediationSerial_) {
         mediationSerial_ = open->serial;
         const std::string format(sdk::formatName(open->format));
         ++adsShown_[format];
         emit("ad shown", fmt::format("ad shown: {}", format), Json{{"format", format}, {"unit", open->unitId}});
     }
-    const auto net = sdks.network().openAd();
+    const auto net = sdks_.network().openAd();
     if (net.get() != networkAd_) {
         networkAd_ = net.get();
         if (net) {
             ++adsShown_["interstitial"];
-            emit("ad shown", fmt::format("ad shown: interstitial (tier {})", sdks.network().tierOf(net->adUnitId())),
+            emit("ad shown", fmt::format("ad shown: interstitial (tier {})", sdks_.network().tierOf(net->adUnitId())),
                  Json{{"format", "interstitial"}, {"unit", net->adUnitId()}});
         }
     }
     // Banners and MRECs are on screen while loaded and visible.
     for (View& v : views_) {
-        const sdk::SimulatedAdMediation::View* view = sdks.ads().view(v.format, v.unit);
+        const sdk::SimulatedAdMediation::View* view = sdks_.ads().view(v.format, v.unit);
         const bool shown = view && view->loaded && view->visible;
         if (shown == v.shown) continue;
         v.shown = shown;
