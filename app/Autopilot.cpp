@@ -47,7 +47,8 @@ float wrap(float deg) { return std::remainder(deg, 360.0f); }
 } // namespace
 
 Autopilot::Autopilot(engine::World& world, const PlayScreen& screen, Notify notify)
-    : world_(world), screen_(screen), sight_(world), notify_(std::move(notify)), input_(engine::inputOf(world)) {}
+    : world_(world), screen_(screen), sight_(world), notify_(std::move(notify)), input_(engine::inputOf(world)),
+      sdks_(sdk::of(world)) {}
 
 bool Autopilot::ready() const { return world_.clock().unscaledTime() >= readyAt_; }
 
@@ -94,11 +95,10 @@ void Autopilot::act() {
     if (finished_) return releaseControls();
 
     // A full-screen ad covers the game until it closes; one that stays gets its close button.
-    sdk::Sdks& sdks = sdk::of(world_);
-    if (sdks.ads().openAd() || sdks.network().openAd()) {
+    if (sdks_.ads().openAd() || sdks_.network().openAd()) {
         releaseControls();
         if (adOpenSince_ < 0) adOpenSince_ = now;
-        if (now - adOpenSince_ > kAdClose && sdks.closeFullScreenAd()) {
+        if (now - adOpenSince_ > kAdClose && sdks_.closeFullScreenAd()) {
             notify_("press", "pressed the ad's close button", Json{{"label", "close ad"}});
             adOpenSince_ = now;
         }

@@ -27,6 +27,7 @@
 #include "app/PlayScreen.h"
 
 namespace engine { class World; class Input; }
+namespace sdk { class Sdks; }
 
 namespace app {
 
@@ -71,6 +72,7 @@ private:
     AutopilotSight sight_;
     Notify notify_;
     engine::Input& input_;
+    sdk::Sdks& sdks_;
 
     // Reading the screen
     std::uint64_t buttonsSeen_ = 0; // the screen's buttons version last read

@@ -34,11 +34,11 @@ nlohmann::ordered_json countsJson(const std::map<std::string, int>& m) {
 
 } // namespace
 
-bool parseAdFill(std::string_view spec, sdk::Behaviour& b, std::string& why) {
-    const auto eq = spec.find('=');
-    const std::string_view name = spec.substr(0, eq), value = eq == std::string_view::npos ? "" : spec.substr(eq + 1);
+bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why) {
+    const auto eq = setting.find('=');
+    const std::string_view name = setting.substr(0, eq), value = eq == std::string_view::npos ? "" : setting.substr(eq + 1);
     if (eq == std::string_view::npos || (value != "on" && value != "off")) {
-        why = fmt::format("--ad-fill \"{}\": write FORMAT=on or FORMAT=off", spec);
+        why = fmt::format("--ad-fill \"{}\": write FORMAT=on or FORMAT=off", setting);
         return false;
     }
     const bool on = value == "on";
@@ -52,7 +52,7 @@ bool parseAdFill(std::string_view spec, sdk::Behaviour& b, std::string& why) {
     }
     why = fmt::format("--ad-fill \"{}\": unknown ad format \"{}\" (interstitial, rewarded, appopen, banner, mrec, tier1, "
                       "tier2, tier3)",
-                      spec, name);
+                      setting, name);
     return false;
 }
 

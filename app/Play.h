@@ -28,7 +28,7 @@ struct PlayOptions {
 };
 
 // "interstitial=off", "tier2=on", ... into `b`; false with the reason.
-bool parseAdFill(std::string_view spec, sdk::Behaviour& b, std::string& why);
+bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why);
 
 int play(const PlayOptions& options, std::ostream& out, std::ostream& err);
 

@@ -74,12 +74,10 @@ void PlayScreen::rebuild(bool sceneLoad) {
         const engine::Entity& e = *n.entity.get();
         if (auto it = old.find(keyOf(e)); it != old.end()) {
             const Node& o = previous[it->second];
-            n.activeSelf = o.activeSelf;
             n.visible = o.visible;
             n.seenText = o.seenText;
         } else if (sceneLoad) {
             // The new scene as it starts is the screen itself, not a change to it.
-            n.activeSelf = e.activeSelf();
             n.visible = e.activeInHierarchy();
         }
     }
@@ -107,9 +105,8 @@ void PlayScreen::refresh() {
         const bool vis = e && e->activeInHierarchy();
         n.changed = vis != n.visible;
         n.visible = vis;
-        n.activeSelf = e && e->activeSelf();
     }
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    for (std::size_t i = 0; i < nodes_.size() && !settingUp; ++i) {
         Node& n = nodes_[i];
         if (!n.changed || (n.parent >= 0 && nodes_[static_cast<std::size_t>(n.parent)].changed)) continue;
         PanelChange c{n.visible, n.name, n.path, {}, {}};
@@ -127,7 +124,7 @@ void PlayScreen::refresh() {
         }
         panels_.push_back(std::move(c));
     }
-    if (settingUp) panels_.clear();
+    if (settingUp) panels_.clear(); // and the gone ones rebuild() noted
     for (Node& n : nodes_) {
         if (!n.visible || n.label) continue;
         const engine::Text* t = n.text.get();

@@ -81,7 +81,6 @@ private:
         int parent = -1;
         int end = 0; // one past the last node of this node's subtree
         bool label = false;
-        bool activeSelf = false;
         bool visible = false;
         bool changed = false; // visibility flipped in this refresh
         std::string name, path;

@@ -89,8 +89,8 @@ int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill
     std::string why;
     if (dir.empty() && !defaultDataDir(dir, why)) return fail(why);
     o.dataDir = dir.string();
-    for (const auto& spec : adFill)
-        if (!parseAdFill(spec, p.sdk, why)) return fail(why);
+    for (const auto& fill : adFill)
+        if (!parseAdFill(fill, p.sdk, why)) return fail(why);
     p.game = gameOptions(o);
     return play(p, std::cout, std::cerr);
 }

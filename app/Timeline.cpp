@@ -65,7 +65,7 @@ double roundedTime(double t) { return std::round(t * 1e6) / 1e6; }
 } // namespace
 
 Timeline::Timeline(engine::World& world, PlayScreen& screen)
-    : world_(world), screen_(screen), self_(std::make_shared<Timeline*>(this)) {
+    : world_(world), screen_(screen), sdks_(sdk::of(world)), self_(std::make_shared<Timeline*>(this)) {
     for (const auto& k : kKeys) keys_.push_back(Key{k.name, k.def, k.def});
 }
 
@@ -81,7 +81,7 @@ void Timeline::start() {
         ++(error ? (*p)->errors_ : (*p)->warnings_);
         (*p)->emit(error ? "error" : "warning", {}, Json{{"text", l.text}});
     });
-    sdk::of(world_).calls().addListener([self](const sdk::RecordedCall& c) {
+    sdks_.calls().addListener([self](const sdk::RecordedCall& c) {
         if (auto p = self.lock(); p && *p) (*p)->onSdkCall(c.name, c.detail);
     });
     const engine::Settings& s = world_.settings();
@@ -123,7 +123,7 @@ void Timeline::beforeFrame() {
 
 // Read from the service, which keeps an event once its call is recorded.
 void Timeline::analyticsEvents() {
-    const auto& events = sdk::of(world_).analytics().events();
+    const auto& events = sdks_.analytics().events();
     for (; analyticsSeen_ < events.size(); ++analyticsSeen_) {
         const sdk::AnalyticsEvent& ev = events[analyticsSeen_];
         ++analytics_[ev.name];
@@ -267,25 +267,24 @@ void Timeline::playerAndSoldiers() {
 }
 
 void Timeline::ads() {
-    sdk::Sdks& sdks = sdk::of(world_);
-    if (const auto& open = sdks.ads().openAd(); open && open->serial != mediationSerial_) {
+    if (const auto& open = sdks_.ads().openAd(); open && open->serial != mediationSerial_) {
         mediationSerial_ = open->serial;
         const std::string format(sdk::formatName(open->format));
         ++adsShown_[format];
         emit("ad shown", fmt::format("ad shown: {}", format), Json{{"format", format}, {"unit", open->unitId}});
     }
-    const auto net = sdks.network().openAd();
+    const auto net = sdks_.network().openAd();
     if (net.get() != networkAd_) {
         networkAd_ = net.get();
         if (net) {
             ++adsShown_["interstitial"];
-            emit("ad shown", fmt::format("ad shown: interstitial (tier {})", sdks.network().tierOf(net->adUnitId())),
+            emit("ad shown", fmt::format("ad shown: interstitial (tier {})", sdks_.network().tierOf(net->adUnitId())),
                  Json{{"format", "interstitial"}, {"unit", net->adUnitId()}});
         }
     }
     // Banners and MRECs are on screen while loaded and visible.
     for (View& v : views_) {
-        const sdk::SimulatedAdMediation::View* view = sdks.ads().view(v.format, v.unit);
+        const sdk::SimulatedAdMediation::View* view = sdks_.ads().view(v.format, v.unit);
         const bool shown = view && view->loaded && view->visible;
         if (shown == v.shown) continue;
         v.shown = shown;

@@ -26,6 +26,7 @@
 #include "platform/sdk/Behaviour.h"
 
 namespace engine { class World; }
+namespace sdk { class Sdks; }
 namespace framework { class AI; class FPSPlayer; class NPCRegistry; }
 
 namespace app {
@@ -102,6 +103,7 @@ private:
 
     engine::World& world_;
     PlayScreen& screen_;
+    sdk::Sdks& sdks_;
     std::vector<Sink> sinks_;
     std::vector<Key> keys_;
     engine::Ref<framework::FPSPlayer> player_;

@@ -102,7 +102,7 @@ TEST_F(PlayScreenTest, ANewSceneIsTheScreenItselfAndItsTextsAreNew) {
     frame();
     EXPECT_FALSE(screen_->sceneChanged());
     EXPECT_EQ(panels(), Lines{});
-    EXPECT_EQ(texts(), Lines{});
+    EXPECT_EQ(texts(), Lines{"Title=Paused"}) << "new, as every text of the new scene";
     at("Panel").setActive(false);
     frame();
     EXPECT_EQ(panels(), Lines{"hidden Panel"});

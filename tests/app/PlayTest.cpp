@@ -154,9 +154,9 @@ TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
     EXPECT_TRUE(printed("analytics event \"Paid_ad_Impression\" value=0.001 currency=\"US\"")) << out_;
 }
 
-TEST(PlayOptions, AdFillSpecs) {
+TEST(PlayOptions, AdFillSettings) {
     struct Case {
-        const char* spec;
+        const char* setting;
         bool ok;
     };
     const Case cases[] = {{"interstitial=off", true}, {"mrec=on", true},       {"tier3=off", true},
@@ -165,9 +165,9 @@ TEST(PlayOptions, AdFillSpecs) {
     for (const Case& c : cases) {
         sdk::Behaviour b;
         std::string why;
-        EXPECT_EQ(parseAdFill(c.spec, b, why), c.ok) << c.spec;
+        EXPECT_EQ(parseAdFill(c.setting, b, why), c.ok) << c.setting;
         if (!c.ok) {
-            EXPECT_NE(why.find(c.spec), std::string::npos) << why;
+            EXPECT_NE(why.find(c.setting), std::string::npos) << why;
         }
     }
     sdk::Behaviour b;
