@@ -3,6 +3,8 @@
 #include "platform/engine/Log.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -26,36 +28,12 @@ using engine::LogLevel;
 using engine::Settings;
 using Kind = engine::Settings::Kind;
 
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() / ("settings-test-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+// Each test's folder is named after its suite.
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("settings-test") {}
 };
 
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readBytes;
 
 void writeBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);

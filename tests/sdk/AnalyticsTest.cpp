@@ -1,6 +1,8 @@
 #include "platform/sdk/Sdks.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -22,32 +24,12 @@ void frames(engine::World& w, int n) {
     for (int i = 0; i < n; ++i) w.frame(1.0 / 60);
 }
 
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() / ("sdk-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+// Each test's folder is named after its suite.
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("sdk-test") {}
 };
 
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readBytes;
 
 std::vector<std::string> lines(const std::string& bytes) {
     std::vector<std::string> out;
