@@ -485,13 +485,12 @@ struct FieldWalk {
         return true;
     }
 
-    bool number(const json& j, const std::string& loc, bool integer) {
-        float f;
-        if (integer ? !j.is_number_integer() : !floatOf(j, f))
-            return fail(loc, std::string(integer ? "expected a whole number" : "expected a number") + ", got " + shortValue(j));
+    // A 32-bit whole number (floats go through floatOf).
+    bool wholeNumber(const json& j, const std::string& loc) {
+        if (!j.is_number_integer()) return fail(loc, "expected a whole number, got " + shortValue(j));
         // Above 2^63 a number is unsigned and would read as a small negative long long.
-        if (integer && (j.is_number_unsigned() ? j.get<std::uint64_t>() > INT32_MAX
-                                               : j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX))
+        if (j.is_number_unsigned() ? j.get<std::uint64_t>() > INT32_MAX
+                                   : j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX)
             return fail(loc, "the number is out of range for a 32-bit integer");
         return true;
     }
@@ -499,7 +498,7 @@ struct FieldWalk {
     bool argument(ArgKind kind, const json& j, const std::string& loc, Value& out) {
         switch (kind) {
         case ArgKind::None: return fail(loc, "this operation takes no argument");
-        case ArgKind::Int: if (!number(j, loc, true)) return false; out = j.get<int>(); return true;
+        case ArgKind::Int: if (!wholeNumber(j, loc)) return false; out = j.get<int>(); return true;
         case ArgKind::Float: {
             float f;
             if (!floatOf(j, f)) return fail(loc, "expected a number, got " + shortValue(j));
@@ -582,7 +581,7 @@ struct FieldWalk {
     bool value(const TypeDesc& d, const json& j, void* addr, const std::string& loc) {
         switch (d.kind) {
         case FieldKind::Int:
-            if (!number(j, loc, true)) return false;
+            if (!wholeNumber(j, loc)) return false;
             if (addr) *static_cast<int*>(addr) = j.get<int>();
             return true;
         case FieldKind::Float: {
