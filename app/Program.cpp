@@ -12,8 +12,8 @@
 #include <fmt/format.h>
 
 #include "app/Game.h"
-#include "app/Play.h"
-#include "app/ScenarioRunner.h"
+#include "app/play/Play.h"
+#include "app/scenario/ScenarioRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneLibrary.h"
 

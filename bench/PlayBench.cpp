@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/Play.h"
+#include "app/play/Play.h"
 
 namespace {
 

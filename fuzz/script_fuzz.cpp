@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/ScriptCommands.h"
-#include "app/ScriptParser.h"
+#include "app/scenario/ScriptCommands.h"
+#include "app/scenario/ScriptParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,0 +1,369 @@
+#include "app/play/Autopilot.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include "platform/engine/Input.h"
+#include "platform/engine/World.h"
+#include "platform/framework/AI.h"
+#include "platform/framework/FPSPlayer.h"
+#include "platform/framework/MouseLook.h"
+#include "platform/sdk/Sdks.h"
+
+namespace app {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr double kReact = 0.5;       // s to take in a screen whose buttons changed
+constexpr double kAfterPress = 0.3;  // s between two presses
+constexpr double kSceneTimeout = 20; // s to wait for the scene a press leads to
+constexpr double kAdClose = 5;       // s before closing a full-screen ad that stays open
+constexpr double kLookEvery = 0.1;   // s between looks round for a new target
+constexpr float kTurnRate = 360;     // degrees per second at most
+constexpr float kScanRate = 120;     // degrees per second while looking round
+constexpr float kCloseIn = 12;       // m: walk closer to an enemy farther than this
+constexpr double kWalkOn = 2;        // s of walking after a look round found nobody
+constexpr double kStuckEvery = 1;    // s between checks that walking gets anywhere
+constexpr double kStrafe = 0.8;      // s of side steps to get round something
+
+std::optional<int> number(std::string_view s) {
+    int n = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return n;
+}
+
+float heading(const glm::vec3& d) { return glm::degrees(std::atan2(d.x, d.z)); }
+float elevation(const glm::vec3& d) { return glm::degrees(std::asin(std::clamp(d.y, -1.0f, 1.0f))); }
+float wrap(float deg) { return std::remainder(deg, 360.0f); }
+
+} // namespace
+
+Autopilot::Autopilot(engine::World& world, const PlayScreen& screen, Notify notify)
+    : world_(world), screen_(screen), sight_(world), notify_(std::move(notify)), input_(engine::inputOf(world)),
+      sdks_(sdk::of(world)) {}
+
+bool Autopilot::ready() const { return world_.clock().unscaledTime() >= readyAt_; }
+
+void Autopilot::wait(double seconds) { readyAt_ = std::max(readyAt_, world_.clock().unscaledTime() + seconds); }
+
+bool Autopilot::press(const PlayScreen::ButtonView& b) {
+    if (!b.button || !b.button->pressable()) return false;
+    notify_("press", fmt::format("pressed [{}]", b.label), Json{{"label", b.label}, {"path", b.entity->path()}});
+    b.button->press();
+    wait(kAfterPress);
+    return true;
+}
+
+bool Autopilot::pressLabel(const std::string& labelOrName) {
+    const auto b = screen_.button(labelOrName);
+    return b && press(*b);
+}
+
+void Autopilot::leave() {
+    awaitingScene_ = world_.sceneLoads();
+    awaitingSince_ = world_.clock().unscaledTime();
+}
+
+void Autopilot::releaseControls() {
+    input_.setAxis("Horizontal", 0);
+    input_.setAxis("Vertical", 0);
+    input_.setAxis("Mouse X", 0);
+    input_.setAxis("Mouse Y", 0);
+    if (firing_) input_.setKey("mouse 0", false);
+    firing_ = false;
+}
+
+std::optional<int> Autopilot::shownNumber(const char* textName) const {
+    const engine::Text* t = screen_.text(textName);
+    return t ? number(t->text) : std::nullopt;
+}
+
+void Autopilot::act() {
+    const double now = world_.clock().unscaledTime();
+    if (screen_.sceneChanged()) {
+        sight_.forget();
+        target_.reset();
+    }
+    if (finished_) return releaseControls();
+
+    // A full-screen ad covers the game until it closes; one that stays gets its close button.
+    if (sdks_.ads().openAd() || sdks_.network().openAd()) {
+        releaseControls();
+        if (adOpenSince_ < 0) adOpenSince_ = now;
+        if (now - adOpenSince_ > kAdClose && sdks_.closeFullScreenAd()) {
+            notify_("press", "pressed the ad's close button", Json{{"label", "close ad"}});
+            adOpenSince_ = now;
+        }
+        return;
+    }
+    adOpenSince_ = -1;
+
+    if (screen_.buttonsVersion() != buttonsSeen_ || screen_.sceneChanged()) {
+        if (screen_.buttonsVersion() != buttonsSeen_) wait(kReact);
+        buttonsSeen_ = screen_.buttonsVersion();
+        // What kind of screen this is changes only with its buttons.
+        levelScreen_ = !screen_.buttonsIn("Subway").empty();
+        shopScreen_ = !screen_.buttonsIn("GunButtons").empty();
+    }
+
+    // A press that leads to another scene: nothing more to do here until it comes.
+    if (awaitingScene_) {
+        if (world_.sceneLoads() == *awaitingScene_ && now - awaitingSince_ < kSceneTimeout) return releaseControls();
+        awaitingScene_.reset();
+        if (finishing_) {
+            finished_ = true;
+            return releaseControls();
+        }
+    }
+
+    // A stopped game with a way on (a paused screen, a cutscene waiting for the player).
+    if (world_.clock().timeScale() == 0) {
+        releaseControls();
+        if (ready())
+            for (const char* label : {"Resume", "Continue", "Skip"})
+                if (pressLabel(label)) break;
+        return;
+    }
+
+    if (auto next = screen_.button("Next")) {
+        releaseControls();
+        if (!ready()) return;
+        ++won_;
+        notify_("won", fmt::format("won Subway level {}", level_), Json{{"level", level_}});
+        press(*next);
+        leave();
+        ++level_;
+        finishing_ = lastLevel_ > 0 && level_ > lastLevel_;
+        return;
+    }
+    if (auto restart = screen_.button("Restart")) {
+        releaseControls();
+        if (!ready()) return;
+        ++lost_;
+        notify_("lost", fmt::format("lost Subway level {}", level_), Json{{"level", level_}});
+        press(*restart);
+        leave();
+        return;
+    }
+    if ((levelScreen_ && levelSelection()) || (shopScreen_ && shop())) return releaseControls();
+    if (screen_.button("Campaign")) {
+        releaseControls();
+        if (ready() && pressLabel("Campaign")) leave();
+        return;
+    }
+    if (screen_.button("OK")) {
+        releaseControls();
+        if (ready()) pressLabel("OK");
+        return;
+    }
+    if (screen_.visible("Fire")) return fight();
+    releaseControls();
+}
+
+bool Autopilot::levelSelection() {
+    int last = 0, best = 0;
+    std::optional<PlayScreen::ButtonView> pick;
+    for (const auto& b : screen_.buttonsIn("Subway")) {
+        const auto n = number(b.label);
+        if (!n) continue;
+        last = std::max(last, *n);
+        if (b.pressable && *n > best) {
+            best = *n;
+            pick = b;
+        }
+    }
+    if (last == 0) return false;
+    lastLevel_ = last;
+    if (!ready() || !pick) return true;
+    notify_("choose", fmt::format("chose Subway level {} of {}", best, last), Json{{"level", best}, {"levels", last}});
+    if (press(*pick)) {
+        level_ = best;
+        leave();
+    }
+    return true;
+}
+
+bool Autopilot::shop() {
+    const auto guns = screen_.buttonsIn("GunButtons");
+    if (guns.empty() || (!screen_.button("Play") && !screen_.button("Buy"))) return false;
+    if (shopScene_ != world_.sceneLoads()) {
+        shopScene_ = world_.sceneLoads();
+        shop_ = Shop::Survey;
+        guns_.clear();
+        freeCashTaken_ = false;
+        buying_.reset();
+        playing_.reset();
+        choseShown_ = false;
+        buyPressed_ = false;
+    }
+    if (!ready()) return true;
+    auto pressGun = [&](const std::string& label) {
+        for (const auto& g : guns)
+            if (g.label == label) return press(g);
+        return false;
+    };
+    switch (shop_) {
+    case Shop::Survey:
+        if (guns_.size() < guns.size() && pressGun(guns[guns_.size()].label)) shop_ = Shop::Read;
+        else if (guns_.size() >= guns.size()) shop_ = Shop::FreeCash;
+        return true;
+    case Shop::Read: {
+        Gun g;
+        g.label = guns[guns_.size()].label;
+        g.price = shownNumber("Price").value_or(0);
+        g.owned = screen_.button("Play").has_value();
+        const engine::Scrollbar* damage = screen_.bar("Damage");
+        const engine::Scrollbar* rate = screen_.bar("Firerate");
+        g.firepower = damage && rate ? damage->size * rate->size : 0.0f;
+        guns_.push_back(g);
+        shop_ = guns_.size() < guns.size() ? Shop::Survey : Shop::FreeCash;
+        return true;
+    }
+    case Shop::FreeCash:
+        cash_ = shownNumber("Cash").value_or(0);
+        if (cash_ == 0 && !freeCashTaken_ && pressLabel("Free Cash")) {
+            freeCashTaken_ = true;
+            return true;
+        }
+        shop_ = Shop::Choose;
+        return true;
+    case Shop::Choose: {
+        auto better = [&](std::size_t a, const std::optional<std::size_t>& b) {
+            if (!b) return true;
+            const Gun &x = guns_[a], &y = guns_[*b];
+            return x.firepower != y.firepower ? x.firepower > y.firepower : x.price > y.price;
+        };
+        for (std::size_t i = 0; i < guns_.size(); ++i)
+            if (guns_[i].owned && better(i, playing_)) playing_ = i;
+        for (std::size_t i = 0; i < guns_.size(); ++i)
+            if (!guns_[i].owned && guns_[i].price <= cash_ && better(i, buying_)) buying_ = i;
+        if (buying_ && playing_ && !better(*buying_, playing_)) buying_.reset();
+        const std::string plan =
+            buying_ ? fmt::format("buy {} for {}", guns_[*buying_].label, guns_[*buying_].price)
+                    : fmt::format("play with {}", playing_ ? guns_[*playing_].label : std::string("the first gun"));
+        notify_("shop", fmt::format("cash {}: {}", cash_, plan), Json{{"cash", cash_}, {"plan", plan}});
+        if (buying_ && pressGun(guns_[*buying_].label)) shop_ = Shop::Buy;
+        else shop_ = Shop::Play;
+        return true;
+    }
+    case Shop::Buy:
+        if (!buyPressed_) {
+            buyPressed_ = pressLabel("Buy");
+            if (!buyPressed_) shop_ = Shop::Play;
+            return true;
+        }
+        // Bought: the gun on show has its play button now. Refused (the cash was short after
+        // all): close the notice and play with what is owned.
+        if (screen_.button("Play")) playing_ = buying_;
+        else if (pressLabel("OK")) return true;
+        buying_.reset();
+        shop_ = Shop::Play;
+        return true;
+    case Shop::Play: {
+        // The gun on show is the one taken into play: show the chosen one first.
+        if (playing_ && !choseShown_) {
+            choseShown_ = true;
+            if (pressGun(guns_[*playing_].label)) return true;
+        }
+        if (pressLabel("Play")) {
+            shop_ = Shop::Done;
+            leave();
+        }
+        return true;
+    }
+    case Shop::Done: return true;
+    }
+    return true;
+}
+
+void Autopilot::fight() {
+    const float dt = world_.clock().deltaTime();
+    const double now = world_.clock().time();
+    if (fightScene_ != world_.sceneLoads()) {
+        fightScene_ = world_.sceneLoads();
+        target_.reset();
+        nextLook_ = now;
+        scanned_ = 0;
+        walkUntil_ = 0;
+        stuckCheck_ = now + kStuckEvery;
+        strafeUntil_ = 0;
+        sensitivity_ = 1;
+        if (framework::FPSPlayer* p = framework::FPSPlayer::instance.get())
+            if (auto* look = p->entity().get<framework::MouseLook>(); look && look->sensitivity > 0) sensitivity_ = look->sensitivity;
+    }
+    if (target_ && !sight_.stillSeen(*target_)) target_.reset();
+    if (!target_ && now >= nextLook_) {
+        nextLook_ = now + kLookEvery;
+        auto seen = sight_.look();
+        if (!seen.empty()) {
+            target_ = seen.front();
+            scanned_ = 0;
+            walkUntil_ = 0;
+            notify_("target", {}, Json{{"name", target_->soldier->entity().name()}, {"distance", std::round(target_->distance * 10) / 10}});
+        }
+    }
+
+    bool onTarget = false;
+    float forward = 0;
+    if (target_) {
+        onTarget = aimAt(*target_, dt);
+        forward = target_->distance > kCloseIn ? 1.0f : 0.0f;
+    } else if (now < walkUntil_) {
+        input_.setAxis("Mouse X", 0);
+        input_.setAxis("Mouse Y", 0);
+        forward = 1;
+    } else {
+        scan(dt);
+    }
+
+    View v;
+    if (sight_.view(v) && now >= stuckCheck_) {
+        stuckCheck_ = now + kStuckEvery;
+        if (forward > 0 && glm::length(v.eye - lastPos_) < 0.3f) {
+            strafeUntil_ = now + kStrafe;
+            strafe_ = -strafe_;
+        }
+        lastPos_ = v.eye;
+    }
+    input_.setAxis("Vertical", forward);
+    input_.setAxis("Horizontal", now < strafeUntil_ ? strafe_ : 0.0f);
+    if (onTarget != firing_) input_.setKey("mouse 0", onTarget);
+    firing_ = onTarget;
+}
+
+bool Autopilot::aimAt(const SeenSoldier& s, float dt) {
+    View v;
+    if (!sight_.view(v)) return false;
+    const glm::vec3 d = glm::normalize(s.aimPoint - v.eye);
+    const float yawErr = wrap(heading(d) - heading(v.forward));
+    const float upErr = elevation(d) - elevation(v.forward);
+    const float step = kTurnRate * dt;
+    input_.setAxis("Mouse X", std::clamp(yawErr, -step, step) / sensitivity_);
+    input_.setAxis("Mouse Y", std::clamp(upErr, -step, step) / sensitivity_);
+    // On target when the crosshair is within a hand's width of the chest.
+    const float tolerance = std::max(0.6f, glm::degrees(std::atan(0.2f / std::max(s.distance, 0.1f))));
+    return std::hypot(yawErr, upErr) <= tolerance;
+}
+
+void Autopilot::scan(float dt) {
+    View v;
+    const float level = sight_.view(v) ? -elevation(v.forward) : 0.0f;
+    const float turn = kScanRate * dt;
+    input_.setAxis("Mouse X", turn / sensitivity_);
+    input_.setAxis("Mouse Y", std::clamp(level, -turn, turn) / sensitivity_);
+    scanned_ += turn;
+    if (scanned_ >= 360) {
+        scanned_ = 0;
+        walkUntil_ = world_.clock().time() + kWalkOn;
+    }
+}
+
+} // namespace app

@@ -1,0 +1,117 @@
+#pragma once
+// The built-in player of `play`. Before every frame it looks at the screen as the last frame
+// left it (PlayScreen: visible buttons by label or name, texts, bars; AutopilotSight: soldiers in
+// view) and acts as a person would, only through what a person has: pressing buttons on screen
+// and the input device (the "Horizontal", "Vertical", "Mouse X" and "Mouse Y" axes and the fire
+// button "mouse 0").
+//
+// The road it takes: waits out the splash, chooses the campaign, surveys the shop's guns (their
+// price, whether they are owned, their damage and fire-rate bars), takes free cash when it has
+// none, buys the gun with the most firepower that it can afford and plays with the best gun it
+// owns, picks the highest unlocked Subway level, fights, presses Next after a win and Restart
+// after a loss, and is done once it has won the last Subway level. It reacts after a short
+// pause when the buttons on screen change, like a person reading the screen.
+//
+// Fighting: it turns to the nearest enemy in sight and fires once the crosshair is on it, walks
+// closer to enemies far away, and with nobody in sight turns round to look and then walks on.
+// It fights only while the fire controls are on screen (not in cutscenes or on panels).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/play/AutopilotSight.h"
+#include "app/play/PlayScreen.h"
+
+namespace engine { class World; class Input; }
+namespace sdk { class Sdks; }
+
+namespace app {
+
+class Autopilot {
+public:
+    // Tells the timeline what the autopilot did: kind, readable line, data.
+    using Notify = std::function<void(const std::string&, const std::string&, nlohmann::ordered_json)>;
+
+    Autopilot(engine::World& world, const PlayScreen& screen, Notify notify);
+
+    void act();
+    // Won the last Subway level (and pressed Next).
+    bool finished() const { return finished_; }
+    int levelsWon() const { return won_; }
+    int levelsLost() const { return lost_; }
+
+private:
+    struct Gun {
+        std::string label;
+        int price = 0;
+        bool owned = false;
+        float firepower = 0; // damage bar x fire-rate bar
+    };
+    enum class Shop { Survey, Read, FreeCash, Buy, Choose, Play, Done };
+
+    bool press(const PlayScreen::ButtonView& b);
+    // The press just made leads to another scene.
+    void leave();
+    bool pressLabel(const std::string& labelOrName);
+    bool ready() const;
+    void wait(double seconds);
+    void releaseControls();
+    bool levelSelection();
+    bool shop();
+    void fight();
+    bool aimAt(const SeenSoldier& s, float dt);
+    void scan(float dt);
+    std::optional<int> shownNumber(const char* textName) const;
+
+    engine::World& world_;
+    const PlayScreen& screen_;
+    AutopilotSight sight_;
+    Notify notify_;
+    engine::Input& input_;
+    sdk::Sdks& sdks_;
+
+    // Reading the screen
+    std::uint64_t buttonsSeen_ = 0; // the screen's buttons version last read
+    bool levelScreen_ = false, shopScreen_ = false;
+    double readyAt_ = 0;        // unscaled time before which it only looks
+    double adOpenSince_ = -1;
+    std::optional<std::uint64_t> awaitingScene_; // scene loads when a press that leaves was made
+    double awaitingSince_ = 0;
+
+    // The campaign
+    int level_ = 0;             // the Subway level being played (1-based), 0 before one is chosen
+    int lastLevel_ = 0;         // the number of the last Subway level button
+    bool finishing_ = false; // pressed Next on the last level
+    bool finished_ = false;
+    int won_ = 0, lost_ = 0;
+
+    // The shop visit
+    Shop shop_ = Shop::Survey;
+    std::uint64_t shopScene_ = 0;
+    std::size_t surveyed_ = 0;
+    std::vector<Gun> guns_;
+    int cash_ = 0;
+    bool freeCashTaken_ = false;
+    std::optional<std::size_t> buying_, playing_;
+    bool choseShown_ = false;
+    bool buyPressed_ = false;
+
+    // Fighting
+    std::optional<SeenSoldier> target_;
+    double nextLook_ = 0;
+    float scanned_ = 0;          // degrees turned while looking for someone
+    double walkUntil_ = 0;
+    glm::vec3 lastPos_{0.0f};
+    double stuckCheck_ = 0;
+    double strafeUntil_ = 0;
+    float strafe_ = 1;
+    bool firing_ = false;
+    float sensitivity_ = 1; // degrees the view turns per unit of the mouse axes
+    std::uint64_t fightScene_ = 0;
+};
+
+} // namespace app

@@ -1,0 +1,159 @@
+#include "app/play/Play.h"
+
+#include <optional>
+#include <ostream>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "app/play/Autopilot.h"
+#include "app/play/PlayScreen.h"
+#include "app/StoreLock.h"
+#include "app/play/Timeline.h"
+#include "app/play/TraceWriter.h"
+#include "platform/sdk/Sdks.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kFrozenLimit = 60; // unscaled seconds at time scale 0 before giving up
+
+std::string counts(const std::map<std::string, int>& m) {
+    if (m.empty()) return "none";
+    std::string s;
+    for (const auto& [name, n] : m) s += fmt::format("{}{} {}", s.empty() ? "" : ", ", name, n);
+    return s;
+}
+
+nlohmann::ordered_json countsJson(const std::map<std::string, int>& m) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const auto& [name, n] : m) j[name] = n;
+    return j;
+}
+
+} // namespace
+
+bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why) {
+    const auto eq = setting.find('=');
+    const std::string_view name = setting.substr(0, eq), value = eq == std::string_view::npos ? "" : setting.substr(eq + 1);
+    if (eq == std::string_view::npos || (value != "on" && value != "off")) {
+        why = fmt::format("--ad-fill \"{}\": write FORMAT=on or FORMAT=off", setting);
+        return false;
+    }
+    const bool on = value == "on";
+    if (auto f = sdk::formatFromName(name)) {
+        b.setFill(*f, on);
+        return true;
+    }
+    if (name.size() == 5 && name.substr(0, 4) == "tier" && name[4] >= '1' && name[4] <= '3') {
+        b.tierFill[static_cast<std::size_t>(name[4] - '1')] = on;
+        return true;
+    }
+    why = fmt::format("--ad-fill \"{}\": unknown ad format \"{}\" (interstitial, rewarded, appopen, banner, mrec, tier1, "
+                      "tier2, tier3)",
+                      setting, name);
+    return false;
+}
+
+int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
+    auto fail = [&](const std::string& why) {
+        err << "fpsgame: " << why << '\n';
+        return 1;
+    };
+    std::string why;
+    if (o.game.dataDir.empty()) return fail("play needs a data folder");
+    if (!prepareDataDir(o.game.dataDir, why)) return fail(why);
+    // Taken before the store opens, held until the game has closed it.
+    std::optional<StoreLock> lock = StoreLock::acquire(o.game.dataDir, why);
+    if (!lock) return fail(why);
+    TraceWriter trace;
+    if (!o.trace.empty() && !trace.open(o.trace, why)) return fail(why);
+
+    Game game(o.game);
+    engine::World& world = game.world();
+    if (!world.settings().isOpen()) {
+        for (const auto& l : world.log().lines()) err << l.text << '\n';
+        return fail(fmt::format("the store in \"{}\" cannot be used", o.game.dataDir.string()));
+    }
+    if (!o.until.empty() && !world.scenes().has(o.until)) return fail(fmt::format("--until: no scene \"{}\" in the manifest", o.until));
+    // The lines go to the game log in the data folder; only the last ones are kept in memory.
+    world.log().setMaxLines(1000);
+    world.setNetworkReachable(o.network);
+    sdk::Behaviour& behaviour = sdk::of(world).behaviour();
+    behaviour.fill = o.sdk.fill;
+    behaviour.tierFill = o.sdk.tierFill;
+
+    PlayScreen screen(world);
+    Timeline timeline(world, screen);
+    timeline.addSink([&out](const PlayEvent& e) {
+        if (!e.line.empty()) out << readableLine(e) << '\n';
+    });
+    if (!o.trace.empty()) timeline.addSink([&trace](const PlayEvent& e) { trace.write(e); });
+    Autopilot pilot(world, screen, [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json data) {
+        timeline.note(kind, line, std::move(data));
+    });
+    timeline.start();
+
+    auto observe = [&] {
+        screen.refresh();
+        timeline.afterFrame();
+        trace.endFrame();
+    };
+    if (!game.boot(why)) return fail(why);
+    observe();
+
+    std::string stop;
+    double frozenSince = -1;
+    while (stop.empty()) {
+        const engine::Clock& clock = world.clock();
+        if (pilot.finished()) stop = "the Subway campaign is finished";
+        else if (!o.until.empty() && world.sceneName() == o.until) stop = fmt::format("reached scene \"{}\"", o.until);
+        else if (clock.time() + engine::kTimeEpsilon >= o.seconds) stop = fmt::format("the time limit of {} s", o.seconds);
+        else if (world.quitRequested()) stop = "the game quit";
+        else if (frozenSince >= 0 && clock.unscaledTime() - frozenSince >= kFrozenLimit) stop = "the game stayed paused";
+        if (!stop.empty()) break;
+        if (clock.timeScale() > 0) frozenSince = -1;
+        else if (frozenSince < 0) frozenSince = clock.unscaledTime();
+        pilot.act();
+        timeline.beforeFrame();
+        game.frame();
+        observe();
+    }
+
+    const Progress p = timeline.progress();
+    const engine::Clock& clock = world.clock();
+    timeline.note("stop", "stopped: " + stop, {{"reason", stop}});
+    timeline.note("summary",
+                  fmt::format("summary after {:.3f} s of game time ({} frames)\n"
+                              "  progress   cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}\n"
+                              "  autopilot  Subway levels won {}, lost {}; enemies down {}; the player died {} time{}\n"
+                              "  ads        requested: {}; shown: {}\n"
+                              "  analytics  {}\n"
+                              "  game log   {} error{}, {} warning{} (game.log in the data folder)",
+                              clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked,
+                              fmt::join(p.guns, ", "), pilot.levelsWon(), pilot.levelsLost(), timeline.enemiesDown(),
+                              timeline.deaths(), timeline.deaths() == 1 ? "" : "s", counts(timeline.adsRequested()),
+                              counts(timeline.adsShown()), counts(timeline.analyticsSent()),
+                              timeline.errors(), timeline.errors() == 1 ? "" : "s", timeline.warnings(),
+                              timeline.warnings() == 1 ? "" : "s"),
+                  {{"cash", p.cash},
+                   {"subwayUnlocked", p.subwayUnlocked},
+                   {"cityUnlocked", p.cityUnlocked},
+                   {"guns", p.guns},
+                   {"won", pilot.levelsWon()},
+                   {"lost", pilot.levelsLost()},
+                   {"enemiesDown", timeline.enemiesDown()},
+                   {"deaths", timeline.deaths()},
+                   {"adsRequested", countsJson(timeline.adsRequested())},
+                   {"adsShown", countsJson(timeline.adsShown())},
+                   {"analytics", countsJson(timeline.analyticsSent())},
+                   {"logErrors", timeline.errors()},
+                   {"logWarnings", timeline.warnings()}});
+    trace.endFrame();
+    out.flush();
+    if (trace.failed()) return fail(fmt::format("the trace \"{}\" could not be written in full", o.trace.string()));
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,325 @@
+#include "app/play/Timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/play/PlayScreen.h"
+#include "platform/engine/World.h"
+#include "platform/framework/AI.h"
+#include "platform/framework/FPSPlayer.h"
+#include "platform/framework/NPCRegistry.h"
+#include "platform/sdk/Sdks.h"
+#include "progress/Gamemanager.h"
+
+namespace app {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The progress keys with their defaults, as the game's progress store declares them.
+struct KeyDef {
+    const char* name;
+    int def;
+};
+#define APP_PROGRESS_KEY(name, def) KeyDef{#name, def},
+constexpr KeyDef kKeys[] = {GAME_PROGRESS_KEYS(APP_PROGRESS_KEY)};
+#undef APP_PROGRESS_KEY
+
+// The guns' owned flags in the shop's order; each name must be a property of the store.
+#define APP_GUN(name) ((void)static_cast<int (game::Gamemanager::*)() const>(&game::Gamemanager::name), #name)
+constexpr const char* kGuns[] = {APP_GUN(UMP), APP_GUN(MiniUzi), APP_GUN(ScarL),   APP_GUN(Carbine),
+                                 APP_GUN(M16), APP_GUN(M416),    APP_GUN(Sniper1), APP_GUN(Sniper2)};
+#undef APP_GUN
+#define APP_KEY(name) ((void)static_cast<int (game::Gamemanager::*)() const>(&game::Gamemanager::name), #name)
+constexpr std::string_view kCash = APP_KEY(TotalEarning);
+constexpr std::string_view kSubwayUnlocked = APP_KEY(UnlockedLevel);
+constexpr std::string_view kCityUnlocked = APP_KEY(CityUnlockedlevel);
+constexpr std::string_view kSelectedGun = APP_KEY(SelectedGun);
+#undef APP_KEY
+
+bool isGun(std::string_view key) {
+    return std::find(std::begin(kGuns), std::end(kGuns), key) != std::end(kGuns);
+}
+
+int defaultOf(std::string_view key) {
+    for (const auto& k : kKeys)
+        if (key == k.name) return k.def;
+    return 0;
+}
+
+// "showInterstitial" -> "interstitial"; empty when the call is not of that verb.
+std::string formatOf(std::string_view call, std::string_view verb) {
+    if (call.substr(0, verb.size()) != verb || call.size() == verb.size()) return {};
+    std::string f(call.substr(verb.size()));
+    std::transform(f.begin(), f.end(), f.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return f;
+}
+
+std::string jsonText(const std::string& s) { return Json(s).dump(); }
+
+double roundedTime(double t) { return std::round(t * 1e6) / 1e6; }
+
+} // namespace
+
+Timeline::Timeline(engine::World& world, PlayScreen& screen)
+    : world_(world), screen_(screen), sdks_(sdk::of(world)), self_(std::make_shared<Timeline*>(this)) {
+    for (const auto& k : kKeys) keys_.push_back(Key{k.name, k.def, k.def});
+}
+
+Timeline::~Timeline() { *self_ = nullptr; }
+
+void Timeline::start() {
+    std::weak_ptr<Timeline*> self = self_;
+    world_.log().addListener([self](const engine::LogLine& l) {
+        auto p = self.lock();
+        if (!p || !*p || l.level == engine::LogLevel::Info) return;
+        // The game writes some news to its error log on purpose; a player sees none of it.
+        const bool error = l.level == engine::LogLevel::Error;
+        ++(error ? (*p)->errors_ : (*p)->warnings_);
+        (*p)->emit(error ? "error" : "warning", {}, Json{{"text", l.text}});
+    });
+    sdks_.calls().addListener([self](const sdk::RecordedCall& c) {
+        if (auto p = self.lock(); p && *p) (*p)->onSdkCall(c.name, c.detail);
+    });
+    const engine::Settings& s = world_.settings();
+    for (Key& k : keys_) k.seen = s.getInt(k.name, k.def);
+    const Progress p = progress();
+    emit("progress", fmt::format("progress: cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}", p.cash,
+                                 p.subwayUnlocked, p.cityUnlocked, fmt::join(p.guns, ", ")),
+         Json{{"cash", p.cash}, {"subwayUnlocked", p.subwayUnlocked}, {"cityUnlocked", p.cityUnlocked}, {"guns", p.guns}});
+}
+
+void Timeline::sceneCheck() {
+    // The scene comes first on its first frame, before what that frame did.
+    if (world_.sceneLoads() == sceneLoads_) return;
+    sceneLoads_ = world_.sceneLoads();
+    soldiers_.clear(); // the old scene's soldiers went with it
+    registry_.reset();
+    registryLooked_ = false;
+    emit("scene", fmt::format("scene {}", jsonText(world_.sceneName())), Json{{"name", world_.sceneName()}});
+}
+
+void Timeline::emit(std::string kind, std::string line, Json data) {
+    if (kind != "scene") sceneCheck();
+    PlayEvent e;
+    e.time = roundedTime(world_.clock().time());
+    e.frame = world_.clock().frameCount();
+    e.scene = world_.sceneName();
+    e.kind = std::move(kind);
+    e.line = std::move(line);
+    e.data = std::move(data);
+    for (const auto& s : sinks_) s(e);
+}
+
+void Timeline::note(std::string kind, std::string line, Json data) { emit(std::move(kind), std::move(line), std::move(data)); }
+
+void Timeline::beforeFrame() {
+    analyticsEvents();
+    progressChanges();
+}
+
+// Read from the service, which keeps an event once its call is recorded.
+void Timeline::analyticsEvents() {
+    const auto& events = sdks_.analytics().events();
+    for (; analyticsSeen_ < events.size(); ++analyticsSeen_) {
+        const sdk::AnalyticsEvent& ev = events[analyticsSeen_];
+        ++analytics_[ev.name];
+        std::string shown;
+        Json params = Json::object();
+        for (const auto& p : ev.parameters) {
+            if (const std::string* t = p.text()) {
+                shown += fmt::format(" {}={}", p.name, jsonText(*t));
+                params[p.name] = *t;
+            } else if (auto n = p.number()) {
+                shown += fmt::format(" {}={}", p.name, *n);
+                params[p.name] = *n;
+            }
+        }
+        emit("analytics", fmt::format("analytics event {}{}", jsonText(ev.name), shown), Json{{"name", ev.name}, {"params", params}});
+    }
+}
+
+void Timeline::onSdkCall(std::string_view name, const std::string& detail) {
+    emit("sdk", {}, Json{{"call", name}, {"detail", detail}});
+    // An ad request is a load (the mediation's full-screen formats, the second network's tiers)
+    // or a banner or MREC being created; whether it was shown comes from the screen, after the
+    // frame.
+    std::string format = name == "tierLoad" ? "interstitial" : formatOf(name, "load");
+    if (format.empty()) {
+        format = formatOf(name, "create");
+        if (!format.empty()) {
+            const auto at = detail.find(" at ");
+            views_.push_back(View{format == "banner" ? sdk::AdFormat::Banner : sdk::AdFormat::Mrec, detail.substr(0, at), false});
+        }
+    }
+    if (format.empty()) return;
+    ++adsRequested_[format];
+    emit("ad requested",
+         fmt::format("ad requested: {}{}", format, name == "tierLoad" ? fmt::format(" ({})", detail.substr(detail.find("tier"))) : ""),
+         Json{{"format", format}, {"call", name}, {"unit", detail}});
+}
+
+void Timeline::afterFrame() {
+    sceneCheck();
+    analyticsEvents();
+    screenChanges();
+    progressChanges();
+    playerAndSoldiers();
+    ads();
+}
+
+void Timeline::screenChanges() {
+    for (const auto& c : screen_.panelChanges()) {
+        if (!c.shown) {
+            emit("hidden", fmt::format("hidden {}", c.name), Json{{"path", c.path}});
+            continue;
+        }
+        std::string line = fmt::format("shown {}", c.name);
+        std::string sep = ": ";
+        for (const auto& t : c.texts) line += std::exchange(sep, " ") + jsonText(t);
+        for (const auto& b : c.buttons) line += std::exchange(sep, " ") + "[" + b + "]";
+        emit("shown", std::move(line), Json{{"path", c.path}, {"texts", c.texts}, {"buttons", c.buttons}});
+    }
+    for (const auto& t : screen_.textChanges())
+        emit("text", fmt::format("{}: {}", t.name, jsonText(t.text)), Json{{"path", t.path}, {"text", t.text}});
+}
+
+void Timeline::progressChanges() {
+    const engine::Settings& s = world_.settings();
+    // Nothing was written since the last look: no key can have changed.
+    if (s.isOpen() && s.transactionsWritten() == transactions_ && s.dirtyCount() == 0) return;
+    transactions_ = s.transactionsWritten();
+    int cashBefore = 0, cashNow = 0;
+    bool cashChanged = false;
+    std::vector<std::string> got;
+    for (Key& k : keys_) {
+        const int now = s.getInt(k.name, k.def);
+        if (now == k.seen) continue;
+        const int before = std::exchange(k.seen, now);
+        emit("progress", {}, Json{{"key", k.name}, {"from", before}, {"to", now}});
+        if (k.name == kCash) {
+            cashChanged = true;
+            cashBefore = before;
+            cashNow = now;
+        } else if (isGun(k.name) && now == 1) {
+            got.push_back(k.name);
+        } else if ((k.name == kSubwayUnlocked || k.name == kCityUnlocked) && now > before) {
+            const char* campaign = k.name == kSubwayUnlocked ? "Subway" : "Urban City";
+            emit("unlocked", fmt::format("{} levels unlocked: {} → {}", campaign, before, now),
+                 Json{{"campaign", campaign}, {"from", before}, {"to", now}});
+        }
+    }
+    for (const auto& g : got) {
+        // Bought when the cash went down on the same frame; one gun per frame is all a shop sells.
+        const int price = cashChanged && cashNow < cashBefore && got.size() == 1 ? cashBefore - cashNow : -1;
+        if (price >= 0)
+            emit("bought", fmt::format("bought {} for {}", g, price), Json{{"gun", g}, {"price", price}});
+        else
+            emit("gun", fmt::format("got {}", g), Json{{"gun", g}});
+    }
+    if (cashChanged)
+        emit("cash", fmt::format("cash {} → {} ({:+})", cashBefore, cashNow, static_cast<long long>(cashNow) - cashBefore),
+             Json{{"from", cashBefore}, {"to", cashNow}});
+}
+
+void Timeline::playerAndSoldiers() {
+    framework::FPSPlayer* p = framework::FPSPlayer::instance.get();
+    if (p != player_.get()) {
+        player_ = p;
+        playerDeaths_ = p ? p->deaths() : 0;
+    }
+    if (p && p->deaths() > playerDeaths_) {
+        playerDeaths_ = p->deaths();
+        ++deaths_;
+        emit("death", "the player died", Json::object());
+    }
+
+    // A soldier seen alive is down once it is dead or gone; the game may take it out of the
+    // registry on the frame it dies.
+    for (auto it = soldiers_.begin(); it != soldiers_.end();) {
+        const framework::AI* ai = it->ai.get();
+        if (ai && ai->alive()) {
+            ++it;
+            continue;
+        }
+        if (it->hostile) ++enemiesDown_;
+        emit(it->hostile ? "enemy down" : "ally down", fmt::format("{} down: {}", it->hostile ? "enemy" : "ally", it->name),
+             Json{{"name", it->name}});
+        it = soldiers_.erase(it);
+    }
+    framework::NPCRegistry* reg = registry_.get();
+    if (!reg && !registryLooked_) {
+        registryLooked_ = true;
+        reg = framework::NPCRegistry::of(world_);
+        registry_ = reg;
+    }
+    if (reg) {
+        for (const auto& ref : reg->npcs) {
+            framework::AI* ai = ref.get();
+            if (!ai || !ai->alive() || !ai->entity().activeInHierarchy()) continue;
+            const bool known = std::any_of(soldiers_.begin(), soldiers_.end(), [&](const Soldier& s) { return s.ai == ref; });
+            if (!known) soldiers_.push_back(Soldier{ref, ai->entity().name(), ai->hostileToPlayer()});
+        }
+    }
+}
+
+void Timeline::ads() {
+    if (const auto& open = sdks_.ads().openAd(); open && open->serial != mediationSerial_) {
+        mediationSerial_ = open->serial;
+        const std::string format(sdk::formatName(open->format));
+        ++adsShown_[format];
+        emit("ad shown", fmt::format("ad shown: {}", format), Json{{"format", format}, {"unit", open->unitId}});
+    }
+    const auto net = sdks_.network().openAd();
+    if (net.get() != networkAd_) {
+        networkAd_ = net.get();
+        if (net) {
+            ++adsShown_["interstitial"];
+            emit("ad shown", fmt::format("ad shown: interstitial (tier {})", sdks_.network().tierOf(net->adUnitId())),
+                 Json{{"format", "interstitial"}, {"unit", net->adUnitId()}});
+        }
+    }
+    // Banners and MRECs are on screen while loaded and visible.
+    for (View& v : views_) {
+        const sdk::SimulatedAdMediation::View* view = sdks_.ads().view(v.format, v.unit);
+        const bool shown = view && view->loaded && view->visible;
+        if (shown == v.shown) continue;
+        v.shown = shown;
+        const std::string format(sdk::formatName(v.format));
+        if (shown) ++adsShown_[format];
+        emit(shown ? "ad shown" : "ad hidden", fmt::format("ad {}: {}", shown ? "shown" : "hidden", format),
+             Json{{"format", format}, {"unit", v.unit}});
+    }
+}
+
+Progress Timeline::progress() const {
+    const engine::Settings& s = world_.settings();
+    Progress p;
+    p.cash = s.getInt(kCash, defaultOf(kCash));
+    p.subwayUnlocked = s.getInt(kSubwayUnlocked, defaultOf(kSubwayUnlocked));
+    p.cityUnlocked = s.getInt(kCityUnlocked, defaultOf(kCityUnlocked));
+    p.selectedGun = s.getInt(kSelectedGun, defaultOf(kSelectedGun));
+    for (const char* g : kGuns)
+        if (s.getInt(g, defaultOf(g)) == 1) p.guns.emplace_back(g);
+    return p;
+}
+
+std::string readableLine(const PlayEvent& e) {
+    std::string out = fmt::format("{:9.3f}  {:<14} ", e.time, e.scene.empty() ? "-" : e.scene);
+    const std::size_t indent = out.size();
+    // Further lines of a block line up under the first.
+    for (std::size_t at = 0;;) {
+        const std::size_t nl = e.line.find('\n', at);
+        out.append(e.line, at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (nl == std::string::npos) break;
+        out += '\n';
+        out.append(indent, ' ');
+        at = nl + 1;
+    }
+    return out;
+}
+
+} // namespace app

@@ -1,0 +1,199 @@
+#include "app/play/PlayScreen.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/World.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A pause panel with a title and a button, a HUD group whose widgets are its children, a text,
+// an entity without widgets and an overlay template.
+constexpr const char* kScene = R"({ "entities": [
+  { "name": "Panel", "active": false, "components": [ { "type": "Image" } ], "children": [
+      { "name": "Title", "components": [ { "type": "Text", "fields": { "text": "Paused" } } ] },
+      { "name": "Resume", "components": [ { "type": "Button" } ], "children": [
+          { "name": "Label", "components": [ { "type": "Text", "fields": { "text": "Resume" } } ] } ] },
+      { "name": "Quit", "components": [ { "type": "Button", "fields": { "interactable": false } },
+                                         { "type": "Text", "fields": { "text": "Quit" } } ] } ] },
+  { "name": "HUD", "children": [
+      { "name": "Controls", "active": false, "children": [
+          { "name": "Fire", "components": [ { "type": "Image" } ] },
+          { "name": "Jump", "components": [ { "type": "Image" } ] } ] } ] },
+  { "name": "Info", "components": [ { "type": "Text", "fields": { "text": "Hello" } } ] },
+  { "name": "Bar", "components": [ { "type": "Scrollbar", "fields": { "size": 0.25 } } ] },
+  { "name": "Health", "components": [ { "type": "Slider" } ] },
+  { "name": "Ghost" }
+],
+"templates": { "Overlay": { "name": "Overlay", "components": [ { "type": "Text", "fields": { "text": "Loading..." } } ] } } })";
+
+class PlayScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> n{0};
+        dir_ = fs::temp_directory_path() / ("fps-screen-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "manifest.json") << R"({ "startup": "Menu", "scenes": { "Menu": "menu.json" } })";
+        std::ofstream(dir_ / "menu.json") << kScene;
+        engine::WorldOptions o;
+        o.scenesDir = dir_;
+        world_ = std::make_unique<engine::World>(o);
+        screen_ = std::make_unique<PlayScreen>(*world_);
+        load();
+        frame(); // the scene's start
+    }
+    void TearDown() override {
+        screen_.reset();
+        world_.reset();
+        fs::remove_all(dir_);
+    }
+
+    void load() {
+        world_->loadScene("Menu");
+        frame();
+    }
+    void frame() {
+        world_->frame(1.0 / 60);
+        screen_->refresh();
+    }
+    engine::Entity& at(const char* path) { return *world_->findPath(path); }
+
+    std::vector<std::string> panels() const {
+        std::vector<std::string> out;
+        for (const auto& c : screen_->panelChanges()) {
+            std::string s = (c.shown ? "shown " : "hidden ") + c.name;
+            for (const auto& t : c.texts) s += " \"" + t + "\"";
+            for (const auto& b : c.buttons) s += " [" + b + "]";
+            out.push_back(s);
+        }
+        return out;
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const auto& t : screen_->textChanges()) out.push_back(t.name + "=" + t.text);
+        return out;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<PlayScreen> screen_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(PlayScreenTest, ANewSceneIsTheScreenItselfAndItsTextsAreNew) {
+    // Reloading the same scene: a new screen again, and what was seen is forgotten.
+    load();
+    EXPECT_TRUE(screen_->sceneChanged());
+    EXPECT_EQ(panels(), Lines{});
+    EXPECT_EQ(texts(), Lines{"Info=Hello"}) << "hidden texts and button labels are not news";
+
+    // What the scene's first frame shows or hides is how it starts.
+    at("Panel").setActive(true);
+    frame();
+    EXPECT_FALSE(screen_->sceneChanged());
+    EXPECT_EQ(panels(), Lines{});
+    EXPECT_EQ(texts(), Lines{"Title=Paused"}) << "new, as every text of the new scene";
+    at("Panel").setActive(false);
+    frame();
+    EXPECT_EQ(panels(), Lines{"hidden Panel"});
+}
+
+TEST_F(PlayScreenTest, APanelShowsAndHidesAsOneChangeWithWhatIsInIt) {
+    at("Panel").setActive(true);
+    at("HUD/Controls").setActive(true);
+    frame();
+    EXPECT_EQ(panels(), (Lines{"shown Panel \"Paused\" [Resume]", "shown Controls"}))
+        << "one change per group; a button that cannot be pressed is not offered";
+    EXPECT_EQ(texts(), Lines{}) << "the panel's texts came with it";
+
+    at("Panel/Title").setActive(false);
+    at("HUD/Controls").setActive(false);
+    frame();
+    EXPECT_EQ(panels(), (Lines{"hidden Title", "hidden Controls"}));
+
+    // A child shown inside a hidden parent is not on screen.
+    at("Panel").setActive(false);
+    frame();
+    at("Panel/Title").setActive(true);
+    frame();
+    EXPECT_EQ(panels(), Lines{});
+}
+
+TEST_F(PlayScreenTest, TextsAreNewWhenTheyShowSomethingElse) {
+    auto* info = at("Info").get<engine::Text>();
+    info->setText("Double Kill");
+    frame();
+    EXPECT_EQ(texts(), Lines{"Info=Double Kill"});
+    frame();
+    EXPECT_EQ(texts(), Lines{});
+    info->setText("");
+    frame();
+    EXPECT_EQ(texts(), Lines{}) << "an empty text shows nothing";
+    info->setText("Double Kill");
+    frame();
+    EXPECT_EQ(texts(), Lines{}) << "what it showed when last seen";
+}
+
+TEST_F(PlayScreenTest, SpawnedAndDestroyedRootsAreShownAndHidden) {
+    engine::Entity* overlay = world_->spawn("Overlay", glm::vec3(0.0f));
+    frame();
+    EXPECT_EQ(panels(), Lines{"shown Overlay \"Loading...\""});
+    overlay->destroy();
+    frame();
+    EXPECT_EQ(panels(), Lines{"hidden Overlay"});
+    frame();
+    EXPECT_EQ(panels(), Lines{});
+}
+
+TEST_F(PlayScreenTest, ButtonsByLabelNameAndGroup) {
+    EXPECT_TRUE(screen_->buttons().empty()) << "the panel is hidden";
+    EXPECT_FALSE(screen_->button("Resume"));
+    at("Panel").setActive(true);
+    frame();
+    const auto pressable = screen_->buttons();
+    ASSERT_EQ(pressable.size(), 1u);
+    EXPECT_EQ(pressable[0].label, "Resume");
+    EXPECT_TRUE(screen_->button("Resume")) << "by label";
+    EXPECT_FALSE(screen_->button("Quit")) << "not interactable";
+
+    const auto inPanel = screen_->buttonsIn("Panel");
+    ASSERT_EQ(inPanel.size(), 2u);
+    EXPECT_EQ(inPanel[1].label, "Quit");
+    EXPECT_FALSE(inPanel[1].pressable);
+    EXPECT_EQ(screen_->buttonsIn("Paused").size(), 2u) << "a panel found by its title";
+    EXPECT_TRUE(screen_->buttonsIn("HUD").empty());
+
+    const auto version = screen_->buttonsVersion();
+    at("Panel/Quit").get<engine::Button>()->setInteractable(true);
+    frame();
+    EXPECT_NE(screen_->buttonsVersion(), version) << "a new button to press is a new screen";
+    ASSERT_TRUE(screen_->button("Quit"));
+    EXPECT_EQ(screen_->button("Quit")->entity, &at("Panel/Quit"));
+}
+
+TEST_F(PlayScreenTest, VisibleWidgetsByName) {
+    EXPECT_TRUE(screen_->visible("Info"));
+    EXPECT_FALSE(screen_->visible("Fire"));
+    EXPECT_FALSE(screen_->visible("Ghost")) << "no widget";
+    EXPECT_FALSE(screen_->visible("Health")) << "sliders hang over soldiers' heads";
+    ASSERT_TRUE(screen_->bar("Bar"));
+    EXPECT_FLOAT_EQ(screen_->bar("Bar")->size, 0.25f);
+    ASSERT_TRUE(screen_->text("Info"));
+    EXPECT_EQ(screen_->text("Info")->text, "Hello");
+    at("HUD/Controls").setActive(true);
+    frame();
+    EXPECT_TRUE(screen_->visible("Fire"));
+}
+
+} // namespace
+} // namespace app

@@ -1,0 +1,261 @@
+#include "app/play/Play.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "app/StoreLock.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> n{0};
+        dir_ = fs::temp_directory_path() / ("fps-play-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+        fs::create_directories(dir_);
+        SetUpOptions();
+    }
+    void SetUpOptions() {
+        options_.game.scenesDir = FPS_SOURCE_DIR "/scenes";
+        options_.game.dataDir = dir_ / "data";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Writes progress into the data folder's store, as an earlier run would have left it.
+    void store(const std::map<std::string, int>& values) {
+        fs::create_directories(options_.game.dataDir);
+        engine::Log log;
+        engine::Settings s(log);
+        ASSERT_TRUE(s.open(options_.game.dataDir / "progress.db"));
+        for (const auto& [k, v] : values) s.setInt(k, v);
+        s.commit();
+    }
+    int stored(const std::string& key, int def) {
+        engine::Log log;
+        engine::Settings s(log);
+        EXPECT_TRUE(s.open(options_.game.dataDir / "progress.db"));
+        return s.getInt(key, def);
+    }
+    int run() {
+        std::ostringstream out, err;
+        const int rc = play(options_, out, err);
+        out_ = out.str();
+        err_ = err.str();
+        return rc;
+    }
+    bool printed(const std::string& s) const { return out_.find(s) != std::string::npos; }
+
+    fs::path dir_;
+    PlayOptions options_;
+    std::string out_, err_;
+};
+
+TEST_F(PlayTest, TheShopBuysTheBestGunTheCashCoversAndTakesFreeCashWithNone) {
+    struct Case {
+        const char* name;
+        std::map<std::string, int> progress;
+        std::vector<std::string> printed, notPrinted;
+        int cash, selectedGun;
+    };
+    const Case cases[] = {
+        {"fresh: free cash, and nothing better than the first gun at that price",
+         {},
+         {"pressed [Free Cash]", "cash 0 → 500 (+500)", "ad requested: rewarded", "cash 500: play with UMP"},
+         {"bought"},
+         500,
+         0},
+        {"enough for ScarL",
+         {{"TotalEarning", 1000}},
+         {"cash 1000: buy ScarL for 1000", "bought ScarL for 1000", "cash 1000 → 0 (-1000)"},
+         {"pressed [Free Cash]"},
+         0,
+         2},
+        {"ScarL owned, enough for M416",
+         {{"TotalEarning", 2600}, {"ScarL", 1}},
+         {"bought M416 for 2500"},
+         {},
+         100,
+         5},
+        {"ScarL owned, cash for nothing better: plays ScarL",
+         {{"TotalEarning", 900}, {"ScarL", 1}},
+         {"cash 900: play with ScarL"},
+         {"bought"},
+         900,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(options_.game.dataDir);
+        store(c.progress);
+        options_.until = "LevelSelection";
+        ASSERT_EQ(run(), 0) << err_;
+        for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
+        for (const auto& s : c.notPrinted) EXPECT_FALSE(printed(s)) << s << "\n" << out_;
+        EXPECT_TRUE(printed("stopped: reached scene \"LevelSelection\"")) << out_;
+        EXPECT_EQ(stored("TotalEarning", 0), c.cash);
+        EXPECT_EQ(stored("SelectedGun", 0), c.selectedGun) << "the gun on show when Play was pressed";
+    }
+}
+
+TEST_F(PlayTest, NetworkAndAdFillOptionsReachTheGame) {
+    struct Case {
+        const char* name;
+        bool network;
+        std::vector<std::string> fill;
+        std::vector<std::string> printed, notPrinted;
+    };
+    const Case cases[] = {
+        {"all filling", true, {}, {"ad requested: interstitial", "ad shown: interstitial", "ad shown: rewarded"}, {}},
+        {"no interstitials", true, {"interstitial=off"}, {"ad requested: interstitial", "ad shown: rewarded"}, {"ad shown: interstitial"}},
+        {"no network", false, {}, {"pressed [Free Cash]"}, {"cash 0 → 500", "ad shown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(options_.game.dataDir);
+        options_ = PlayOptions{};
+        SetUpOptions();
+        options_.until = "LevelSelection";
+        options_.network = c.network;
+        std::string why;
+        for (const auto& f : c.fill) ASSERT_TRUE(parseAdFill(f, options_.sdk, why)) << why;
+        ASSERT_EQ(run(), 0) << err_;
+        for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
+        for (const auto& s : c.notPrinted) EXPECT_FALSE(printed(s)) << s << "\n" << out_;
+    }
+}
+
+TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
+    options_.until = "Subway";
+    ASSERT_EQ(run(), 0) << err_;
+    std::ifstream sent(options_.game.dataDir / "analytics.jsonl");
+    std::size_t lines = 0;
+    for (std::string l; std::getline(sent, l);) ++lines;
+    std::size_t shown = 0;
+    for (std::size_t at = 0; (at = out_.find("analytics event \"", at)) != std::string::npos; ++at) ++shown;
+    EXPECT_GT(lines, 2u);
+    EXPECT_EQ(shown, lines) << out_;
+    EXPECT_TRUE(printed("analytics event \"subway\" subway_Start=\"0\"")) << out_;
+    EXPECT_TRUE(printed("analytics event \"Paid_ad_Impression\" value=0.001 currency=\"US\"")) << out_;
+}
+
+TEST(PlayOptions, AdFillSettings) {
+    struct Case {
+        const char* setting;
+        bool ok;
+    };
+    const Case cases[] = {{"interstitial=off", true}, {"mrec=on", true},       {"tier3=off", true},
+                          {"tier4=off", false},      {"interstitial", false}, {"banner=maybe", false},
+                          {"video=off", false},      {"=off", false}};
+    for (const Case& c : cases) {
+        sdk::Behaviour b;
+        std::string why;
+        EXPECT_EQ(parseAdFill(c.setting, b, why), c.ok) << c.setting;
+        if (!c.ok) {
+            EXPECT_NE(why.find(c.setting), std::string::npos) << why;
+        }
+    }
+    sdk::Behaviour b;
+    std::string why;
+    ASSERT_TRUE(parseAdFill("rewarded=off", b, why));
+    ASSERT_TRUE(parseAdFill("tier2=off", b, why));
+    EXPECT_FALSE(b.fills(sdk::AdFormat::Rewarded));
+    EXPECT_TRUE(b.fills(sdk::AdFormat::Interstitial));
+    EXPECT_FALSE(b.tierFills(2));
+    EXPECT_TRUE(b.tierFills(1));
+}
+
+TEST_F(PlayTest, WhatCannotBeUsedStopsBeforeTheGameStarts) {
+    std::optional<StoreLock> held;
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a data folder that cannot be made", [&] { options_.game.dataDir = "/proc/self/fpsgame-data"; }, "cannot create the data folder"},
+        {"a data folder that cannot be written (as root, every folder can)",
+         [&] {
+             fs::create_directories(options_.game.dataDir);
+             fs::permissions(options_.game.dataDir, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         ::geteuid() == 0 ? nullptr : "cannot write in the data folder"},
+        {"a data folder another game holds",
+         [&] {
+             std::string why;
+             fs::create_directories(options_.game.dataDir);
+             held = StoreLock::acquire(options_.game.dataDir, why);
+             ASSERT_TRUE(held) << why;
+         },
+         "is in use by another fpsgame"},
+        {"a trace that cannot be written", [&] { options_.trace = dir_ / "no" / "such" / "trace.jsonl"; }, "cannot write the trace"},
+        {"a scene that does not exist", [&] { options_.until = "Moon"; }, "no scene \"Moon\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.message) continue;
+        options_ = PlayOptions{};
+        SetUpOptions();
+        fs::remove_all(options_.game.dataDir);
+        held.reset();
+        c.prepare();
+        EXPECT_EQ(run(), 1);
+        EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+        EXPECT_EQ(out_, "") << "nothing was played";
+        fs::permissions(dir_, fs::perms::owner_all);
+        if (fs::exists(options_.game.dataDir)) fs::permissions(options_.game.dataDir, fs::perms::owner_all);
+    }
+}
+
+TEST_F(PlayTest, TheLockKeepsASecondGameOffUntilTheFirstLetsGo) {
+    std::string why;
+    {
+        auto first = StoreLock::acquire(dir_, why);
+        ASSERT_TRUE(first) << why;
+        EXPECT_FALSE(StoreLock::acquire(dir_, why));
+        EXPECT_NE(why.find(dir_.string()), std::string::npos) << why;
+        EXPECT_NE(why.find(fmt::format("(process {})", getpid())), std::string::npos) << why;
+    }
+    EXPECT_TRUE(StoreLock::acquire(dir_, why)) << "released with the first";
+    EXPECT_FALSE(StoreLock::acquire(dir_ / "missing", why));
+    EXPECT_NE(why.find("cannot make the lock file"), std::string::npos) << why;
+}
+
+TEST_F(PlayTest, TheProgramExplainsItselfAndRefusesBadOptions) {
+    auto program = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "fpsgame");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int rc = runProgram(static_cast<int>(argv.size()), argv.data());
+        const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+        return std::pair{rc, out};
+    };
+    auto [rc, out] = program({"play", "--help"});
+    EXPECT_EQ(rc, 0);
+    for (const char* option : {"--data-dir", "--seed", "--seconds", "--until", "--no-network", "--ad-fill", "--fps", "--trace"})
+        EXPECT_NE(out.find(option), std::string::npos) << option;
+    std::tie(rc, out) = program({"play", "--data-dir", (dir_ / "d").string(), "--ad-fill", "popup=on"});
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(out.find("unknown ad format \"popup\""), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir_ / "d" / "progress.db")) << "refused before the game started";
+}
+
+} // namespace
+} // namespace app
