@@ -1,6 +1,9 @@
 #include "missions/SUBWAYController.h"
 
 #include "ads/AdManager.h"
+#include "menus/SniperTry.h"
+#include "menus/TryScarl.h"
+#include "menus/tryGun.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Rigidbody.h"
 #include "platform/engine/World.h"
@@ -77,6 +80,9 @@ ENGINE_COMPONENT(SUBWAYController) {
     t.op("showBanner", &C::showBanner);
     t.op("HideBanner", &C::HideBanner);
     t.op("fade", &C::fade);
+    t.op("tryM4", &C::tryM4);
+    t.op("trySniper", &C::trySniper);
+    t.op("tryScarL", &C::tryScarL);
     t.op("lvl9cutscene", &C::lvl9cutscene);
     t.op("cutscene", &C::cutscene);
     t.op("lvl10cutscene", &C::lvl10cutscene);
@@ -325,5 +331,25 @@ void SUBWAYController::ShowMrec() { requestAd(world(), &AdManager::ShowMRECAd); 
 void SUBWAYController::HideMrec() { requestAd(world(), &AdManager::HideMRECAd); }
 void SUBWAYController::showBanner() {}
 void SUBWAYController::HideBanner() { requestAd(world(), &AdManager::HideBannerAd); }
+
+// ---------------------------------------------------------------- weapon trials
+
+void SUBWAYController::tryM4() {
+    if (!world().networkReachable()) return;
+    requestAd(world(), &AdManager::ShowRewardedAd);
+    tryGun::instance->trybutton();
+}
+
+void SUBWAYController::trySniper() {
+    if (!world().networkReachable()) return;
+    requestAd(world(), &AdManager::ShowRewardedAd);
+    SniperTry::instance->trybutton();
+}
+
+void SUBWAYController::tryScarL() {
+    if (!world().networkReachable()) return;
+    requestAd(world(), &AdManager::ShowRewardedAd);
+    TryScarl::instance->trybutton();
+}
 
 } // namespace game

@@ -87,6 +87,11 @@ public:
     void showBanner();
     void HideBanner();
     void fade();
+    // Weapon trials, bound to the stations' try buttons: with a network, a rewarded ad is asked for
+    // and the station's gun is handed over at once, whatever becomes of the ad.
+    void tryM4();
+    void trySniper();
+    void tryScarL();
     // The intro cutscenes of level indices 8 and 9 (delayed calls only).
     void lvl9cutscene();
     void cutscene();

@@ -75,7 +75,7 @@ void Timeline::start() {
     std::weak_ptr<Timeline*> self = self_;
     world_.log().addListener([self](const engine::LogLine& l) {
         auto p = self.lock();
-        if (!p || !*p || l.level == engine::LogLevel::Info) return;
+        if (!p || !*p || l.level == engine::LogLevel::Info || l.level == engine::LogLevel::Debug) return;
         // The game writes some news to its error log on purpose; a player sees none of it.
         const bool error = l.level == engine::LogLevel::Error;
         ++(error ? (*p)->errors_ : (*p)->warnings_);
