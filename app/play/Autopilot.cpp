@@ -1,5 +1,7 @@
 #include "app/play/Autopilot.h"
 
+#include "app/play/TrialOffer.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -48,7 +50,7 @@ float wrap(float deg) { return std::remainder(deg, 360.0f); }
 
 Autopilot::Autopilot(engine::World& world, const PlayScreen& screen, Notify notify)
     : world_(world), screen_(screen), sight_(world), notify_(std::move(notify)), input_(engine::inputOf(world)),
-      sdks_(sdk::of(world)) {}
+      sdks_(sdk::of(world)), tutorial_(world, screen, sight_, notify_) {}
 
 bool Autopilot::ready() const { return world_.clock().unscaledTime() >= readyAt_; }
 
@@ -119,8 +121,9 @@ void Autopilot::act() {
         if (world_.sceneLoads() == *awaitingScene_ && now - awaitingSince_ < kSceneTimeout) return releaseControls();
         awaitingScene_.reset();
         if (finishing_) {
-            finished_ = true;
-            return releaseControls();
+            finishing_ = false;
+            teamDeathmatch_ = true;
+            notify_("road", "the Subway campaign is finished: on to the team-deathmatch road", Json{{"road", "team deathmatch"}});
         }
     }
 
@@ -153,6 +156,7 @@ void Autopilot::act() {
         leave();
         return;
     }
+    if (teamDeathmatch_ && teamDeathmatchRoad()) return releaseControls();
     if ((levelScreen_ && levelSelection()) || (shopScreen_ && shop())) return releaseControls();
     if (screen_.button("Campaign")) {
         releaseControls();
@@ -164,8 +168,37 @@ void Autopilot::act() {
         if (ready()) pressLabel("OK");
         return;
     }
+    if (tutorial_.act()) return;
+    trialOffer();
     if (screen_.visible("Fire")) return fight();
     releaseControls();
+}
+
+// Back from the level selection to the main menu, then its team-deathmatch button.
+bool Autopilot::teamDeathmatchRoad() {
+    const char* press = levelScreen_ ? "Back" : screen_.button("Team Deathmatch") ? "Team Deathmatch" : nullptr;
+    if (!press) return false;
+    if (ready() && pressLabel(press)) leave();
+    return true;
+}
+
+// A trial station's panel on screen: its gun is taken when it beats the one in hand.
+void Autopilot::trialOffer() {
+    if (trialScene_ != world_.sceneLoads()) {
+        trialScene_ = world_.sceneLoads();
+        trialGun_.clear();
+    }
+    const auto tryButton = screen_.button("Try");
+    if (!tryButton || !ready()) return;
+    const engine::Text* offer = screen_.text("Offer");
+    const auto gun = offer ? offeredGun(offer->text) : std::nullopt;
+    if (!gun) return;
+    std::map<std::string, float> firepower;
+    for (const Gun& g : guns_) firepower[g.label] = g.firepower;
+    const std::string& inHand = trialGun_.empty() ? shopGun_ : trialGun_;
+    if (!betterGun(*gun, inHand, firepower)) return;
+    notify_("trial", fmt::format("tried the {} at a trial station", *gun), Json{{"gun", *gun}, {"instead of", inHand}});
+    if (press(*tryButton)) trialGun_ = *gun;
 }
 
 bool Autopilot::levelSelection() {
@@ -274,6 +307,7 @@ bool Autopilot::shop() {
             if (pressGun(guns_[*playing_].label)) return true;
         }
         if (pressLabel("Play")) {
+            shopGun_ = playing_ ? guns_[*playing_].label : std::string();
             shop_ = Shop::Done;
             leave();
         }

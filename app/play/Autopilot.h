@@ -9,8 +9,11 @@
 // price, whether they are owned, their damage and fire-rate bars), takes free cash when it has
 // none, buys the gun with the most firepower that it can afford and plays with the best gun it
 // owns, picks the highest unlocked Subway level, fights, presses Next after a win and Restart
-// after a loss, and is done once it has won the last Subway level. It reacts after a short
-// pause when the buttons on screen change, like a person reading the screen.
+// after a loss. After the last Subway level it goes back to the main menu and takes the
+// team-deathmatch road, which on a first run leads through the tutorial (TutorialRoad) and back
+// to the menu, and then on to the arena. Where a weapon trial station offers a better gun than
+// the one in hand, it takes it. It reacts after a short pause when the buttons on screen
+// change, like a person reading the screen.
 //
 // Fighting: it turns to the nearest enemy in sight and fires once the crosshair is on it, walks
 // closer to enemies far away, and with nobody in sight turns round to look and then walks on.
@@ -25,6 +28,7 @@
 
 #include "app/play/AutopilotSight.h"
 #include "app/play/PlayScreen.h"
+#include "app/play/TutorialRoad.h"
 
 namespace engine { class World; class Input; }
 namespace sdk { class Sdks; }
@@ -41,6 +45,9 @@ public:
     void act();
     // Won the last Subway level (and pressed Next).
     bool finished() const { return finished_; }
+    // On the team-deathmatch road, which starts after the campaign.
+    bool teamDeathmatch() const { return teamDeathmatch_; }
+    bool tutorialPlayed() const { return tutorial_.played(); }
     int levelsWon() const { return won_; }
     int levelsLost() const { return lost_; }
 
@@ -61,6 +68,8 @@ private:
     void wait(double seconds);
     void releaseControls();
     bool levelSelection();
+    bool teamDeathmatchRoad();
+    void trialOffer();
     bool shop();
     void fight();
     bool aimAt(const SeenSoldier& s, float dt);
@@ -88,6 +97,8 @@ private:
     bool finishing_ = false; // pressed Next on the last level
     bool finished_ = false;
     int won_ = 0, lost_ = 0;
+    bool teamDeathmatch_ = false;
+    TutorialRoad tutorial_;
 
     // The shop visit
     Shop shop_ = Shop::Survey;
@@ -99,6 +110,9 @@ private:
     std::optional<std::size_t> buying_, playing_;
     bool choseShown_ = false;
     bool buyPressed_ = false;
+    std::string shopGun_;  // the gun taken into play from the shop; empty when unknown
+    std::string trialGun_; // a gun taken at a trial station, for the rest of its scene
+    std::uint64_t trialScene_ = 0;
 
     // Fighting
     std::optional<SeenSoldier> target_;

@@ -18,6 +18,7 @@ namespace app {
 namespace {
 
 constexpr double kFrozenLimit = 60; // unscaled seconds at time scale 0 before giving up
+constexpr double kMenuSettle = 1;   // s of the menu on screen before a run ends on it
 
 std::string counts(const std::map<std::string, int>& m) {
     if (m.empty()) return "none";
@@ -105,9 +106,18 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 
     std::string stop;
     double frozenSince = -1;
+    std::uint64_t sceneSeen = world.sceneLoads();
+    double sceneSince = world.clock().time();
     while (stop.empty()) {
         const engine::Clock& clock = world.clock();
+        if (world.sceneLoads() != sceneSeen) {
+            sceneSeen = world.sceneLoads();
+            sceneSince = clock.time();
+        }
         if (pilot.finished()) stop = "the Subway campaign is finished";
+        else if (pilot.tutorialPlayed() && !world.scenes().has("ENV") && world.sceneName() == "MainMenu" &&
+                 clock.time() - sceneSince >= kMenuSettle)
+            stop = "the tutorial is played and this build has no arena";
         else if (!o.until.empty() && world.sceneName() == o.until) stop = fmt::format("reached scene \"{}\"", o.until);
         else if (clock.time() + engine::kTimeEpsilon >= o.seconds) stop = fmt::format("the time limit of {} s", o.seconds);
         else if (world.quitRequested()) stop = "the game quit";

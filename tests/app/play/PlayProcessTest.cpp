@@ -229,7 +229,7 @@ TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
     ASSERT_EQ(finish(pid), 0) << slurp(scratch.path / "err.txt");
     const Traced t = replay(traceLines(trace));
     EXPECT_EQ(t.first, before);
-    EXPECT_NE(slurp(scratch.path / "out.txt").find("stopped: the Subway campaign is finished"), std::string::npos);
+    EXPECT_NE(slurp(scratch.path / "out.txt").find("the Subway campaign is finished"), std::string::npos);
     const State end = readStore(data);
     EXPECT_EQ(end.unlocked, 11) << "all ten levels finished";
     EXPECT_GE(worth(end, prices), 500LL * 10);
