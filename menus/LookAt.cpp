@@ -1,5 +1,7 @@
 #include "menus/LookAt.h"
 
+#include <cmath>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
