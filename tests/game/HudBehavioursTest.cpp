@@ -27,7 +27,7 @@ protected:
         engine::Entity* c = g->findPath("HUD/Crosshair");
         return {c->get<engine::Image>()->color, c->transform().localScale.x};
     }
-    gametest::GameWorld g;
+    gametest::GameWorld g{gametest::GameWorld::kBuildSettings, gametest::GameWorld::kTestScenes};
 };
 
 TEST_F(HudTest, TheCrosshairFollowsWhatTheViewMeetsAndStaysPutOnTheSky) {
