@@ -98,7 +98,7 @@ void Tutorial::onUpdate() {
         }
     }
     if (gunchange && !UMP->activeInHierarchy()) entry(TutorialObj, 7).setActive(false);
-    if (!zoom && Player->get<framework::FPSPlayer>()->zoomed) {
+    if (!zoom && framework::FPSPlayer::instance->zoomed) {
         entry(TutorialObj, 5).setActive(false);
         entry(TutorialObj, 6).setActive(true);
         entry(UI, 2).setActive(true);
