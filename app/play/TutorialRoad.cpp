@@ -75,6 +75,7 @@ bool TutorialRoad::act() {
     if (phase_ == Phase::None) {
         if (!screen_.visible("LookPrompt")) return false;
         begin();
+        notify_("tutorial", "swiped to look around", Json{{"step", "look"}});
     }
     const float dt = world_.clock().deltaTime();
     const double now = world_.clock().time();
@@ -83,7 +84,6 @@ bool TutorialRoad::act() {
         if (!startHeading_) {
             View v;
             if (sight_.view(v)) startHeading_ = heading(v.forward);
-            notify_("tutorial", "swiped to look around", Json{{"step", "look"}});
         }
         if (screen_.visible("LookPrompt")) {
             input_.setAxis("Mouse X", kSwipeRate * dt / sensitivity_);
