@@ -3,6 +3,7 @@
 #include "combat/WaveSpawner.h"
 #include "missions/MissionLink.h"
 #include "missions/SUBWAYController.h"
+#include "missions/UrbanCityController.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
 #include "platform/framework/AI.h"
@@ -373,7 +374,10 @@ void CharacterDamage::effect() {
         log().info("aa");
     }
     if (callInstance("GameController", "ShowMultipleKill")) log().info("aa");
-    if (callInstance("UrbanCityController", "ShowMultipleKill")) log().info("aa");
+    if (UrbanCityController* c = UrbanCityController::instance.get()) {
+        c->ShowMultipleKill();
+        log().info("aa");
+    }
 }
 
 void CharacterDamage::Enemydead() {

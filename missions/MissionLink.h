@@ -1,8 +1,6 @@
 #pragma once
 // The game's side of the framework's game link, installed on every world. It answers from the
-// mission controller present in its class-wide instance slot. The controllers of other maps are
-// reached through the registry by their names, so this link serves them whether or not a
-// given build holds them.
+// mission controller present in its class-wide instance slot.
 #include <string_view>
 #include <vector>
 
