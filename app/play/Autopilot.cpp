@@ -298,6 +298,7 @@ void Autopilot::fight() {
         nextLook_ = now;
         scanned_ = 0;
         walkUntil_ = 0;
+        roadHeading_.reset();
         stuckCheck_ = now + kStuckEvery;
         strafeUntil_ = 0;
         sensitivity_ = 1;
@@ -312,6 +313,7 @@ void Autopilot::fight() {
             target_ = seen.front();
             scanned_ = 0;
             walkUntil_ = 0;
+            if (View v; !roadHeading_ && sight_.view(v)) roadHeading_ = heading(target_->aimPoint - v.eye);
             notify_("target", {}, Json{{"name", target_->soldier->entity().name()}, {"distance", std::round(target_->distance * 10) / 10}});
         }
     }
@@ -322,7 +324,10 @@ void Autopilot::fight() {
         onTarget = aimAt(*target_, dt);
         forward = target_->distance > kCloseIn ? 1.0f : 0.0f;
     } else if (now < walkUntil_) {
-        input_.setAxis("Mouse X", 0);
+        View v;
+        const float yawErr = roadHeading_ && sight_.view(v) ? wrap(*roadHeading_ - heading(v.forward)) : 0.0f;
+        const float step = kTurnRate * dt;
+        input_.setAxis("Mouse X", std::clamp(yawErr, -step, step) / sensitivity_);
         input_.setAxis("Mouse Y", 0);
         forward = 1;
     } else {

@@ -14,7 +14,8 @@
 // pause when the buttons on screen change, like a person reading the screen.
 //
 // Fighting: it turns to the nearest enemy in sight and fires once the crosshair is on it, walks
-// closer to enemies far away, and with nobody in sight turns round to look and then walks on.
+// closer to enemies far away, and with nobody in sight turns round to look and then walks on,
+// the way the first enemies of the level came from (so it walks into what lies further on).
 // It fights only while the fire controls are on screen (not in cutscenes or on panels).
 #include <cstdint>
 #include <functional>
@@ -105,6 +106,7 @@ private:
     double nextLook_ = 0;
     float scanned_ = 0;          // degrees turned while looking for someone
     double walkUntil_ = 0;
+    std::optional<float> roadHeading_; // where the level's first enemy was seen
     glm::vec3 lastPos_{0.0f};
     double stuckCheck_ = 0;
     double strafeUntil_ = 0;
