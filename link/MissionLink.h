@@ -1,7 +1,8 @@
 #pragma once
 // The game's side of the framework's game link, installed on every world. It answers from the
-// mission controller present in its class-wide instance slot.
-#include <string_view>
+// mission controller present in its class-wide instance slot. It sits above the game's
+// subsystems (it reaches missions, combat and progress alike) so that none of them needs the
+// others for it.
 #include <vector>
 
 #include "platform/framework/GameLink.h"
@@ -16,12 +17,5 @@ public:
     framework::WeaponInventory* missionInventory() override;
     void arenaPlacePlayer() override;
 };
-
-// The live component in the class-wide instance slot of the type registered under that name,
-// or nullptr (no such type, no slot, or an empty slot).
-engine::Component* liveInstance(std::string_view typeName);
-// Calls an operation without argument of the live instance of that type, if there is one;
-// false when there was nothing to call.
-bool callInstance(std::string_view typeName, std::string_view op);
 
 } // namespace game
