@@ -169,6 +169,12 @@ void Autopilot::act() {
         return;
     }
     if (screen_.visible("Fire")) return fight();
+    // A cutscene that waits for the player to go on: its control, once while it is on screen.
+    if (screen_.button("Continue") && continued_ != buttonsSeen_) {
+        releaseControls();
+        if (ready() && pressLabel("Continue")) continued_ = buttonsSeen_;
+        return;
+    }
     releaseControls();
 }
 

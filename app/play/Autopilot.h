@@ -80,6 +80,7 @@ private:
 
     // Reading the screen
     std::uint64_t buttonsSeen_ = 0; // the screen's buttons version last read
+    std::optional<std::uint64_t> continued_; // the buttons version a Continue control was pressed on
     bool levelScreen_ = false, shopScreen_ = false;
     double readyAt_ = 0;        // unscaled time before which it only looks
     double adOpenSince_ = -1;
