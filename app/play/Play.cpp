@@ -129,13 +129,14 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     timeline.note("summary",
                   fmt::format("summary after {:.3f} s of game time ({} frames)\n"
                               "  progress   cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}\n"
-                              "  autopilot  Subway levels won {}, lost {}; Urban City levels won {}, lost {}; enemies down {}; "
-                              "the player died {} time{}\n"
+                              "  autopilot  Subway levels won {}, lost {}; Urban City levels won {}, lost {}; "
+                              "enemies down {}; the player died {} time{}\n"
                               "  ads        requested: {}; shown: {}\n"
                               "  analytics  {}\n"
                               "  game log   {} error{}, {} warning{} (game.log in the data folder)",
                               clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked,
-                              fmt::join(p.guns, ", "), subway.won, subway.lost, city.won, city.lost, timeline.enemiesDown(),
+                              fmt::join(p.guns, ", "), subway.won, subway.lost, city.won, city.lost,
+                              timeline.enemiesDown(),
                               timeline.deaths(), timeline.deaths() == 1 ? "" : "s", counts(timeline.adsRequested()),
                               counts(timeline.adsShown()), counts(timeline.analyticsSent()),
                               timeline.errors(), timeline.errors() == 1 ? "" : "s", timeline.warnings(),

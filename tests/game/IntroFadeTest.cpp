@@ -42,7 +42,8 @@ TEST_P(IntroFade, BlackWhenTheCameraComesBack) {
         EXPECT_FALSE(c.InstructionPanel->activeInHierarchy());
         return std::pair<framework::CameraMover*, engine::Entity*>(c.PlayerPosition.get(), c.UI[0].get());
     };
-    auto [moverPtr, hud] = intro.city ? parts(*game::UrbanCityController::instance) : parts(*game::SUBWAYController::instance);
+    auto [moverPtr, hud] =
+        intro.city ? parts(*game::UrbanCityController::instance) : parts(*game::SUBWAYController::instance);
     framework::CameraMover& mover = *moverPtr;
 
     run(w, GetParam().end - 0.5 - kFrame);
