@@ -88,7 +88,18 @@ void TierBasedAdManager::ShowAdIfAvailable() {
         // A load in flight is already trying; asking again would only throw its answer away.
         if (held_ == Held::Loading) return;
     }
-    staticAd = LoadStaticAd();
+    loadFromCurrentTier();
+}
+
+// A tier without a unit id cannot fill: it is passed over as a tier that failed, or one empty id
+// would hold the chain at its tier for the rest of the run.
+void TierBasedAdManager::loadFromCurrentTier() {
+    while (!(staticAd = LoadStaticAd())) {
+        if (++tierIndex > 3) {
+            tierIndex = 1;
+            return;
+        }
+    }
 }
 
 std::shared_ptr<sdk::InterstitialAd> TierBasedAdManager::LoadStaticAd() {
@@ -131,7 +142,7 @@ void TierBasedAdManager::Callback_staticAdLoadFailed(const sdk::AdError& error) 
         tierIndex = 1;
         return;
     }
-    staticAd = LoadStaticAd();
+    loadFromCurrentTier();
 }
 
 void TierBasedAdManager::Callback_staticAdShowing() {
@@ -150,7 +161,7 @@ void TierBasedAdManager::Callback_staticAdClosed() {
     dropHeldAd(); // the closed ad is released
     isShowingAd = false;
     tierIndex = 1;
-    LoadStaticAd();
+    loadFromCurrentTier();
 }
 
 void TierBasedAdManager::Callback_staticAdPaidEvent(const sdk::AdValue&) {

@@ -11,7 +11,7 @@
 // analytics or stored.
 //
 // The three unit ids are build settings (secondNetwork.tiers), taken at creation; a tier the build
-// leaves out is empty, and an empty id loads nothing. The manager sits under the start-up scene's
+// leaves out is empty. An empty id loads nothing and its tier is passed over as one that failed. The manager sits under the start-up scene's
 // ad object, which outlives scene loads, so the one manager and the ad it holds serve every scene.
 #include <chrono>
 #include <memory>
@@ -45,6 +45,7 @@ private:
     // A callback handler that acts only while this manager lives and the ad is still the held one.
     template <class... A> auto handler(void (TierBasedAdManager::*fn)(A...));
     void dropHeldAd();
+    void loadFromCurrentTier();
 
     void Callback_staticAdLoaded();
     void Callback_staticAdLoadFailed(const sdk::AdError& error);

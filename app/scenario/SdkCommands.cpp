@@ -107,6 +107,17 @@ SCRIPT_COMMANDS(sdk) {
         if (line.form == 1) return expectParameter(ctx, line);
         expectCount(ctx, line, sdk::of(ctx.world()).analytics().count(line.args[0].word), 1);
     });
+    // The banner of that unit as the SDK holds it: where it was created and how wide it is.
+    table.define("expect banner", {"KEY at KEY width VALUE"}, [](ScriptContext& ctx, const Line& line) {
+        const sdk::SimulatedAdMediation::View* v = sdk::of(ctx.world()).ads().view(sdk::AdFormat::Banner, line.args[0].word);
+        const std::string& at = line.args[2].word;
+        if (!sdk::positionFromName(at)) throw ScriptError(fmt::format("no banner position is named {}", quoteText(at)));
+        const double width = ctx.number(line.args[4]);
+        if (!v) return ctx.expect(false, "no such banner");
+        const std::string got = fmt::format("at {} width {}", sdk::positionName(v->position),
+                                            v->width ? formatNumber(*v->width) : std::string("unset"));
+        ctx.expect(sdk::positionName(v->position) == at && v->width && *v->width == width, got);
+    });
     table.define("expect indicator", {"KEY OP VALUE"}, [](ScriptContext& ctx, const Line& line) {
         expectCount(ctx, line, sdk::of(ctx.world()).indicators().activations(line.args[0].word), 1);
     });
