@@ -1,9 +1,9 @@
-#include "app/TestSdkProbe.h"
+#include "tests/support/TestSdkProbe.h"
 
 #include "ads/FullScreenAdWatch.h"
 #include "platform/sdk/Sdks.h"
 
-namespace app {
+namespace testsupport {
 
 ENGINE_COMPONENT(TestSdkProbe) {
     t.field("unit", &TestSdkProbe::unit);
@@ -167,4 +167,4 @@ void TestSdkProbe::Indicator(std::string key) {
     sdk::of(world()).indicators().activate(key, transform().position(), 1.0f);
 }
 
-} // namespace app
+} // namespace testsupport
