@@ -112,18 +112,29 @@ void Autopilot::act() {
         if (screen_.buttonsVersion() != buttonsSeen_) wait(kReact);
         buttonsSeen_ = screen_.buttonsVersion();
         // What kind of screen this is changes only with its buttons.
-        levelScreen_ = !screen_.buttonsIn("Subway").empty();
+        levelScreen_ = !screen_.buttonsIn(road_.current().buttons).empty();
         shopScreen_ = !screen_.buttonsIn("GunButtons").empty();
     }
 
     // A press that leads to another scene: nothing more to do here until it comes.
     if (awaitingScene_) {
         if (world_.sceneLoads() == *awaitingScene_ && now - awaitingSince_ < kSceneTimeout) return releaseControls();
+        const bool nothingCame = world_.sceneLoads() == *awaitingScene_;
         awaitingScene_.reset();
         if (finishing_) {
             finishing_ = false;
-            teamDeathmatch_ = true;
-            notify_("road", "the Subway campaign is finished: on to the team-deathmatch road", Json{{"road", "team deathmatch"}});
+            road_.campaignFinished();
+            // The level selection it came back to now offers the next campaign's buttons.
+            levelScreen_ = !screen_.buttonsIn(road_.current().buttons).empty();
+            if (road_.done())
+                notify_("road", "both campaigns are finished: on to the team-deathmatch road",
+                        Json{{"road", "team deathmatch"}});
+        }
+        // The team-deathmatch button led nowhere: a build without the arena ends the road here.
+        if (nothingCame && std::exchange(teamDeathmatchPressed_, false)) {
+            finished_ = true;
+            notify_("road", "the arena did not come", Json{{"road", "team deathmatch"}});
+            return releaseControls();
         }
     }
 
@@ -139,24 +150,25 @@ void Autopilot::act() {
     if (auto next = screen_.button("Next")) {
         releaseControls();
         if (!ready()) return;
-        ++won_;
-        notify_("won", fmt::format("won Subway level {}", level_), Json{{"level", level_}});
+        const CampaignRoad::Campaign& c = road_.current();
+        notify_("won", fmt::format("won {} level {}", c.name, road_.level()),
+                Json{{"campaign", c.name}, {"level", road_.level()}});
         press(*next);
         leave();
-        ++level_;
-        finishing_ = lastLevel_ > 0 && level_ > lastLevel_;
+        finishing_ = road_.won();
         return;
     }
     if (auto restart = screen_.button("Restart")) {
         releaseControls();
         if (!ready()) return;
-        ++lost_;
-        notify_("lost", fmt::format("lost Subway level {}", level_), Json{{"level", level_}});
+        road_.lost();
+        notify_("lost", fmt::format("lost {} level {}", road_.current().name, road_.level()),
+                Json{{"campaign", road_.current().name}, {"level", road_.level()}});
         press(*restart);
         leave();
         return;
     }
-    if (teamDeathmatch_ && teamDeathmatchRoad()) return releaseControls();
+    if (road_.done() && teamDeathmatchRoad()) return releaseControls();
     if ((levelScreen_ && levelSelection()) || (shopScreen_ && shop())) return releaseControls();
     if (screen_.button("Campaign")) {
         releaseControls();
@@ -171,6 +183,12 @@ void Autopilot::act() {
     if (tutorial_.act()) return;
     trialOffer();
     if (screen_.visible("Fire")) return fight();
+    // A cutscene that waits for the player to go on: its control, once while it is on screen.
+    if (screen_.button("Continue") && continued_ != buttonsSeen_) {
+        releaseControls();
+        if (ready() && pressLabel("Continue")) continued_ = buttonsSeen_;
+        return;
+    }
     releaseControls();
 }
 
@@ -178,7 +196,10 @@ void Autopilot::act() {
 bool Autopilot::teamDeathmatchRoad() {
     const char* press = levelScreen_ ? "Back" : screen_.button("Team Deathmatch") ? "Team Deathmatch" : nullptr;
     if (!press) return false;
-    if (ready() && pressLabel(press)) leave();
+    if (ready() && pressLabel(press)) {
+        teamDeathmatchPressed_ = !levelScreen_;
+        leave();
+    }
     return true;
 }
 
@@ -204,7 +225,8 @@ void Autopilot::trialOffer() {
 bool Autopilot::levelSelection() {
     int last = 0, best = 0;
     std::optional<PlayScreen::ButtonView> pick;
-    for (const auto& b : screen_.buttonsIn("Subway")) {
+    const CampaignRoad::Campaign& c = road_.current();
+    for (const auto& b : screen_.buttonsIn(c.buttons)) {
         const auto n = number(b.label);
         if (!n) continue;
         last = std::max(last, *n);
@@ -214,11 +236,11 @@ bool Autopilot::levelSelection() {
         }
     }
     if (last == 0) return false;
-    lastLevel_ = last;
     if (!ready() || !pick) return true;
-    notify_("choose", fmt::format("chose Subway level {} of {}", best, last), Json{{"level", best}, {"levels", last}});
+    notify_("choose", fmt::format("chose {} level {} of {}", c.name, best, last),
+            Json{{"campaign", c.name}, {"level", best}, {"levels", last}});
     if (press(*pick)) {
-        level_ = best;
+        road_.chose(best, last);
         leave();
     }
     return true;
@@ -327,6 +349,7 @@ void Autopilot::fight() {
         nextLook_ = now;
         scanned_ = 0;
         walkUntil_ = 0;
+        roadHeading_.reset();
         stuckCheck_ = now + kStuckEvery;
         strafeUntil_ = 0;
         sensitivity_ = 1;
@@ -341,6 +364,7 @@ void Autopilot::fight() {
             target_ = seen.front();
             scanned_ = 0;
             walkUntil_ = 0;
+            if (View v; !roadHeading_ && sight_.view(v)) roadHeading_ = heading(target_->aimPoint - v.eye);
             notify_("target", {}, Json{{"name", target_->soldier->entity().name()}, {"distance", std::round(target_->distance * 10) / 10}});
         }
     }
@@ -351,7 +375,10 @@ void Autopilot::fight() {
         onTarget = aimAt(*target_, dt);
         forward = target_->distance > kCloseIn ? 1.0f : 0.0f;
     } else if (now < walkUntil_) {
-        input_.setAxis("Mouse X", 0);
+        View v;
+        const float yawErr = roadHeading_ && sight_.view(v) ? wrap(*roadHeading_ - heading(v.forward)) : 0.0f;
+        const float step = kTurnRate * dt;
+        input_.setAxis("Mouse X", std::clamp(yawErr, -step, step) / sensitivity_);
         input_.setAxis("Mouse Y", 0);
         forward = 1;
     } else {

@@ -83,4 +83,17 @@ TEST_F(Inventory, SelectingSwitchesToOwnedWeaponsOnly) {
     expectShown(0);
 }
 
+TEST_F(Inventory, ASwitchCutShortByHidingTheWeaponsCompletesAtOnce) {
+    w.frame(fwtest::kFrame);
+    inv.selectWeapon(0);
+    ASSERT_TRUE(inv.switching());
+    root.setActive(false); // a cutscene puts the weapons away mid-switch
+    run(w, inv.switchTime * 2);
+    EXPECT_FALSE(inv.switching());
+    EXPECT_EQ(inv.currentWeapon, 0);
+    root.setActive(true);
+    expectShown(0);
+    EXPECT_EQ(inv.current(), guns[0]);
+}
+
 } // namespace
