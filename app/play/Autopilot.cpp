@@ -1,15 +1,16 @@
 #include "app/play/Autopilot.h"
 
-#include "app/play/TrialOffer.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "app/play/TrialOffer.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/World.h"
 #include "platform/framework/AI.h"
