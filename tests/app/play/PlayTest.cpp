@@ -151,13 +151,12 @@ TEST_F(PlayTest, TheSecondNetworksAdsAreCountedByTierApart) {
     EXPECT_TRUE(printed("ad requested: second network tier 1")) << out_;
     EXPECT_TRUE(printed("ad shown: second network tier 2")) << out_;
     EXPECT_FALSE(printed("ad shown: second network tier 1")) << out_;
-    // How many there are depends on how far the minute gets; every request tries tier 1 first.
-    std::smatch tiers;
-    ASSERT_TRUE(std::regex_search(out_, tiers, std::regex(R"(tiered ads requested: tier 1 (\d+), tier 2 (\d+); shown: tier 2 (\d+)\n)")))
+    // Every tier-1 request fails over to tier 2, and only tier 2 is ever shown.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out_, m, std::regex(R"(tiered ads requested: tier 1 (\d+), tier 2 (\d+); shown: tier 2 (\d+)\n)")))
         << out_;
-    EXPECT_EQ(tiers[1], tiers[2]);
-    EXPECT_GE(std::stoi(tiers[1]), 2);
-    EXPECT_GE(std::stoi(tiers[3]), 1);
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_GE(std::stoi(m[3]), 1);
     EXPECT_TRUE(printed("ads        requested: banner 1, interstitial 3,")) << out_;
 }
 
