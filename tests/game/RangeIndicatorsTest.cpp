@@ -47,6 +47,10 @@ TEST(RangeIndicators, ATouchShowsBluntForceAtFullStrengthOnlyWhenItEndsARam) {
         g->physics().deliverTrigger(engine::TriggerPhase::Exit, robotTrigger(g.world()), player);
     }
     EXPECT_EQ(ind.activations("BluntForce"), 4u);
+    // The scene's indicator types show one blunt-force mark at a time, for a second.
+    EXPECT_EQ(ind.activeCount("BluntForce"), 1u);
+    g.frames(61);
+    EXPECT_EQ(ind.activeCount("BluntForce"), 0u);
 }
 
 TEST(RangeIndicators, TabTogglesTheAngleBetweenFiftyAndZeroAndXrStartsAtFifty) {
