@@ -65,7 +65,6 @@ private:
     std::vector<engine::Ref<engine::Entity>> loop_;
     std::size_t next_ = 0;
     int laps_ = 0;
-    glm::vec3 lastPos_{0.0f};
     double progressCheck_ = 0;
     float bestDistance_ = 0;
     std::vector<RobotSeen> robots_;
