@@ -114,7 +114,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     double frozenSince = -1;
     while (stop.empty()) {
         const engine::Clock& clock = world.clock();
-        if (pilot.finished()) stop = "the Subway campaign is finished";
+        if (pilot.finished()) stop = "both campaigns are finished";
         else if (!o.until.empty() && world.sceneName() == o.until) stop = fmt::format("reached scene \"{}\"", o.until);
         else if (clock.time() + engine::kTimeEpsilon >= o.seconds) stop = fmt::format("the time limit of {} s", o.seconds);
         else if (world.quitRequested()) stop = "the game quit";
@@ -131,12 +131,15 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 
     range.finish();
     const Progress p = timeline.progress();
+    const engine::Clock& clock = world.clock();
+    const CampaignRoad::Campaign& subway = pilot.road().campaigns()[0];
+    const CampaignRoad::Campaign& city = pilot.road().campaigns()[1];
     const std::string driverLine =
         walking ? fmt::format("walker     {} lap{} of the loop", range.laps(), range.laps() == 1 ? "" : "s")
-                : fmt::format("autopilot  Subway levels won {}, lost {}; enemies down {}; the player died {} time{}",
-                              pilot.levelsWon(), pilot.levelsLost(), timeline.enemiesDown(), timeline.deaths(),
+                : fmt::format("autopilot  Subway levels won {}, lost {}; Urban City levels won {}, lost {}; "
+                              "enemies down {}; the player died {} time{}",
+                              subway.won, subway.lost, city.won, city.lost, timeline.enemiesDown(), timeline.deaths(),
                               timeline.deaths() == 1 ? "" : "s");
-    const engine::Clock& clock = world.clock();
     timeline.note("stop", "stopped: " + stop, {{"reason", stop}});
     timeline.note("summary",
                   fmt::format("summary after {:.3f} s of game time ({} frames)\n"
@@ -156,6 +159,10 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                    {"guns", p.guns},
                    {"won", pilot.levelsWon()},
                    {"lost", pilot.levelsLost()},
+                   {"subwayWon", subway.won},
+                   {"subwayLost", subway.lost},
+                   {"cityWon", city.won},
+                   {"cityLost", city.lost},
                    {"enemiesDown", timeline.enemiesDown()},
                    {"deaths", timeline.deaths()},
                    {"adsRequested", countsJson(timeline.adsRequested())},
