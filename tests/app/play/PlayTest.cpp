@@ -140,6 +140,20 @@ TEST_F(PlayTest, NetworkAndAdFillOptionsReachTheGame) {
     }
 }
 
+// Level ends carry the tiered overlay: the second network's requests and shows are counted by
+// tier, apart from the mediation's interstitials.
+TEST_F(PlayTest, TheSecondNetworksAdsAreCountedByTierApart) {
+    options_.seconds = 60;
+    std::string why;
+    ASSERT_TRUE(parseAdFill("tier1=off", options_.sdk, why)) << why;
+    ASSERT_EQ(run(), 0) << err_;
+    EXPECT_TRUE(printed("ad requested: second network tier 1")) << out_;
+    EXPECT_TRUE(printed("ad shown: second network tier 2")) << out_;
+    EXPECT_FALSE(printed("ad shown: second network tier 1")) << out_;
+    EXPECT_TRUE(printed("tiered ads requested: tier 1 3, tier 2 3; shown: tier 2 2")) << out_;
+    EXPECT_TRUE(printed("ads        requested: banner 1, interstitial 3,")) << out_;
+}
+
 TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
     options_.until = "Subway";
     ASSERT_EQ(run(), 0) << err_;
