@@ -1,6 +1,8 @@
 #include "combat/CharacterDamage.h"
 
 #include "combat/WaveSpawner.h"
+#include "menus/KillFeed.h"
+#include "missions/GameController.h"
 #include "missions/MissionLink.h"
 #include "missions/SUBWAYController.h"
 #include "platform/engine/Physics.h"
@@ -64,6 +66,9 @@ ENGINE_COMPONENT(CharacterDamage) {
     t.op("sliderdisable", &C::sliderdisable);
     t.op("effect", &C::effect);
     t.op("Enemydead", &C::Enemydead);
+    t.op("enemyCount", &C::enemyCount);
+    t.op("AllieCount", &C::AllieCount);
+    t.op("Killfeed", &C::Killfeed);
 }
 
 namespace {
@@ -209,7 +214,7 @@ void CharacterDamage::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 a
     if (hitPoints > 0) return;
 
     onDie.invoke();
-    if (!isExplosion && isPlayer && liveInstance("GameController") && (!ai || ai->factionNum != 1)) effect();
+    if (!isExplosion && isPlayer && GameController::instance.get() && (!ai || ai->factionNum != 1)) effect();
     if (ai)
         if (engine::AudioSource* voice = ai->vocalFx.get()) voice->Stop();
     const float draw = world().random().value();
@@ -372,8 +377,25 @@ void CharacterDamage::effect() {
         s->ShowMultipleKill();
         log().info("aa");
     }
-    if (callInstance("GameController", "ShowMultipleKill")) log().info("aa");
+    if (GameController* g = GameController::instance.get()) {
+        g->ShowMultipleKill();
+        log().info("aa");
+    }
     if (callInstance("UrbanCityController", "ShowMultipleKill")) log().info("aa");
+}
+
+void CharacterDamage::enemyCount() { GameController::instance->enemyDown(enemy); }
+
+void CharacterDamage::AllieCount() { GameController::instance->allyDown(allie); }
+
+void CharacterDamage::Killfeed() {
+    if (KilledBy.empty() || KilledPerson.empty() || Gunimage.empty()) return;
+    engine::Random& rnd = world().random();
+    auto pick = [&rnd](const auto& list) { return list[static_cast<std::size_t>(rnd.range(0, static_cast<int>(list.size())))]; };
+    const std::string killer = pick(KilledBy);
+    const std::string killed = pick(KilledPerson);
+    const int how = pick(Gunimage);
+    KillFeed::instance->AddNewKillListingWithHowImage(killer, killed, how);
 }
 
 void CharacterDamage::Enemydead() {

@@ -95,6 +95,11 @@ public:
     void sliderdisable();
     void effect();
     void Enemydead();
+    // The arena's counting of each side's dead (see GameController::enemyDown / allyDown).
+    void enemyCount();
+    void AllieCount();
+    // A row on the kill feed: a random killer, victim and weapon image from the three lists.
+    void Killfeed();
 
     bool ragdollCapable() const { return bodies.size() >= 2; }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "combat/spawn.h"
+#include "missions/GameController.h"
 #include "missions/SUBWAYController.h"
 #include "platform/framework/WeaponInventory.h"
 #include "progress/Gamemanager.h"
@@ -13,7 +14,6 @@ namespace {
 const engine::WorldInitializer install([](engine::World& w) { w.adoptService(std::make_unique<MissionLink>()); });
 
 constexpr std::string_view kCityController = "UrbanCityController";
-constexpr std::string_view kArenaController = "GameController";
 constexpr int kFirstGunEntry = 2; // entries 2 to 9 hold the shop's eight guns, in its order
 constexpr int kCityLevelWithLastGun = 4;
 
@@ -57,7 +57,7 @@ bool callInstance(std::string_view typeName, std::string_view op) {
 }
 
 bool MissionLink::missionControllerPresent() {
-    return SUBWAYController::instance.get() || liveInstance(kCityController) || liveInstance(kArenaController);
+    return SUBWAYController::instance.get() || liveInstance(kCityController) || GameController::instance.get();
 }
 
 int MissionLink::startingWeaponIndex() {
@@ -78,10 +78,21 @@ std::vector<engine::Entity*> MissionLink::campaignHud() {
 
 framework::WeaponInventory* MissionLink::missionInventory() {
     if (engine::Component* c = campaignController()) return inventoryField(*c);
-    if (engine::Component* c = liveInstance(kArenaController)) return inventoryField(*c);
+    if (GameController* g = GameController::instance.get()) return g->PlayerWeapons.get();
     return nullptr;
 }
 
+bool MissionLink::arenaPresent() { return GameController::instance.get() != nullptr; }
+
+engine::Entity* MissionLink::arenaHud() { return GameController::instance->UI.get(); }
+
+engine::Entity* MissionLink::arenaRespawnPanel() { return GameController::instance->RespawnPanel.get(); }
+
 void MissionLink::arenaPlacePlayer() { spawn::instance->test(); }
+
+void MissionLink::arenaAllyLost(int& playerCount) {
+    int one = 0;
+    if (GameController::instance->allyDown(one)) ++playerCount;
+}
 
 } // namespace game

@@ -1,8 +1,8 @@
 #pragma once
 // The game's side of the framework's game link, installed on every world. It answers from the
-// mission controller present in its class-wide instance slot. The controllers of other maps are
-// reached through the registry by their names, so this link serves them whether or not a
-// given build holds them.
+// mission controller present in its class-wide instance slot. Urban City's controller is
+// reached through the registry by its name, so this link serves it whether or not a given
+// build holds it.
 #include <string_view>
 #include <vector>
 
@@ -16,7 +16,13 @@ public:
     int startingWeaponIndex() override;
     std::vector<engine::Entity*> campaignHud() override;
     framework::WeaponInventory* missionInventory() override;
+    bool arenaPresent() override;
+    engine::Entity* arenaHud() override;
+    engine::Entity* arenaRespawnPanel() override;
     void arenaPlacePlayer() override;
+    // Each death of the player is one loss of the player's side: 1 on every call, while the
+    // player's own count keeps the number of calls.
+    void arenaAllyLost(int& playerCount) override;
 };
 
 // The live component in the class-wide instance slot of the type registered under that name,

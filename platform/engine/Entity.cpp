@@ -73,6 +73,18 @@ void Entity::setParent(Entity* parent, bool keepWorldPosition) {
     if (live_) refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+void Entity::setSiblingIndex(std::size_t index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
+    const auto from = static_cast<std::size_t>(it - sib.begin());
+    index = std::min(index, sib.size() - 1);
+    if (index < from)
+        std::rotate(sib.begin() + static_cast<std::ptrdiff_t>(index), it, it + 1);
+    else if (index > from)
+        std::rotate(it, it + 1, sib.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+}
+
 Entity* Entity::child(std::string_view name) const {
     for (auto& c : children_)
         if (c->name_ == name) return c.get();

@@ -90,6 +90,8 @@ struct TypeInfo {
     bool (*catchesFn)(void (*throwSelf)()) = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // List fields a scene must give at least one entry, with the reason (a scene error otherwise).
+    std::vector<std::pair<std::string, std::string>> requiredEntries;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -243,6 +245,12 @@ public:
         f.get = [getter](const void* o) -> Value { return Value((static_cast<const C*>(o)->*getter)()); };
         f.set = [setter](void* o, const Value& v) { (static_cast<C*>(o)->*setter)(ArgTraits<T>::get(v)); };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // The scene must give this list field at least one entry; `why` goes into the scene error.
+    TypeBuilder& needsEntries(std::string name, std::string why) {
+        info_.requiredEntries.emplace_back(std::move(name), std::move(why));
         return *this;
     }
 

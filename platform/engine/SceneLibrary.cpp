@@ -687,11 +687,23 @@ struct FieldWalk {
         return ok;
     }
 
+    // List fields the type cannot work without must be given at least one entry.
+    bool requiredEntries(const ComponentDef& c) {
+        bool ok = true;
+        for (const auto& [name, why] : c.type->requiredEntries) {
+            auto f = std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldDef& fd) { return fd.name == name; });
+            if (f != c.fields.end() && f->value.is_array() && !f->value.empty()) continue;
+            file = f != c.fields.end() ? f->file : c.file;
+            ok = fail(f != c.fields.end() ? f->location : c.location, c.type->name + "." + name + " is empty: " + why);
+        }
+        return ok;
+    }
+
     bool checkTree(const EntityDef& d, const EntityDef* root) {
         const EntityDef* saved = defRoot;
         defRoot = d.templateRoot ? &d : root;
         bool ok = true;
-        for (auto& c : d.components) ok &= component(c, nullptr);
+        for (auto& c : d.components) ok &= component(c, nullptr) && requiredEntries(c);
         for (auto& ch : d.children) ok &= checkTree(ch, defRoot);
         defRoot = saved;
         return ok;
