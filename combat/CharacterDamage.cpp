@@ -1,11 +1,12 @@
 #include "combat/CharacterDamage.h"
 
 #include "combat/WaveSpawner.h"
+#include "combat/ArenaCount.h"
 #include "menus/KillFeed.h"
 #include "missions/GameController.h"
-#include "missions/MissionLink.h"
 #include "missions/SUBWAYController.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/World.h"
 #include "platform/framework/AI.h"
 #include "platform/framework/ArrowObject.h"
@@ -381,12 +382,12 @@ void CharacterDamage::effect() {
         g->ShowMultipleKill();
         log().info("aa");
     }
-    if (callInstance("UrbanCityController", "ShowMultipleKill")) log().info("aa");
+    if (engine::Registry::global().callInstance("UrbanCityController", "ShowMultipleKill")) log().info("aa");
 }
 
-void CharacterDamage::enemyCount() { GameController::instance->enemyDown(enemy); }
+void CharacterDamage::enemyCount() { countEnemyDeath(enemy); }
 
-void CharacterDamage::AllieCount() { GameController::instance->allyDown(allie); }
+void CharacterDamage::AllieCount() { countAllyLoss(allie); }
 
 void CharacterDamage::Killfeed() {
     if (KilledBy.empty() || KilledPerson.empty() || Gunimage.empty()) return;

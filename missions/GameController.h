@@ -1,36 +1,43 @@
 #pragma once
-// The referee of the team-deathmatch arena ("ENV"): one open map, no levels, no cutscenes.
+// The referee of the team-deathmatch arena ("ENV"), the mission flow configured for a match:
+// one open map, no levels, no cutscenes, no Next and no Restart.
 //
-// Scene start: hide the MREC and the banner, let the arena spawner place the player (random
-// player spawn point, 5 s invulnerable) and grant the owned guns. The time scale is left as
-// it is. During the match the soldiers' death events count each side's dead into `enemy` and
-// `allie` (CharacterDamage::enemyCount / AllieCount); the 40th death of a side ends the match:
-// won pays 500 at once and shows the panel 4 s later, lost shows its panel after 1.5 s, and
-// neither brings an overlay or the MREC. The player's kills announce streaks on the badge
-// ("Double Kill", "Triple Kill", then "Counter Kill" with badge 2 from the 4th kill on).
-// Home leaves for "MainMenu" 3 s after the press, always through the interstitial overlay.
+// Scene start: hide the MREC and the banner, have the arena spawner place the player (a random
+// player spawn point, 5 s invulnerable) and grant the owned guns; the time scale is left as it
+// is. The soldiers' death events count each side's dead into `enemy` and `allie` (see
+// combat/ArenaCount.h), which end the match on a side's 40th death. Won: the live score goes,
+// the losses are written on the won panel, 500 is paid at once and the panel shows 4 s later.
+// Lost: the score goes, the kills are written on the lost panel, which shows 1.5 s later.
+// Neither brings the overlay or the MREC. The player's kills announce streaks: "Double Kill",
+// "Triple Kill", then "Counter Kill" with badge 2 for every later kill; ResetStreak also takes
+// the badge down. Home leaves for "MainMenu" 3 s after the press, through the interstitial
+// overlay whatever the network state.
 #include <string>
 #include <vector>
 
+#include "missions/MissionFlow.h"
 #include "platform/engine/AudioSource.h"
-#include "platform/engine/Component.h"
 #include "platform/engine/Image.h"
-#include "platform/engine/SceneDef.h"
 #include "platform/engine/Text.h"
 
 namespace framework {
-class Weapon;
 class WeaponInventory;
 } // namespace framework
 
 namespace game {
 
-class GameController : public engine::Component {
+class GameController : public MissionFlow<GameController> {
 public:
     static engine::InstanceSlot<GameController> instance;
-    static constexpr int kMatchReward = 500;
-    // A side has lost once this many of its soldiers are dead: the count stops one short.
-    static constexpr int kLastCountedLoss = 39;
+    static constexpr MissionRules rules{
+        .levels = MissionLevels::None,
+        .streaks = StreakTable::Arena,
+        .resetStreakHidesBadge = true,
+        .completeOverlay = OverlayRule::Never,
+        .failedOverlay = OverlayRule::Never,
+        .nextOverlay = OverlayRule::Never,
+        .leaveOverlay = OverlayRule::Always,
+    };
 
     engine::Ref<engine::Entity> FpsPlayer, FpsCamera, FpsWeapon, DeadPlayerBody, particles;
     engine::Ref<engine::Entity> RespawnPanel;
@@ -58,42 +65,14 @@ public:
     int consecutivekills = 0;
     engine::Ref<engine::Entity> Loading;
 
-    void GunUnLock();
-    void ShowMultipleKill();
-    void ResetStreak();
     void LevelCompleteDisplay();
-    void complete();
     void levelfailed();
-    void failed();
-    void Home();
-    void TmePause();
-    void TmeResume();
-    void ShowMrec();
-    void HideMrec();
-    void showBanner();
-    void HideBanner();
     void particleOn();
 
-    // The arena kill counting. A death of that side: with 39 already counted it ends the match
-    // (every enemy in the spawner's slots destroyed, `gamecontroller` hidden, won or lost);
-    // otherwise `ownCount` (the dying soldier's own count) goes up by 1, is added to the side's
-    // count and the score shows it. False when the death was not counted. The match ends once:
-    // deaths after its end (several on its last frame) change nothing.
-    bool enemyDown(int& ownCount);
-    bool allyDown(int& ownCount);
+    // The counting hides `gamecontroller` when the match ends.
     bool matchOver() const;
 
-    void onCreate() override;
     void onStart() override;
-
-private:
-    engine::Sequence reset();
-    engine::Sequence home();
-    void announce(int badge, const char* caption, int sound);
-    void clearArena();
-    void hideBadge();
-
-    engine::SequenceHandle reset_;
 };
 
 } // namespace game
