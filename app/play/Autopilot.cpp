@@ -117,8 +117,14 @@ void Autopilot::act() {
     // A press that leads to another scene: nothing more to do here until it comes.
     if (awaitingScene_) {
         if (world_.sceneLoads() == *awaitingScene_ && now - awaitingSince_ < kSceneTimeout) return releaseControls();
+        const bool arrived = world_.sceneLoads() != *awaitingScene_;
         awaitingScene_.reset();
         if (finishing_) {
+            finishing_ = false;
+            arena_ = Arena::ToMenu; // the campaign is done: on to the arena
+        }
+        if (!arrived && arena_ == Arena::ToMatch) menuRoadBlocked_ = true;
+        if (arrived && arena_ == Arena::Home) {
             finished_ = true;
             return releaseControls();
         }
@@ -133,6 +139,7 @@ void Autopilot::act() {
         return;
     }
 
+    if (arena_ != Arena::Off && arena()) return;
     if (auto next = screen_.button("Next")) {
         releaseControls();
         if (!ready()) return;

@@ -107,7 +107,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     double frozenSince = -1;
     while (stop.empty()) {
         const engine::Clock& clock = world.clock();
-        if (pilot.finished()) stop = "the Subway campaign is finished";
+        if (pilot.finished()) stop = "the Subway campaign and an arena match are finished";
         else if (!o.until.empty() && world.sceneName() == o.until) stop = fmt::format("reached scene \"{}\"", o.until);
         else if (clock.time() + engine::kTimeEpsilon >= o.seconds) stop = fmt::format("the time limit of {} s", o.seconds);
         else if (world.quitRequested()) stop = "the game quit";
@@ -128,12 +128,15 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                   fmt::format("summary after {:.3f} s of game time ({} frames)\n"
                               "  progress   cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}\n"
                               "  autopilot  Subway levels won {}, lost {}; enemies down {}; the player died {} time{}\n"
+                              "  arena      matches won {}, lost {}{}\n"
                               "  ads        requested: {}; shown: {}\n"
                               "  analytics  {}\n"
                               "  game log   {} error{}, {} warning{} (game.log in the data folder)",
                               clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked,
                               fmt::join(p.guns, ", "), pilot.levelsWon(), pilot.levelsLost(), timeline.enemiesDown(),
-                              timeline.deaths(), timeline.deaths() == 1 ? "" : "s", counts(timeline.adsRequested()),
+                              timeline.deaths(), timeline.deaths() == 1 ? "" : "s", pilot.matchesWon(),
+                              pilot.matchesLost(), pilot.matchScore().empty() ? "" : "; last " + pilot.matchScore(),
+                              counts(timeline.adsRequested()),
                               counts(timeline.adsShown()), counts(timeline.analyticsSent()),
                               timeline.errors(), timeline.errors() == 1 ? "" : "s", timeline.warnings(),
                               timeline.warnings() == 1 ? "" : "s"),
@@ -143,6 +146,9 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                    {"guns", p.guns},
                    {"won", pilot.levelsWon()},
                    {"lost", pilot.levelsLost()},
+                   {"matchesWon", pilot.matchesWon()},
+                   {"matchesLost", pilot.matchesLost()},
+                   {"matchScore", pilot.matchScore()},
                    {"enemiesDown", timeline.enemiesDown()},
                    {"deaths", timeline.deaths()},
                    {"adsRequested", countsJson(timeline.adsRequested())},
