@@ -392,7 +392,9 @@ void CharacterDamage::AllieCount() { countAllyLoss(allie); }
 void CharacterDamage::Killfeed() {
     if (KilledBy.empty() || KilledPerson.empty() || Gunimage.empty()) return;
     engine::Random& rnd = world().random();
-    auto pick = [&rnd](const auto& list) { return list[static_cast<std::size_t>(rnd.range(0, static_cast<int>(list.size())))]; };
+    auto pick = [&rnd](const auto& list) {
+        return list[static_cast<std::size_t>(rnd.range(0, static_cast<int>(list.size())))];
+    };
     const std::string killer = pick(KilledBy);
     const std::string killed = pick(KilledPerson);
     const int how = pick(Gunimage);

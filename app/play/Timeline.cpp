@@ -242,7 +242,8 @@ void Timeline::playerAndSoldiers() {
         emit("death", "the player died", Json::object());
     } else if (p && playerDown_ && !p->dead()) {
         playerDown_ = false;
-        emit("respawn", fmt::format("the player is back with {:.0f} hit points", p->hitPoints), Json{{"hitPoints", p->hitPoints}});
+        emit("respawn", fmt::format("the player is back with {:.0f} hit points", p->hitPoints),
+             Json{{"hitPoints", p->hitPoints}});
     }
 
     // A soldier seen alive is down once it is dead or gone; the game may take it out of the

@@ -691,7 +691,8 @@ struct FieldWalk {
     bool requiredEntries(const ComponentDef& c) {
         bool ok = true;
         for (const auto& [name, why] : c.type->requiredEntries) {
-            auto f = std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldDef& fd) { return fd.name == name; });
+            auto f = std::find_if(c.fields.begin(), c.fields.end(),
+                                  [&](const FieldDef& fd) { return fd.name == name; });
             if (f != c.fields.end() && f->value.is_array() && !f->value.empty()) continue;
             file = f != c.fields.end() ? f->file : c.file;
             ok = fail(f != c.fields.end() ? f->location : c.location, c.type->name + "." + name + " is empty: " + why);

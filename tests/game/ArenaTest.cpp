@@ -93,7 +93,8 @@ TEST(ArenaStreak, ABarrelThePlayerBlowsUpKillsForTheTeamButNotTheStreak) {
     EXPECT_LE(a.hitPoints, 0);
     EXPECT_LE(b.hitPoints, 0);
     int dead = 0;
-    for (auto* d : w->findComponents<game::CharacterDamage>()) dead += d->hitPoints <= 0 && d->AIComponent->factionNum != 1;
+    for (auto* d : w->findComponents<game::CharacterDamage>())
+        dead += d->hitPoints <= 0 && d->AIComponent->factionNum != 1;
     EXPECT_EQ(gc.enemy, dead);
     EXPECT_EQ(gc.consecutivekills, 0);
     // A shot of the player's does count.
@@ -107,13 +108,15 @@ TEST(ArenaSpawner, ASceneWithoutPlayerSpawnPointsIsALocatedErrorAndIsNotEntered)
     engine::SceneLibrary lib(log);
     ASSERT_TRUE(lib.loadManifest(FPS_SOURCE_DIR "/scenes"));
     for (const char* fields : {R"({})", R"({"FPSPlayerSpawn": []})"}) {
-        const std::string text = std::string(R"({"entities": [{"name": "Arena", "components": [{"type": "spawn", "fields": )") +
-                                 fields + "}]}]}";
+        const std::string text =
+            std::string(R"({"entities": [{"name": "Arena", "components": [{"type": "spawn", "fields": )") + fields +
+            "}]}]}";
         engine::SceneRead r = lib.parse(text, "arena.json", "Arena");
         EXPECT_EQ(r.def, nullptr) << fields;
         ASSERT_EQ(r.errors.size(), 1u) << fields;
         EXPECT_EQ(r.errors[0].file, "arena.json");
-        EXPECT_EQ(r.errors[0].location, std::string("/entities/0/components/0") + (fields[1] == '}' ? "" : "/fields/FPSPlayerSpawn"));
+        const std::string at = fields[1] == '}' ? "" : "/fields/FPSPlayerSpawn";
+        EXPECT_EQ(r.errors[0].location, "/entities/0/components/0" + at);
         EXPECT_NE(r.errors[0].reason.find("spawn.FPSPlayerSpawn is empty"), std::string::npos) << r.errors[0].reason;
     }
 }

@@ -303,7 +303,8 @@ TEST(PlayProcess, AnArenaMatchPlayedTwiceWithOneSeedGivesTheSameTrace) {
         traces[i] = slurp(dir / "trace.jsonl");
         outs[i] = slurp(dir / "out.txt");
     }
-    EXPECT_NE(outs[0].find("stopped: the Subway campaign and an arena match are finished"), std::string::npos) << outs[0];
+    EXPECT_NE(outs[0].find("stopped: the Subway campaign and an arena match are finished"), std::string::npos)
+        << outs[0];
     const std::vector<json> lines = traceLines(scratch.path / "0" / "trace.jsonl");
     int results = 0, feedRows = 0, scores = 0;
     for (const auto& e : lines) {
