@@ -690,7 +690,9 @@ struct FieldWalk {
     // List fields the type cannot work without must be given at least one entry.
     bool requiredEntries(const ComponentDef& c) {
         bool ok = true;
-        for (const auto& [name, why] : c.type->requiredEntries) {
+        for (const auto& required : c.type->requiredEntries) {
+            const std::string& name = required.first;
+            const std::string& why = required.second;
             auto f = std::find_if(c.fields.begin(), c.fields.end(),
                                   [&](const FieldDef& fd) { return fd.name == name; });
             if (f != c.fields.end() && f->value.is_array() && !f->value.empty()) continue;
