@@ -1,10 +1,11 @@
 #include "combat/CharacterDamage.h"
 
-#include "combat/WaveSpawner.h"
 #include "combat/ArenaCount.h"
+#include "combat/WaveSpawner.h"
 #include "menus/KillFeed.h"
 #include "missions/GameController.h"
 #include "missions/SUBWAYController.h"
+#include "missions/UrbanCityController.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/World.h"
@@ -382,7 +383,10 @@ void CharacterDamage::effect() {
         g->ShowMultipleKill();
         log().info("aa");
     }
-    if (engine::Registry::global().callInstance("UrbanCityController", "ShowMultipleKill")) log().info("aa");
+    if (UrbanCityController* c = UrbanCityController::instance.get()) {
+        c->ShowMultipleKill();
+        log().info("aa");
+    }
 }
 
 void CharacterDamage::enemyCount() { countEnemyDeath(enemy); }

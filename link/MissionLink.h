@@ -2,8 +2,7 @@
 // The game's side of the framework's game link, installed on every world. It answers from the
 // mission controller present in its class-wide instance slot. It sits above the game's
 // subsystems (it reaches missions, combat and progress alike) so that none of them needs the
-// others for it. Urban City's controller is reached through the registry by its name, so this
-// link serves it whether or not a given build holds it.
+// others for it.
 #include <vector>
 
 #include "platform/framework/GameLink.h"

@@ -8,15 +8,17 @@
 // The road it takes: waits out the splash, chooses the campaign, surveys the shop's guns (their
 // price, whether they are owned, their damage and fire-rate bars), takes free cash when it has
 // none, buys the gun with the most firepower that it can afford and plays with the best gun it
-// owns, picks the highest unlocked Subway level, fights, presses Next after a win and Restart
-// after a loss. With the last Subway level won it turns to the arena (AutopilotArena.cpp):
-// back to the main menu, the team-deathmatch road, a whole match fought alongside the allied
-// team, waiting out respawns and using a health kit when low and owning one, then Home; it is
-// done once the main menu is back. It reacts after a short pause when the buttons on screen
-// change, like a person reading the screen.
+// owns, picks the highest unlocked level of the campaign at hand (the Subway, then Urban City),
+// fights, presses Next after a win and Restart after a loss. A cutscene that stops the clock gets
+// its continue control. With the last level of both campaigns won it turns to the arena
+// (AutopilotArena.cpp): back to the main menu, the team-deathmatch road, a whole match fought
+// alongside the allied team, waiting out respawns and using a health kit when low and owning
+// one, then Home; it is done once the main menu is back. It reacts after a short pause when the
+// buttons on screen change, like a person reading the screen.
 //
 // Fighting: it turns to the nearest enemy in sight and fires once the crosshair is on it, walks
-// closer to enemies far away, and with nobody in sight turns round to look and then walks on.
+// closer to enemies far away, and with nobody in sight turns round to look and then walks on,
+// the way the first enemies of the level came from (so it walks into what lies further on).
 // It fights only while the fire controls are on screen (not in cutscenes or on panels).
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/play/AutopilotSight.h"
+#include "app/play/CampaignRoad.h"
 #include "app/play/PlayScreen.h"
 
 namespace engine { class World; class Input; }
@@ -42,10 +45,11 @@ public:
     Autopilot(engine::World& world, const PlayScreen& screen, Notify notify);
 
     void act();
-    // Won the last Subway level and played an arena match to its end.
+    // Won the last level of both campaigns and played an arena match to its end.
     bool finished() const { return finished_; }
-    int levelsWon() const { return won_; }
-    int levelsLost() const { return lost_; }
+    const CampaignRoad& road() const { return road_; }
+    int levelsWon() const { return road_.totalWon(); }
+    int levelsLost() const { return road_.totalLost(); }
     int matchesWon() const { return matchesWon_; }
     int matchesLost() const { return matchesLost_; }
     // "40 : 12", the player team's kills first; empty before a match ended.
@@ -73,7 +77,7 @@ private:
     bool aimAt(const SeenSoldier& s, float dt);
     void scan(float dt);
     std::optional<int> shownNumber(const char* textName) const;
-    // The arena road, once the campaign is done; true when it took this frame.
+    // The arena road, once the campaigns are done; true when it took this frame.
     bool arena();
     void fightInArena();
 
@@ -86,18 +90,16 @@ private:
 
     // Reading the screen
     std::uint64_t buttonsSeen_ = 0; // the screen's buttons version last read
+    std::optional<std::uint64_t> continued_; // the buttons version a Continue control was pressed on
     bool levelScreen_ = false, shopScreen_ = false;
     double readyAt_ = 0;        // unscaled time before which it only looks
     double adOpenSince_ = -1;
     std::optional<std::uint64_t> awaitingScene_; // scene loads when a press that leaves was made
     double awaitingSince_ = 0;
 
-    // The campaign
-    int level_ = 0;             // the Subway level being played (1-based), 0 before one is chosen
-    int lastLevel_ = 0;         // the number of the last Subway level button
-    bool finishing_ = false; // pressed Next on the last level
-    bool finished_ = false;
-    int won_ = 0, lost_ = 0;
+    // The campaigns
+    CampaignRoad road_;
+    bool finishing_ = false; // pressed Next on the last level of the campaign at hand
 
     // The arena
     enum class Arena { Off, ToMenu, ToMatch, Match, Home };
@@ -106,6 +108,7 @@ private:
     int matchesWon_ = 0, matchesLost_ = 0;
     std::string matchScore_;
     bool respawning_ = false;
+    bool finished_ = false;
 
     // The shop visit
     Shop shop_ = Shop::Survey;
@@ -123,6 +126,7 @@ private:
     double nextLook_ = 0;
     float scanned_ = 0;          // degrees turned while looking for someone
     double walkUntil_ = 0;
+    std::optional<float> roadHeading_; // where the level's first enemy was seen
     glm::vec3 lastPos_{0.0f};
     double stuckCheck_ = 0;
     double strafeUntil_ = 0;

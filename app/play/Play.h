@@ -4,10 +4,9 @@
 //
 // Before anything starts: the data folder must be writable, its lock free (one game per
 // folder) and the trace file writable; otherwise a clear message and exit code 1. The run stops
-// when the autopilot has finished the Subway campaign and an arena match, when the game clock
-// reaches `seconds`,
-// when the scene `until` is reached, when the game quits, or when the game stays paused for a
-// minute with nothing to resume it.
+// when the autopilot has finished both campaigns and an arena match, when the game clock
+// reaches `seconds`, when the scene `until` is reached, when the game quits, or when the game
+// stays paused for a minute with nothing to resume it.
 #include <filesystem>
 #include <iosfwd>
 #include <string>
