@@ -407,6 +407,7 @@ void PhysicsImpl::buildBody(BodyRec& b) {
     b.body->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     b.body->setDeactivationTime(0);
     b.inWorld = true;
+    b.asleep = false;
     b.dirty = false;
     // Triggers riding on it change kind with it.
     for (auto* r : b.attached)

@@ -182,6 +182,10 @@ void PhysicsImpl::writeBack() {
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
         if (b.kinematic || !b.inWorld) continue;
+        // A sleeping body does not move: its pose went back once as it fell asleep.
+        const bool awake = b.body->isActive();
+        if (!awake && b.asleep) continue;
+        b.asleep = !awake;
         const btTransform& t = b.body->getWorldTransform();
         Transform& tr = b.entity().transform();
         tr.setPosition(toGlm(t.getOrigin()));

@@ -89,7 +89,10 @@ void AI::onStart() { fillDefaults(); }
 
 void AI::onActivate() {
     fillDefaults();
-    if (NPCRegistry* r = npcRegistry.get(); r && alive()) r->registerNpc(*this);
+    if (NPCRegistry* r = npcRegistry.get(); r && alive()) {
+        r->registerNpc(*this);
+        searchPhase_ = kSearchInterval * static_cast<double>(r->npcs.size() % 8) / 8.0;
+    }
     if (!thinking_) startSequence(think());
 }
 
@@ -115,20 +118,22 @@ bool AI::validTarget(const engine::Entity& e) const {
 }
 
 engine::Entity* AI::findTarget() const {
-    struct Candidate {
-        engine::Entity* e;
-        float eye, dist;
-    };
-    std::vector<Candidate> found;
+    std::vector<Candidate>& found = candidates_;
+    found.clear();
     const glm::vec3 me = transform().position();
     auto consider = [&](engine::Entity& e, float eye) {
         if (!validTarget(e)) return;
         float d = glm::length(e.transform().position() - me);
         if (d <= sightRange) found.push_back({&e, eye, d});
     };
-    std::vector<AI*> soldiers = npcRegistry ? npcRegistry->live() : world().findComponents<AI>();
-    for (AI* other : soldiers)
-        if (other != this && hostileTo(*other) && other->isActiveAndEnabled()) consider(other->entity(), other->eyeHeight);
+    auto soldier = [&](AI* other) {
+        if (other && other != this && hostileTo(*other) && other->isActiveAndEnabled())
+            consider(other->entity(), other->eyeHeight);
+    };
+    if (NPCRegistry* r = npcRegistry.get())
+        for (const auto& other : r->npcs) soldier(other.get());
+    else
+        for (AI* other : world().findComponents<AI>()) soldier(other);
     if (engine::Entity* p = playerObj.get(); p && hostileToPlayer()) consider(*p, eyeOf(*p));
     std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.dist < b.dist; });
     for (const Candidate& c : found)
@@ -190,10 +195,21 @@ void AI::step(float dt) {
         targetAI = nullptr;
         t = nullptr;
     }
-    if (!t && (t = findTarget())) {
-        target = t;
-        targetAI = t->get<AI>();
-        targetEyeHeight = eyeOf(*t);
+    if (!t && hadTarget_) nextSearch_ = 0; // lost (or taken away): look again at once
+    hadTarget_ = t != nullptr;
+    if (!t) {
+        const double now = world().clock().time();
+        if (now + engine::kTimeEpsilon >= nextSearch_) {
+            if ((t = findTarget())) {
+                target = t;
+                targetAI = t->get<AI>();
+                targetEyeHeight = eyeOf(*t);
+                hadTarget_ = true;
+            } else {
+                // The next point of this soldier's own grid of search times.
+                nextSearch_ = (std::floor((now - searchPhase_) / kSearchInterval) + 1.0) * kSearchInterval + searchPhase_;
+            }
+        }
     }
     if (!t) {
         if (nav) nav->stop();
