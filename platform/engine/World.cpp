@@ -56,7 +56,23 @@ World::~World() {
     settings_->commitDurable();
 }
 
-void World::removeService(Service* s) { services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end()); }
+void World::removeService(Service* s) {
+    services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end());
+    serviceCache_.clear();
+}
+
+void* World::cachedService(const std::type_info& type, bool newest, void* (*cast)(Service*)) const {
+    for (const CachedService& c : serviceCache_)
+        if (c.newest == newest && *c.type == type) return c.service;
+    void* found = nullptr;
+    if (newest) {
+        for (auto it = services_.rbegin(); it != services_.rend() && !found; ++it) found = cast(*it);
+    } else {
+        for (auto it = services_.begin(); it != services_.end() && !found; ++it) found = cast(*it);
+    }
+    serviceCache_.push_back({&type, newest, found});
+    return found;
+}
 
 // ---------------------------------------------------------------- the frame
 
@@ -207,7 +223,7 @@ void World::forEachComponent(const std::function<void(Component&)>& fn, bool inc
 }
 
 void World::componentAttached(Component& c) {
-    updating_.emplace_back(&c);
+    if (c.type_->updates) updating_.emplace_back(&c);
     if (c.entity().activeInHierarchy() && c.entity().live_) {
         c.created_ = true;
         toStart_.emplace_back(&c);
