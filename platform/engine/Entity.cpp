@@ -25,6 +25,19 @@ void Entity::setActive(bool active) {
 void Entity::refreshActive(bool parentActive) {
     // Flags first for the whole subtree, hooks after: a parent's onActivate sees its children
     // active. Hooks may change the hierarchy, so each entity is re-checked before its hooks.
+    if (children_.empty()) { // a leaf (a muzzle flash, a badge) needs no list: shown and hidden often
+        const bool now = activeSelf_ && parentActive && !destroyPending_;
+        if (now == activeInHierarchy_) return;
+        activeInHierarchy_ = now;
+        if (activeInHierarchy_ != hooksActive_) {
+            hooksActive_ = activeInHierarchy_;
+            if (activeInHierarchy_)
+                world_->entityActivated(*this);
+            else
+                world_->entityDeactivated(*this);
+        }
+        return;
+    }
     std::vector<Ref<Entity>> changed;
     collectActiveChanges(parentActive, changed);
     for (auto& r : changed) {
@@ -62,6 +75,7 @@ void Entity::setParent(Entity* parent, bool keepWorldPosition) {
         self = world_->detachRoot(*this);
     }
     parent_ = parent;
+    transform_.markDirty();
     if (parent)
         parent->children_.push_back(std::move(self));
     else

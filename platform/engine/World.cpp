@@ -123,8 +123,13 @@ void World::frame(double step) {
 }
 
 void World::startPending() {
-    std::vector<Ref<Component>> waiting;
-    std::vector<Ref<Component>> batch;
+    if (toStart_.empty()) return;
+    // The lists are members, kept for their capacity: components that wait (disabled ones) are
+    // looked at every frame, and that look allocates nothing.
+    std::vector<Ref<Component>>& waiting = startWaiting_;
+    std::vector<Ref<Component>>& batch = startBatch_;
+    waiting.clear();
+    batch.clear();
     batch.swap(toStart_);
     for (auto& r : batch) {
         Component* c = r.get();
@@ -140,6 +145,8 @@ void World::startPending() {
     // Components created by the onStart calls above start next frame.
     waiting.insert(waiting.end(), toStart_.begin(), toStart_.end());
     toStart_.swap(waiting);
+    waiting.clear();
+    batch.clear();
 }
 
 void World::reportFailure(const Component* c, std::string_view op, bool missingReference, std::string_view what) {

@@ -245,6 +245,7 @@ private:
     std::vector<Ref<Component>> updated_;      // the started ones among them, in that order
     bool updatedStale_ = true;
     std::vector<Ref<Component>> toStart_;
+    std::vector<Ref<Component>> startWaiting_, startBatch_; // startPending's, kept for their capacity
     std::vector<Ref<Entity>> toDestroy_;
     std::vector<Ref<Component>> componentsToDestroy_;
     std::vector<std::unique_ptr<RunningSequence>> sequences_;

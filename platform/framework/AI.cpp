@@ -124,7 +124,7 @@ engine::Entity* AI::findTarget() const {
     auto consider = [&](engine::Entity& e, float eye) {
         if (!validTarget(e)) return;
         float d = glm::length(e.transform().position() - me);
-        if (d <= sightRange) found.push_back({&e, eye, d});
+        if (d <= sightRange) found.push_back({&e, eye, d, found.size()});
     };
     auto soldier = [&](AI* other) {
         if (other && other != this && hostileTo(*other) && other->isActiveAndEnabled())
@@ -135,7 +135,9 @@ engine::Entity* AI::findTarget() const {
     else
         for (AI* other : world().findComponents<AI>()) soldier(other);
     if (engine::Entity* p = playerObj.get(); p && hostileToPlayer()) consider(*p, eyeOf(*p));
-    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.dist < b.dist; });
+    // Nearest first, ties in registry order (std::stable_sort would allocate).
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.dist != b.dist ? a.dist < b.dist : a.order < b.order; });
     for (const Candidate& c : found)
         if (canSee(*c.e, c.eye)) return c.e;
     return nullptr;

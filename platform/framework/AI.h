@@ -83,6 +83,7 @@ private:
     struct Candidate {
         engine::Entity* e;
         float eye, dist;
+        std::size_t order;
     };
     engine::Sequence think();
     void step(float dt);
