@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bench/AllocationCounter.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
 #include "platform/framework/AI.h"
 #include "platform/framework/FPSPlayer.h"
@@ -65,6 +66,7 @@ void BM_SubwayFight(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(bench::allocations() - before), benchmark::Counter::kAvgIterations);
     state.counters["alive"] = static_cast<double>(soldiersAlive(*w));
+    state.counters["colliders"] = static_cast<double>(w->physics().colliderCount());
     state.counters["shots"] = shotsFired(*w) - shotsBefore;
 }
 BENCHMARK(BM_SubwayFight)

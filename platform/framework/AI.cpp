@@ -52,6 +52,7 @@ ENGINE_COMPONENT(AI) {
 }
 
 namespace {
+constexpr float kFacedAngle = 1e-3f; // degrees
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 float yawTo(const glm::vec3& d) { return glm::degrees(std::atan2(d.x, d.z)); }
 } // namespace
@@ -62,6 +63,7 @@ void AI::fillPlayer() {
     engine::Entity* p = playerObj.get();
     if (!p || p == player_.get()) return;
     player_ = p; // looked up once per player object
+    playerComponent_ = p->get<FPSPlayer>();
     if (!walker.alive()) walker = p->getInChildren<PlayerWalker>(true);
     if (!inventory.alive()) inventory = p->getInChildren<WeaponInventory>(true);
 }
@@ -97,7 +99,13 @@ void AI::onActivate() {
 }
 
 bool AI::alive() const {
-    DamageReceiver* r = entity().getInParent<DamageReceiver>();
+    // Asked every frame by this soldier and by every soldier looking for targets: the receiver
+    // is kept while it stays on this entity or above it.
+    DamageReceiver* r = receiver_.get();
+    if (!r || (&r->entity() != &entity() && !r->entity().isAncestorOf(entity()))) {
+        r = entity().getInParent<DamageReceiver>();
+        receiver_ = r;
+    }
     return !r || r->alive();
 }
 
@@ -111,6 +119,8 @@ float AI::eyeOf(const engine::Entity& e) const {
 
 bool AI::validTarget(const engine::Entity& e) const {
     if (!e.activeInHierarchy() || e.destroyPending()) return false;
+    if (&e == player_.get())
+        if (FPSPlayer* p = playerComponent_.get(); p && &p->entity() == &e) return !p->dead();
     if (FPSPlayer* p = e.get<FPSPlayer>()) return !p->dead();
     if (DamageReceiver* r = e.getInParent<DamageReceiver>()) return r->alive();
     if (AI* other = e.get<AI>()) return other->alive();
@@ -219,13 +229,19 @@ void AI::step(float dt) {
     }
     glm::vec3 to = flat(t->transform().position() - me);
     float dist = glm::length(to);
-    float yaw = transform().localYaw();
+    glm::vec3 euler = transform().localEuler();
+    float yaw = euler.y;
     if (dist > 0) {
         float want = yawTo(to);
         float diff = std::remainder(want - yaw, 360.0f);
         float turn = std::clamp(diff, -turnSpeed * dt, turnSpeed * dt);
-        yaw += turn;
-        transform().setLocalYaw(yaw);
+        // Facing it already: the transform is left as it is, so a soldier standing still does
+        // not count as moved for the physics.
+        if (std::abs(turn) > kFacedAngle) {
+            yaw += turn;
+            euler.y = yaw;
+            transform().setLocalEuler(euler);
+        }
     }
     bool seen = canSee(*t, targetEyeHeight);
     if (nav) {

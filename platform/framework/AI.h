@@ -24,6 +24,7 @@
 namespace framework {
 
 class DamageReceiver;
+class FPSPlayer;
 class NavAgent;
 class NPCRegistry;
 class NPCSpawner;
@@ -98,6 +99,8 @@ private:
     double searchPhase_ = 0; // in [0, kSearchInterval)
     mutable std::vector<Candidate> candidates_; // findTarget's, kept for its capacity
     engine::Ref<engine::Entity> player_; // the player object the defaults were taken from
+    engine::Ref<FPSPlayer> playerComponent_; // its FPSPlayer, asked every frame
+    mutable engine::Ref<DamageReceiver> receiver_; // this soldier's, as last found
 };
 
 } // namespace framework
