@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include <glm/geometric.hpp>
@@ -229,10 +230,16 @@ void AI::step(float dt) {
     }
     glm::vec3 to = flat(t->transform().position() - me);
     float dist = glm::length(to);
-    glm::vec3 euler = transform().localEuler();
+    // The angles are derived from the rotation only when someone else changed it since.
+    engine::Transform& tr = transform();
+    if (std::memcmp(&tr.localRotation, &eulerOf_, sizeof eulerOf_) != 0) {
+        euler_ = tr.localEuler();
+        eulerOf_ = tr.localRotation;
+    }
+    glm::vec3 euler = euler_;
     float yaw = euler.y;
+    const float want = dist > 0 ? yawTo(to) : 0.0f;
     if (dist > 0) {
-        float want = yawTo(to);
         float diff = std::remainder(want - yaw, 360.0f);
         float turn = std::clamp(diff, -turnSpeed * dt, turnSpeed * dt);
         // Facing it already: the transform is left as it is, so a soldier standing still does
@@ -240,7 +247,9 @@ void AI::step(float dt) {
         if (std::abs(turn) > kFacedAngle) {
             yaw += turn;
             euler.y = yaw;
-            transform().setLocalEuler(euler);
+            tr.setLocalEuler(euler);
+            euler_ = tr.localEuler();
+            eulerOf_ = tr.localRotation;
         }
     }
     bool seen = canSee(*t, targetEyeHeight);
@@ -251,7 +260,7 @@ void AI::step(float dt) {
             nav->stop();
     }
     SoldierAttack* gun = attack.get();
-    if (seen && gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, yawTo(to)) <= fireAngle)) gun->shoot(*t);
+    if (seen && gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, want) <= fireAngle)) gun->shoot(*t);
 }
 
 } // namespace framework

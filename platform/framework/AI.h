@@ -100,6 +100,8 @@ private:
     mutable std::vector<Candidate> candidates_; // findTarget's, kept for its capacity
     engine::Ref<engine::Entity> player_; // the player object the defaults were taken from
     engine::Ref<FPSPlayer> playerComponent_; // its FPSPlayer, asked every frame
+    glm::vec3 euler_{0.0f};       // the local angles of the rotation eulerOf_
+    glm::quat eulerOf_{0.0f, 0.0f, 0.0f, 0.0f};
     mutable engine::Ref<DamageReceiver> receiver_; // this soldier's, as last found
 };
 
