@@ -189,6 +189,7 @@ struct PhysicsImpl {
     std::vector<Contact> inside, found, next, events;
     std::vector<TriggerPhase> eventPhases;
     std::vector<ColliderRec*> scratch;
+    std::vector<std::pair<std::size_t, BodyRec*>> writeOrder; // writeBack's, kept for its capacity
 
     // ---- Bullet world
     void createWorld();
