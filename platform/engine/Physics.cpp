@@ -111,6 +111,7 @@ void PhysicsImpl::createWorld() {
         info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
         config = std::make_unique<btDefaultCollisionConfiguration>(info);
     }
+    gDeactivationTime = 0.5f; // seconds at rest before a body sleeps (see the sleeping thresholds)
     dispatcher = std::make_unique<Dispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     // No re-balancing of the resting colliders' tree a bit every step: it costs in proportion to
