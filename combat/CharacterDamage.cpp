@@ -106,6 +106,19 @@ void gatherColliders(engine::Entity& e, std::vector<engine::Collider*>& out) {
     for (const auto& child : e.children()) gatherColliders(*child, out);
 }
 
+// The parts of one corpse do not collide with each other, as in any ragdoll: their boxes
+// overlap at the joints, and parts pushing each other apart would never come to rest.
+void keepPartsApart(engine::Physics& physics, const std::vector<engine::Ref<engine::Rigidbody>>& bodies) {
+    std::vector<engine::Collider*> parts;
+    for (const auto& b : bodies)
+        if (engine::Rigidbody* body = b.get())
+            for (engine::Collider* c : body->entity().getAll<engine::Collider>())
+                if (!c->isTrigger) parts.push_back(c);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            if (&parts[i]->entity() != &parts[j]->entity()) physics.ignoreCollision(*parts[i], *parts[j]);
+}
+
 engine::Collider* walkerCapsule(const framework::AI* ai) {
     framework::PlayerWalker* walker = ai ? ai->walker.get() : nullptr;
     return walker ? walker->capsule() : nullptr;
@@ -164,6 +177,7 @@ void CharacterDamage::applyRagdoll() {
     if (ai && capsule && capsule->entity().activeInHierarchy())
         for (auto& c : ai->colliders)
             if (engine::Collider* own = c.get()) physics.ignoreCollision(*own, *capsule);
+    keepPartsApart(physics, bodies);
     for (auto& b : bodies)
         if (engine::Rigidbody* body = b.get()) body->isKinematic = false;
     dropGun(ai);
@@ -330,13 +344,16 @@ void CharacterDamage::Die() {
         gatherColliders(*corpse, parts);
         for (engine::Collider* c : parts) world().physics().ignoreCollision(*c, *capsule);
     }
-    pushCorpse(*corpse);
+    std::vector<engine::Ref<engine::Rigidbody>> parts;
+    gatherBodies(*corpse, parts);
+    keepPartsApart(world().physics(), parts);
+    pushCorpse(parts);
     settleRemover(RemoveBodyComponent.get());
     engine::Entity* parent = entity().parent();
     (notParent && parent ? *parent : entity()).destroy();
 }
 
-void CharacterDamage::pushCorpse(engine::Entity& corpse) {
+void CharacterDamage::pushCorpse(const std::vector<engine::Ref<engine::Rigidbody>>& parts) {
     engine::Physics& physics = world().physics();
     physics.syncTransforms(); // the corpse was just posed
     engine::RaycastHit hit;
@@ -346,8 +363,6 @@ void CharacterDamage::pushCorpse(engine::Entity& corpse) {
             struck->addImpulse(attackDir2 * 10.0f);
             return;
         }
-    std::vector<engine::Ref<engine::Rigidbody>> parts;
-    gatherBodies(corpse, parts);
     engine::Random& rnd = world().random();
     const glm::vec3 at = myTransform->transform().position();
     for (auto& p : parts) {

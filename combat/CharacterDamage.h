@@ -110,7 +110,7 @@ private:
     void setUpLiving();
     void applyRagdoll();
     void dropGun(framework::AI* ai);
-    void pushCorpse(engine::Entity& corpse);
+    void pushCorpse(const std::vector<engine::Ref<engine::Rigidbody>>& parts);
     glm::vec3 fromBelowAttacker() const;
     void retaliate(framework::AI& ai, engine::Entity* attacker, bool isPlayer);
     void playDieSound();

@@ -64,6 +64,7 @@ void Entity::setParent(Entity* parent, bool keepWorldPosition) {
         self = world_->detachRoot(*this);
     }
     parent_ = parent;
+    transform_.markDirty();
     if (parent)
         parent->children_.push_back(std::move(self));
     else
