@@ -1,20 +1,15 @@
 // A Subway level in the middle of its fight: the level index 7 soldiers (five of them, two as
 // ragdolls) hunting and shooting the player, whose hit points do not run out, so the fight
 // lasts as long as the benchmark. Whole frames, engine and physics included.
-// The frame benchmark runs with the view's two per-frame rays in three settings: 0 both off,
-// 1 as shipped (the crosshair's ray; auto-fire switched off), 2 both on (the gun in hand put
-// away so that auto-fire casts its ray without changing the fight).
+// The frame benchmark's argument sets the view's two per-frame rays (ViewRays.h).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include "menus/autoshot.h"
-#include "menus/crosshaircolor.h"
+#include "bench/ViewRays.h"
 #include "platform/engine/World.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/SoldierAttack.h"
-#include "platform/framework/Weapon.h"
-#include "platform/framework/WeaponInventory.h"
 
 namespace {
 
@@ -39,23 +34,19 @@ int shotsFired(engine::World& w) {
     return shots;
 }
 
-void viewRays(engine::World& w, int setting) {
-    for (auto* c : w.findComponents<game::crosshaircolor>()) c->setEnabled(setting >= 1);
-    for (auto* a : w.findComponents<game::autoshot>()) {
-        a->setEnabled(setting >= 1);
-        a->autofire = setting >= 2;
-        if (setting >= 2)
-            if (framework::Weapon* gun = a->pw->current()) gun->owned = false;
-    }
-}
-
 void BM_SubwayFightFrame(benchmark::State& state) {
     auto w = subwayFight();
-    viewRays(*w, static_cast<int>(state.range(0)));
+    bench::setViewRays(*w, static_cast<int>(state.range(0)));
     for (auto _ : state) w->frame(kFrame);
     state.counters["soldier_shots"] = shotsFired(*w);
 }
-BENCHMARK(BM_SubwayFightFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SubwayFightFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // One minute of game time at 60 frames a second.
 void BM_SubwayFightMinute(benchmark::State& state) {

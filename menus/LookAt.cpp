@@ -19,7 +19,8 @@ namespace {
 void face(engine::Transform& tr, glm::vec3 dir) {
     if (glm::length(dir) < 1e-6f) return;
     dir = glm::normalize(dir);
-    const glm::vec3 up = std::abs(glm::dot(dir, glm::vec3(0, 1, 0))) > 0.9999f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const bool vertical = std::abs(glm::dot(dir, glm::vec3(0, 1, 0))) > 0.9999f;
+    const glm::vec3 up = vertical ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     tr.setRotation(glm::quatLookAtLH(dir, up));
 }
 } // namespace

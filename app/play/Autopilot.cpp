@@ -120,21 +120,18 @@ void Autopilot::act() {
     // A press that leads to another scene: nothing more to do here until it comes.
     if (awaitingScene_) {
         if (world_.sceneLoads() == *awaitingScene_ && now - awaitingSince_ < kSceneTimeout) return releaseControls();
-        const bool nothingCame = world_.sceneLoads() == *awaitingScene_;
+        const bool arrived = world_.sceneLoads() != *awaitingScene_;
         awaitingScene_.reset();
         if (finishing_) {
             finishing_ = false;
             road_.campaignFinished();
             // The level selection it came back to now offers the next campaign's buttons.
             levelScreen_ = !screen_.buttonsIn(road_.current().buttons).empty();
-            if (road_.done())
-                notify_("road", "both campaigns are finished: on to the team-deathmatch road",
-                        Json{{"road", "team deathmatch"}});
+            if (road_.done()) arena_ = Arena::ToMenu; // both campaigns won: on to the arena
         }
-        // The team-deathmatch button led nowhere: a build without the arena ends the road here.
-        if (nothingCame && std::exchange(teamDeathmatchPressed_, false)) {
+        if (!arrived && arena_ == Arena::ToMatch) menuRoadBlocked_ = true;
+        if (arrived && arena_ == Arena::Home) {
             finished_ = true;
-            notify_("road", "the arena did not come", Json{{"road", "team deathmatch"}});
             return releaseControls();
         }
     }
@@ -148,6 +145,7 @@ void Autopilot::act() {
         return;
     }
 
+    if (arena_ != Arena::Off && arena()) return;
     if (auto next = screen_.button("Next")) {
         releaseControls();
         if (!ready()) return;
@@ -169,7 +167,6 @@ void Autopilot::act() {
         leave();
         return;
     }
-    if (road_.done() && teamDeathmatchRoad()) return releaseControls();
     if ((levelScreen_ && levelSelection()) || (shopScreen_ && shop())) return releaseControls();
     if (screen_.button("Campaign")) {
         releaseControls();
@@ -191,17 +188,6 @@ void Autopilot::act() {
         return;
     }
     releaseControls();
-}
-
-// Back from the level selection to the main menu, then its team-deathmatch button.
-bool Autopilot::teamDeathmatchRoad() {
-    const char* press = levelScreen_ ? "Back" : screen_.button("Team Deathmatch") ? "Team Deathmatch" : nullptr;
-    if (!press) return false;
-    if (ready() && pressLabel(press)) {
-        teamDeathmatchPressed_ = !levelScreen_;
-        leave();
-    }
-    return true;
 }
 
 // A trial station's panel on screen: its gun is taken when it beats the one in hand.

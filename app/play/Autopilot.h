@@ -11,10 +11,12 @@
 // owns, picks the highest unlocked level of the campaign at hand (the Subway, then Urban City),
 // fights, presses Next after a win and Restart after a loss, and takes a weapon trial station's
 // gun where it beats the one in hand. A cutscene that stops the clock gets its continue
-// control. After the last level of both campaigns it goes back to the main menu and takes the
-// team-deathmatch road, which on a first run leads through the tutorial (TutorialRoad) and back
-// to the menu, and then on to the arena; it is done when that button leads nowhere. It reacts
-// after a short pause when the buttons on screen change, like a person reading the screen.
+// control. With the last level of both campaigns won it turns to the arena
+// (AutopilotArena.cpp): back to the main menu, the team-deathmatch road (on a first run it
+// leads through the tutorial, which TutorialRoad follows by its prompts, and back to the
+// menu), a whole match fought alongside the allied team, waiting out respawns and using a
+// health kit when low and owning one, then Home; it is done once the main menu is back. It reacts after a short pause when the
+// buttons on screen change, like a person reading the screen.
 //
 // Fighting: it turns to the nearest enemy in sight and fires once the crosshair is on it, walks
 // closer to enemies far away, and with nobody in sight turns round to look and then walks on,
@@ -46,13 +48,16 @@ public:
     Autopilot(engine::World& world, const PlayScreen& screen, Notify notify);
 
     void act();
-    // Its road is behind it: both campaigns, then the team-deathmatch road up to a button that
-    // led nowhere.
+    // Won the last level of both campaigns and played an arena match to its end.
     bool finished() const { return finished_; }
     const CampaignRoad& road() const { return road_; }
     bool tutorialPlayed() const { return tutorial_.played(); }
     int levelsWon() const { return road_.totalWon(); }
     int levelsLost() const { return road_.totalLost(); }
+    int matchesWon() const { return matchesWon_; }
+    int matchesLost() const { return matchesLost_; }
+    // "40 : 12", the player team's kills first; empty before a match ended.
+    const std::string& matchScore() const { return matchScore_; }
 
 private:
     struct Gun {
@@ -71,13 +76,15 @@ private:
     void wait(double seconds);
     void releaseControls();
     bool levelSelection();
-    bool teamDeathmatchRoad();
     void trialOffer();
     bool shop();
     void fight();
     bool aimAt(const SeenSoldier& s, float dt);
     void scan(float dt);
     std::optional<int> shownNumber(const char* textName) const;
+    // The arena road, once the campaigns are done; true when it took this frame.
+    bool arena();
+    void fightInArena();
 
     engine::World& world_;
     const PlayScreen& screen_;
@@ -98,9 +105,16 @@ private:
     // The campaigns
     CampaignRoad road_;
     bool finishing_ = false; // pressed Next on the last level of the campaign at hand
-    bool teamDeathmatchPressed_ = false; // the last press that leaves was the team-deathmatch button
-    bool finished_ = false;
     TutorialRoad tutorial_;
+
+    // The arena
+    enum class Arena { Off, ToMenu, ToMatch, Match, Home };
+    Arena arena_ = Arena::Off;
+    bool menuRoadBlocked_ = false; // the main menu's road led nowhere: take the level selection's
+    int matchesWon_ = 0, matchesLost_ = 0;
+    std::string matchScore_;
+    bool respawning_ = false;
+    bool finished_ = false;
 
     // The shop visit
     Shop shop_ = Shop::Survey;

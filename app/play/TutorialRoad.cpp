@@ -52,7 +52,8 @@ void TutorialRoad::begin() {
     nextSwitch_ = 0;
     sensitivity_ = 1;
     if (framework::FPSPlayer* p = framework::FPSPlayer::instance.get())
-        if (auto* look = p->entity().get<framework::MouseLook>(); look && look->sensitivity > 0) sensitivity_ = look->sensitivity;
+        if (auto* look = p->entity().get<framework::MouseLook>(); look && look->sensitivity > 0)
+            sensitivity_ = look->sensitivity;
 }
 
 void TutorialRoad::turnTo(float target, float dt, float& err) {
