@@ -66,6 +66,12 @@ void WeaponInventory::selectWeapon(int n) {
     if (!w || !w->owned) return;
     if (switch_) stopSequence(switch_);
     switching_ = false;
+    // Hidden (a cutscene has the camera), there is nothing to see of a switch: it is done at once.
+    if (!entity().activeInHierarchy()) {
+        currentWeapon = n;
+        show(n);
+        return;
+    }
     switch_ = startSequence(switchTo(n));
 }
 
