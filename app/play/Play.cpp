@@ -105,9 +105,13 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 
     std::string stop;
     double frozenSince = -1;
+    const std::uint64_t refusals = world.sceneRefusals();
     while (stop.empty()) {
         const engine::Clock& clock = world.clock();
-        if (pilot.finished()) stop = "the Subway campaign is finished";
+        // The game asked for a scene it cannot enter: nothing the player does gets past that.
+        if (world.sceneRefusals() != refusals)
+            stop = fmt::format("scene \"{}\" could not be entered", world.lastSceneRefusal().scene);
+        else if (pilot.finished()) stop = "the Subway campaign is finished";
         else if (!o.until.empty() && world.sceneName() == o.until) stop = fmt::format("reached scene \"{}\"", o.until);
         else if (clock.time() + engine::kTimeEpsilon >= o.seconds) stop = fmt::format("the time limit of {} s", o.seconds);
         else if (world.quitRequested()) stop = "the game quit";
@@ -152,8 +156,23 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                    {"logWarnings", timeline.warnings()}});
     trace.endFrame();
     out.flush();
-    if (trace.failed()) return fail(fmt::format("the trace \"{}\" could not be written in full", o.trace.string()));
-    return 0;
+    int rc = 0;
+    if (world.sceneRefusals() != refusals) {
+        const auto& refused = world.lastSceneRefusal();
+        std::string why = fmt::format("the game asked for scene \"{}\", which cannot be entered:", refused.scene);
+        for (const auto& e : refused.errors) why += "\n  " + e;
+        rc = fail(why);
+    }
+    // What the last frames changed is written now; whatever still cannot be is lost with the game.
+    engine::Settings& settings = world.settings();
+    settings.commitDurable();
+    if (settings.dirtyCount() > 0)
+        rc = fail(fmt::format("{} changed progress value{} could not be saved to \"{}\" ({}); the store keeps what "
+                              "it held before",
+                              settings.dirtyCount(), settings.dirtyCount() == 1 ? "" : "s", settings.file().string(),
+                              settings.commitError().empty() ? "the last write failed" : settings.commitError()));
+    if (trace.failed()) rc = fail(fmt::format("the trace \"{}\" could not be written in full", o.trace.string()));
+    return rc;
 }
 
 } // namespace app

@@ -5,6 +5,8 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/SceneLibrary.h"
 
+#include <fmt/format.h>
+
 namespace engine {
 
 struct World::RunningSequence {
@@ -422,6 +424,7 @@ std::size_t World::runningSequences() const {
 void World::loadScene(std::string_view name) {
     if (!scenes_->has(name)) {
         log_.errorf("Scene \"{}\" is not in this build; staying in \"{}\"", name, sceneName_);
+        refuseScene(name, {fmt::format("no scene \"{}\" in the manifest", name)});
         return;
     }
     pendingScene_ = std::string(name);
@@ -430,6 +433,7 @@ void World::loadScene(std::string_view name) {
 void World::loadSceneInBackground(std::string_view name) {
     if (!scenes_->has(name)) {
         log_.errorf("Scene \"{}\" is not in this build; staying in \"{}\"", name, sceneName_);
+        refuseScene(name, {fmt::format("no scene \"{}\" in the manifest", name)});
         return;
     }
     if (background_.valid()) return; // one background load at a time, as a device would
@@ -439,27 +443,37 @@ void World::loadSceneInBackground(std::string_view name) {
 }
 
 void World::applySceneChange() {
-    std::shared_ptr<const SceneDef> def;
+    SceneRead r;
     std::string name;
     if (background_.valid()) {
         // Waiting here keeps runs repeatable: the switch is always on the frame after the request.
-        SceneRead r = background_.get();
-        for (auto& e : r.errors) log_.error(e.text());
-        def = std::move(r.def);
+        r = background_.get();
         name = backgroundName_;
         pendingScene_.reset();
     } else if (pendingScene_) {
         name = *pendingScene_;
         pendingScene_.reset();
-        def = scenes_->read(name);
+        r = scenes_->readScene(name);
     } else {
         return;
     }
+    std::shared_ptr<const SceneDef> def = std::move(r.def);
     if (!def) {
+        std::vector<std::string> errors;
+        for (auto& e : r.errors) {
+            log_.error(e.text());
+            errors.push_back(e.text());
+        }
         log_.errorf("Scene \"{}\" has errors and was not entered; staying in \"{}\"", name, sceneName_);
+        refuseScene(name, std::move(errors));
         return;
     }
     switchTo(std::move(def));
+}
+
+void World::refuseScene(std::string_view name, std::vector<std::string> errors) {
+    ++sceneRefusals_;
+    lastRefusal_ = SceneRefusal{std::string(name), std::move(errors)};
 }
 
 void World::switchTo(std::shared_ptr<const SceneDef> def) {

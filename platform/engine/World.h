@@ -167,6 +167,14 @@ public:
     const std::string& sceneName() const { return sceneName_; }
     bool sceneChangePending() const { return pendingScene_.has_value() || background_.valid(); }
     std::uint64_t sceneLoads() const { return sceneLoads_; }
+    // Scene changes refused (a name the build lacks, a scene file with errors), and the last one:
+    // the scene and its errors, one "file: place: reason" line each.
+    struct SceneRefusal {
+        std::string scene;
+        std::vector<std::string> errors;
+    };
+    std::uint64_t sceneRefusals() const { return sceneRefusals_; }
+    const SceneRefusal& lastSceneRefusal() const { return lastRefusal_; }
 
     // ---- application
     void setPaused(bool paused);
@@ -214,6 +222,7 @@ private:
     struct RunningSequence;
     void resume(RunningSequence& r, Component& owner);
     void applySceneChange();
+    void refuseScene(std::string_view name, std::vector<std::string> errors);
     void switchTo(std::shared_ptr<const SceneDef> def);
     void startPending();
     void runSequences();
@@ -252,6 +261,8 @@ private:
     std::string sceneName_;
     std::shared_ptr<const SceneDef> sceneDef_;
     std::uint64_t sceneLoads_ = 0;
+    std::uint64_t sceneRefusals_ = 0;
+    SceneRefusal lastRefusal_;
     bool inFrame_ = false;
     bool paused_ = false;
     bool quit_ = false;

@@ -1,6 +1,8 @@
 #include "app/play/Play.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -152,6 +154,112 @@ TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
     EXPECT_EQ(shown, lines) << out_;
     EXPECT_TRUE(printed("analytics event \"subway\" subway_Start=\"0\"")) << out_;
     EXPECT_TRUE(printed("analytics event \"Paid_ad_Impression\" value=0.001 currency=\"US\"")) << out_;
+}
+
+// Files of this process cannot grow past `bytes` while it lives, as on a nearly full disk: a write
+// beyond fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldSignal_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(PlayTest, ProgressThatCannotBeWrittenIsSaidAndTheGameEndsWithAnError) {
+    struct Case {
+        const char* name;
+        rlim_t limit; // 0: none
+        int rc;
+    };
+    // 40 kB holds the store's shared-memory index (32 kB) and a few commits of its journal.
+    const Case cases[] = {{"room for everything", 0, 0}, {"the disk fills up during the first level", 40 * 1024, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(options_.game.dataDir);
+        options_.seconds = 90;
+        int rc = 0;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit) {
+                limit.emplace(c.limit);
+                ASSERT_TRUE(limit->ok());
+            }
+            rc = run();
+        }
+        EXPECT_EQ(rc, c.rc) << err_;
+        const bool full = c.limit != 0;
+        EXPECT_EQ(printed("progress not saved: "), full) << out_;
+        EXPECT_EQ(err_.find("could not be saved to") != std::string::npos, full) << err_;
+        EXPECT_TRUE(printed("stopped: the time limit of 90 s")) << "the game went on in memory\n" << out_;
+        EXPECT_TRUE(printed("won Subway level 2")) << out_;
+        // What was written before the disk filled is still there.
+        EXPECT_GE(stored("TotalEarning", 0), 500);
+    }
+}
+
+TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        int rc;
+        std::vector<std::string> printed, errors;
+    };
+    const fs::path db = options_.game.dataDir / "progress.db";
+    const fs::path scenes = dir_ / "scenes";
+    const Case cases[] = {
+        {"a store that cannot be read is replaced",
+         [&] {
+             fs::create_directories(options_.game.dataDir);
+             std::ofstream(db) << std::string(4096, 'x');
+             options_.until = "MainMenu";
+         },
+         0,
+         {"progress store replaced: \"" + db.string() + "\" could not be used as it was (it is not an SQLite database); "
+                                                          "moved it aside to \"" + db.string() + ".corrupt-1\"",
+          "game log   0 errors, 1 warning"},
+         {}},
+        {"a broken copy of a scene stops the game when it is asked for",
+         [&] {
+             fs::copy(FPS_SOURCE_DIR "/scenes", scenes, fs::copy_options::recursive);
+             std::ifstream in(scenes / "subway.json");
+             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             const auto at = text.find("\"KillSound\"");
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, 11, "\"KillSounds\"");
+             std::ofstream(scenes / "subway.json", std::ios::trunc) << text;
+             options_.game.scenesDir = scenes;
+         },
+         1,
+         {"stopped: scene \"Subway\" could not be entered"},
+         {"the game asked for scene \"Subway\", which cannot be entered:\n  subway.json: /entities/",
+          "SUBWAYController has no field \"KillSounds\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options_ = PlayOptions{};
+        SetUpOptions();
+        fs::remove_all(options_.game.dataDir);
+        fs::remove_all(scenes);
+        ASSERT_NO_FATAL_FAILURE(c.prepare());
+        EXPECT_EQ(run(), c.rc) << err_;
+        for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
+        for (const auto& s : c.errors) EXPECT_NE(err_.find(s), std::string::npos) << s << "\n" << err_;
+        EXPECT_FALSE(printed("stopped: the time limit")) << out_;
+    }
 }
 
 TEST(PlayOptions, AdFillSettings) {
