@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app/Game.h"
+#include "app/StoreLock.h"
 #include "app/play/Play.h"
 #include "app/scenario/ScenarioRunner.h"
 #include "platform/engine/Log.h"
@@ -49,8 +51,12 @@ void addScenes(CLI::App& cmd, Options& o) {
     cmd.add_option("--scenes", o.scenes, "Folder holding the scene manifest")->capture_default_str();
 }
 
+// An empty folder name is a mistake (an unset variable, say), never a wish for the default.
+const CLI::Validator kNotEmpty([](std::string& v) -> std::string { return v.empty() ? "the folder name is empty" : ""; },
+                               "DIR");
+
 void addCommon(CLI::App& cmd, Options& o, const char* dataHelp) {
-    cmd.add_option("--data-dir", o.dataDir, dataHelp);
+    cmd.add_option("--data-dir", o.dataDir, dataHelp)->check(kNotEmpty);
     cmd.add_option("--seed", o.seed, "Seed of the random source")->capture_default_str();
     cmd.add_option("--fps", o.fps, "Frames per second of unscaled time")->check(kAtLeastOne)->capture_default_str();
     addScenes(cmd, o);
@@ -119,7 +125,9 @@ int check(const Options& o) {
 
 int run(const Options& o, const std::vector<std::string>& files) {
     std::string why;
-    if (!o.dataDir.empty() && !prepareDataDir(o.dataDir, why)) {
+    // A folder's store belongs to one game at a time, a script's as much as a played one.
+    std::optional<StoreLock> lock;
+    if (!o.dataDir.empty() && (!prepareDataDir(o.dataDir, why) || !(lock = StoreLock::acquire(o.dataDir, why)))) {
         std::cerr << "fpsgame: " << why << '\n';
         return 2;
     }

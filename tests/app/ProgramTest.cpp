@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "app/StoreLock.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -34,14 +40,16 @@ protected:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         int rc = runProgram(static_cast<int>(argv.size()), argv.data());
         out_ = ::testing::internal::GetCapturedStdout();
+        err_ = ::testing::internal::GetCapturedStderr();
         return rc;
     }
     std::string scenes() const { return (dir_ / "scenes").string(); }
 
     fs::path dir_;
-    std::string out_;
+    std::string out_, err_;
 };
 
 TEST_F(ProgramTest, CheckPrintsEveryErrorWithItsFileAndPlace) {
@@ -101,6 +109,58 @@ TEST_F(ProgramTest, AnUnusableDataFolderStopsBeforeAnythingStarts) {
     write("s.scn", "boot\n");
     EXPECT_NE(program({"run", "--scenes", scenes(), "--data-dir", bad, (dir_ / "s.scn").string()}), 0);
     EXPECT_EQ(out_, "");
+}
+
+TEST_F(ProgramTest, AScriptOnADataFolderIsOneGameOnItLikeAnyOther) {
+    const fs::path data = dir_ / "data";
+    write("reset.scn", "store int TotalEarning 0\n");
+    const std::string script = (dir_ / "reset.scn").string();
+    const auto cash = [&] {
+        engine::Log log;
+        engine::Settings s(log);
+        EXPECT_TRUE(s.open(data / "progress.db"));
+        return s.getInt("TotalEarning", -1);
+    };
+    {
+        fs::create_directories(data);
+        engine::Log log;
+        engine::Settings s(log);
+        ASSERT_TRUE(s.open(data / "progress.db"));
+        s.setInt("TotalEarning", 700);
+    }
+    std::optional<StoreLock> held;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool lockHeld;
+        int rc;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"run while a game holds the folder", {"run", "--data-dir", data.string(), script}, true, 2,
+         "is in use by another fpsgame"},
+        {"run with an empty folder name", {"run", "--data-dir", "", script}, false, 2, "the folder name is empty"},
+        {"play with an empty folder name", {"play", "--data-dir", "", "--seconds", "1"}, false, 2,
+         "the folder name is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        if (c.lockHeld) {
+            held = StoreLock::acquire(data, why);
+            ASSERT_TRUE(held) << why;
+        }
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--scenes", scenes()});
+        EXPECT_EQ(program(args), c.rc);
+        EXPECT_NE(err_.find(c.error), std::string::npos) << err_;
+        EXPECT_EQ(out_, "") << "nothing ran";
+        held.reset();
+        EXPECT_EQ(cash(), 700) << "the store is as it was";
+    }
+    // Once the folder is free the script runs on it.
+    EXPECT_EQ(program({"run", "--scenes", scenes(), "--data-dir", data.string(), script}), 0) << err_;
+    EXPECT_EQ(cash(), 0);
 }
 
 } // namespace

@@ -342,6 +342,16 @@ TEST_F(PlayTest, TheLockKeepsASecondGameOffUntilTheFirstLetsGo) {
     EXPECT_TRUE(StoreLock::acquire(dir_, why)) << "released with the first";
     EXPECT_FALSE(StoreLock::acquire(dir_ / "missing", why));
     EXPECT_NE(why.find("cannot make the lock file"), std::string::npos) << why;
+
+    // A lock file that points elsewhere is refused, and what it points at keeps its bytes.
+    const fs::path linked = dir_ / "linked";
+    fs::create_directories(linked);
+    std::ofstream(dir_ / "precious.txt") << "keep me";
+    fs::create_symlink(dir_ / "precious.txt", linked / StoreLock::kFileName);
+    EXPECT_FALSE(StoreLock::acquire(linked, why));
+    EXPECT_NE(why.find("is a symbolic link"), std::string::npos) << why;
+    std::ifstream in(dir_ / "precious.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
 }
 
 TEST_F(PlayTest, TheProgramExplainsItselfAndRefusesBadOptions) {
