@@ -8,6 +8,7 @@
 
 #include "ads/AdManager.h"
 #include "platform/engine/World.h"
+#include "progress/Cash.h"
 #include "progress/Gamemanager.h"
 
 namespace game {
@@ -58,11 +59,6 @@ const std::array<GunFlag, WeaponSelection::kGuns> kGunFlags{GAME_GUN_FLAG(UMP), 
 
 constexpr int kFreeCash = 500;
 
-// Cash kept within a 32-bit store value: a sum past the top must not wrap round to a debt.
-int cashAfter(int cash, long long change) {
-    const long long v = static_cast<long long>(cash) + change;
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
-}
 } // namespace
 
 WeaponAttributes& WeaponSelection::gun(int k) {

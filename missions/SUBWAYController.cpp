@@ -10,6 +10,7 @@
 #include "platform/framework/PlayerWalker.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
+#include "progress/Cash.h"
 #include "progress/Gamemanager.h"
 
 namespace game {
@@ -248,7 +249,7 @@ void SUBWAYController::ResetStreak() { consecutivekills = 0; }
 
 void SUBWAYController::LevelCompleteDisplay() {
     Gamemanager& gm = *Gamemanager::instance;
-    gm.TotalEarning(gm.TotalEarning() + kLevelReward);
+    gm.TotalEarning(cashAfter(gm.TotalEarning(), kLevelReward));
     show(LevelCompletePatti, true);
     callLater(&SUBWAYController::complete, 4.0f);
 }
