@@ -7,6 +7,7 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/engine/SceneLibrary.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {
@@ -63,7 +64,14 @@ Game::~Game() = default;
 bool Game::boot(std::string& why) {
     const std::string& startup = world_->scenes().startupScene();
     if (startup.empty()) {
+        // Say what is wrong with the manifest itself when that is why.
+        engine::Log log;
+        engine::SceneLibrary lib(log);
         why = "the scene manifest names no start-up scene";
+        if (!lib.loadManifest(options_.scenesDir)) {
+            why = "the scene manifest cannot be used:";
+            for (const auto& l : log.lines()) why += "\n  " + l.text;
+        }
         return false;
     }
     booted_ = true;

@@ -13,11 +13,10 @@
 #include <fmt/format.h>
 
 #include "app/Game.h"
+#include "app/SceneChecker.h"
 #include "app/StoreLock.h"
 #include "app/play/Play.h"
 #include "app/scenario/ScenarioRunner.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/SceneLibrary.h"
 
 namespace app {
 namespace {
@@ -101,28 +100,6 @@ int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill
     return play(p, std::cout, std::cerr);
 }
 
-int check(const Options& o) {
-    engine::Log log;
-    engine::SceneLibrary lib(log);
-    std::size_t errors = 0;
-    if (!lib.loadManifest(o.scenes)) {
-        for (const auto& l : log.lines())
-            if (l.level == engine::LogLevel::Error) {
-                std::cout << l.text << '\n';
-                ++errors;
-            }
-    }
-    const auto names = lib.sceneNames();
-    for (const auto& name : names) {
-        engine::SceneRead r = lib.readScene(name);
-        for (const auto& e : r.errors) std::cout << e.text() << '\n';
-        errors += r.errors.size();
-    }
-    std::cout << fmt::format("{} scene{} checked, {} error{}\n", names.size(), names.size() == 1 ? "" : "s", errors,
-                             errors == 1 ? "" : "s");
-    return errors ? 1 : 0;
-}
-
 int run(const Options& o, const std::vector<std::string>& files) {
     std::string why;
     // A folder's store belongs to one game at a time, a script's as much as a played one.
@@ -183,7 +160,7 @@ int runProgram(int argc, char** argv) {
         return playCommand(opts, playOpts, adFill);
     }
     if (runCmd->parsed()) return run(opts, files);
-    return check(opts);
+    return checkScenes(opts.scenes, std::cout);
 }
 
 } // namespace app

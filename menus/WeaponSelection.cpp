@@ -8,6 +8,7 @@
 
 #include "ads/AdManager.h"
 #include "platform/engine/World.h"
+#include "platform/engine/SceneCheck.h"
 #include "progress/Cash.h"
 #include "progress/Gamemanager.h"
 
@@ -41,6 +42,14 @@ ENGINE_COMPONENT(WeaponSelection) {
     t.op("FreeCoins", &WeaponSelection::FreeCoins);
     t.op("adinter", &WeaponSelection::adinter);
 }
+
+// A negative price would pay the player for taking the gun.
+[[maybe_unused]] static const bool gunsChecked = engine::SceneCheck::add<WeaponSelection>(
+    [](const WeaponSelection& c, std::vector<std::string>& problems) {
+        for (std::size_t k = 0; k < c.Weaponattributes.size(); ++k)
+            if (c.Weaponattributes[k].price < 0)
+                problems.push_back(fmt::format("Weaponattributes[{}].price: {} is negative", k, c.Weaponattributes[k].price));
+    });
 
 namespace {
 // The owned flag of each position of the gun list.

@@ -1,5 +1,7 @@
 #include "missions/SUBWAYController.h"
 
+#include <fmt/format.h>
+
 #include "ads/AdManager.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Rigidbody.h"
@@ -10,6 +12,7 @@
 #include "platform/framework/PlayerWalker.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
+#include "platform/engine/SceneCheck.h"
 #include "progress/Cash.h"
 #include "progress/Gamemanager.h"
 
@@ -83,6 +86,14 @@ ENGINE_COMPONENT(SUBWAYController) {
     t.op("lvl10cutscene", &C::lvl10cutscene);
     t.op("cutscenelevel10", &C::cutscenelevel10);
 }
+
+// Every level of the campaign needs its record: a short list would stop the game at that level.
+[[maybe_unused]] static const bool levelsChecked = engine::SceneCheck::add<SUBWAYController>(
+    [](const SUBWAYController& c, std::vector<std::string>& problems) {
+        if (c.levels.size() < static_cast<std::size_t>(SUBWAYController::kLevelCount))
+            problems.push_back(fmt::format("levels: {} level{}, the campaign has {}", c.levels.size(),
+                                           c.levels.size() == 1 ? "" : "s", SUBWAYController::kLevelCount));
+    });
 
 namespace {
 void show(const engine::Ref<engine::Entity>& e, bool on) { e->setActive(on); }

@@ -76,6 +76,10 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         for (const auto& l : world.log().lines()) err << l.text << '\n';
         return fail(fmt::format("the store in \"{}\" cannot be used", o.game.dataDir.string()));
     }
+    if (world.scenes().startupScene().empty()) {
+        game.boot(why); // only says why it cannot
+        return fail(why);
+    }
     if (!o.until.empty() && !world.scenes().has(o.until)) return fail(fmt::format("--until: no scene \"{}\" in the manifest", o.until));
     // The lines go to the game log in the data folder; only the last ones are kept in memory.
     world.log().setMaxLines(1000);

@@ -4,11 +4,14 @@
 
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "app/StoreLock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -161,6 +164,67 @@ TEST_F(ProgramTest, AScriptOnADataFolderIsOneGameOnItLikeAnyOther) {
     // Once the folder is free the script runs on it.
     EXPECT_EQ(program({"run", "--scenes", scenes(), "--data-dir", data.string(), script}), 0) << err_;
     EXPECT_EQ(cash(), 0);
+}
+
+// The shipped scenes, copied, with one component's fields changed.
+void copyScenesWith(const fs::path& to, const std::string& file, const std::string& type,
+                    const std::function<void(nlohmann::json&)>& change) {
+    fs::copy(FPS_SOURCE_DIR "/scenes", to, fs::copy_options::recursive);
+    std::ifstream in(to / file);
+    nlohmann::json scene = nlohmann::json::parse(in);
+    std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& e) {
+        if (e.contains("components"))
+            for (auto& c : e["components"])
+                if (c["type"] == type) change(c["fields"]);
+        if (e.contains("children"))
+            for (auto& child : e["children"]) walk(child);
+    };
+    for (auto& e : scene["entities"]) walk(e);
+    std::ofstream(to / file, std::ios::trunc) << scene.dump(1);
+}
+
+TEST_F(ProgramTest, CheckFindsSceneDataTheGameCannotPlay) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* type;
+        std::function<void(nlohmann::json&)> change;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"a campaign of three levels", "subway.json", "SUBWAYController",
+         [](nlohmann::json& f) { f["levels"].erase(f["levels"].begin() + 3, f["levels"].end()); },
+         "subway.json: SUBWAYController on \"SUBWAYController\": levels: 3 levels, the campaign has 10\n"},
+        {"a gun that pays to take", "gunselection.json", "WeaponSelection",
+         [](nlohmann::json& f) { f["Weaponattributes"][2]["price"] = -5; },
+         "gunselection.json: WeaponSelection on \"Shop\": Weaponattributes[2].price: -5 is negative\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path copy = dir_ / "copy";
+        fs::remove_all(copy);
+        copyScenesWith(copy, c.file, c.type, c.change);
+        EXPECT_EQ(program({"check", "--scenes", copy.string()}), 1);
+        EXPECT_NE(out_.find(c.printed), std::string::npos) << out_;
+        EXPECT_NE(out_.find(", 1 error\n"), std::string::npos) << out_;
+    }
+}
+
+TEST_F(ProgramTest, AMissingManifestIsNamedAsSuch) {
+    write("s.scn", "boot\n");
+    const std::string none = (dir_ / "none").string(), data = (dir_ / "data").string();
+    const std::vector<std::string> commands[] = {
+        {"play", "--scenes", none, "--data-dir", data},
+        {"run", "--scenes", none, (dir_ / "s.scn").string()},
+        {"check", "--scenes", none},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        EXPECT_NE(program(args), 0);
+        const std::string said = out_ + err_;
+        EXPECT_NE(said.find(none + "/manifest.json: cannot be read"), std::string::npos) << said;
+        EXPECT_EQ(said.find("no start-up scene"), std::string::npos) << said;
+    }
 }
 
 } // namespace
