@@ -7,6 +7,7 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "ads/BuildSettings.h"
 #include "platform/engine/SceneLibrary.h"
 #include "platform/sdk/Sdks.h"
 
@@ -32,6 +33,7 @@ Game::Game(const GameOptions& options)
     w.wallClock = wallClock_;
     world_ = std::make_unique<engine::World>(std::move(w));
     if (!options_.dataDir.empty()) openLogFile();
+    if (!options_.buildSettings.empty()) game::BuildSettings::use(*world_, options_.buildSettings);
     // The simulated services start as scripts are written for, whatever the SDKs' own defaults.
     sdk::Behaviour& b = sdk::of(*world_).behaviour();
     b.fill.fill(true);

@@ -71,8 +71,6 @@ struct WorldOptions {
     std::uint64_t seed = 1;
     std::shared_ptr<WallClock> wallClock; // default: simulated
     double fixedStep = 0.02;
-    // The build's settings file (ad unit ids, SDK key, store and privacy links), read by the game.
-    std::filesystem::path buildSettings = FPS_SOURCE_DIR "/config/build-settings.json";
 };
 
 class World {

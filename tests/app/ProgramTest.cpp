@@ -142,9 +142,9 @@ TEST_F(ProgramTest, AScriptOnADataFolderIsOneGameOnItLikeAnyOther) {
     const Case cases[] = {
         {"run while a game holds the folder", {"run", "--data-dir", data.string(), script}, true, 2,
          "is in use by another fpsgame"},
-        {"run with an empty folder name", {"run", "--data-dir", "", script}, false, 2, "the folder name is empty"},
+        {"run with an empty folder name", {"run", "--data-dir", "", script}, false, 2, "the name is empty"},
         {"play with an empty folder name", {"play", "--data-dir", "", "--seconds", "1"}, false, 2,
-         "the folder name is empty"},
+         "the name is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

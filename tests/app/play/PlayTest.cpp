@@ -35,6 +35,7 @@ protected:
     }
     void SetUpOptions() {
         options_.game.scenesDir = FPS_SOURCE_DIR "/scenes";
+        options_.game.buildSettings = FPS_SOURCE_DIR "/config/build-settings.json";
         options_.game.dataDir = dir_ / "data";
     }
     void TearDown() override { fs::remove_all(dir_); }
