@@ -1,9 +1,9 @@
 #include "combat/CharacterDamage.h"
 
 #include "combat/WaveSpawner.h"
-#include "missions/MissionLink.h"
 #include "missions/SUBWAYController.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/World.h"
 #include "platform/framework/AI.h"
 #include "platform/framework/ArrowObject.h"
@@ -209,7 +209,8 @@ void CharacterDamage::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 a
     if (hitPoints > 0) return;
 
     onDie.invoke();
-    if (!isExplosion && isPlayer && liveInstance("GameController") && (!ai || ai->factionNum != 1)) effect();
+    const bool arena = engine::Registry::global().liveInstance("GameController") != nullptr;
+    if (!isExplosion && isPlayer && arena && (!ai || ai->factionNum != 1)) effect();
     if (ai)
         if (engine::AudioSource* voice = ai->vocalFx.get()) voice->Stop();
     const float draw = world().random().value();
@@ -372,8 +373,8 @@ void CharacterDamage::effect() {
         s->ShowMultipleKill();
         log().info("aa");
     }
-    if (callInstance("GameController", "ShowMultipleKill")) log().info("aa");
-    if (callInstance("UrbanCityController", "ShowMultipleKill")) log().info("aa");
+    if (engine::Registry::global().callInstance("GameController", "ShowMultipleKill")) log().info("aa");
+    if (engine::Registry::global().callInstance("UrbanCityController", "ShowMultipleKill")) log().info("aa");
 }
 
 void CharacterDamage::Enemydead() {

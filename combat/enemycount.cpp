@@ -1,6 +1,6 @@
 #include "combat/enemycount.h"
 
-#include "missions/MissionLink.h"
+#include "platform/engine/Registry.h"
 
 namespace game {
 
@@ -14,7 +14,7 @@ void enemycount::enemyDead() { ++Enemycount; }
 void enemycount::onUpdate() {
     if (reported_ || Enemycount < kKillsToComplete) return;
     reported_ = true;
-    callInstance("UrbanCityController", "LevelCompleteDisplay");
+    engine::Registry::global().callInstance("UrbanCityController", "LevelCompleteDisplay");
 }
 
 } // namespace game

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "missions/MissionFlow.h"
 #include "missions/PlayerAttribute.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Component.h"
@@ -29,11 +30,20 @@ class WeaponInventory;
 
 namespace game {
 
-class SUBWAYController : public engine::Component {
+class SUBWAYController : public MissionFlow<SUBWAYController> {
 public:
     static engine::InstanceSlot<SUBWAYController> instance;
-    static constexpr int kLevelCount = 10;
-    static constexpr int kLevelReward = 500;
+    static constexpr MissionRules rules{
+        .levels = MissionLevels::Subway,
+        .startLevelHidesAds = true,
+        .startLevelHud = 3,
+        .streaks = StreakTable::Campaign,
+        .resetStreakHidesBadge = false,
+        .completeOverlay = OverlayRule::Never,
+        .failedOverlay = OverlayRule::WithNetwork,
+        .nextOverlay = OverlayRule::Always,
+        .leaveOverlay = OverlayRule::WithNetwork,
+    };
 
     std::vector<PlayerAttribute> levels;
     engine::Ref<engine::Text> TotalCoins;
@@ -68,48 +78,16 @@ public:
     std::vector<std::string> KillSound;
     int consecutivekills = 0;
 
-    void GunUnLock();
-    void StartLevel();
-    void ShowMultipleKill();
-    void ResetStreak();
-    void LevelCompleteDisplay();
-    void complete();
-    void levelfailed();
-    void failed();
-    void Next();
-    void Restart();
-    void Home();
-    void TmePause();
-    void TmeResume();
-    void timeResume();
-    void ShowMrec();
-    void HideMrec();
-    void showBanner();
-    void HideBanner();
-    void fade();
     // The intro cutscenes of level indices 8 and 9 (delayed calls only).
     void lvl9cutscene();
     void cutscene();
     void lvl10cutscene();
     void cutscenelevel10();
 
-    void onCreate() override;
     void onStart() override;
 
-private:
-    engine::Sequence reset();
-    engine::Sequence restart();
-    engine::Sequence home();
-    int selectedLevel() const;
-    const PlayerAttribute& currentLevel() const;
-    void placePlayer(float yaw);
+    // The per-level set-up StartLevel ends with.
     void levelSetup();
-    void showHud();
-    void announce(int badge, const char* caption, int sound);
-    void spawnOverlay();
-    void reloadScene();
-
-    engine::SequenceHandle reset_;
 };
 
 } // namespace game

@@ -41,6 +41,20 @@ const char* argKindName(ArgKind k) {
     return "?";
 }
 
+Component* Registry::liveInstance(std::string_view typeName) const {
+    const TypeInfo* t = find(typeName);
+    return t && t->instance ? t->instance() : nullptr;
+}
+
+bool Registry::callInstance(std::string_view typeName, std::string_view op) const {
+    Component* c = liveInstance(typeName);
+    if (!c) return false;
+    const OpInfo* o = c->typeInfo().op(op);
+    if (!o || o->arg != ArgKind::None) return false;
+    o->invoke(c->typeInfo().self(c), Value{});
+    return true;
+}
+
 const RecordInfo* TypeDesc::record() const { return Registry::global().findRecord(target); }
 
 std::string TypeDesc::describe() const {

@@ -272,6 +272,13 @@ public:
     const RecordInfo* findRecord(std::type_index type) const;
     const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
 
+    // The live component in the class-wide instance slot of the type registered under that
+    // name, or nullptr (no such type, no slot, or an empty slot).
+    Component* liveInstance(std::string_view typeName) const;
+    // Calls an operation without argument of that type's live instance, if there is one; false
+    // when there was nothing to call.
+    bool callInstance(std::string_view typeName, std::string_view op) const;
+
     template <class C>
     bool addComponent(std::string name, void (*reflect)(TypeBuilder<C>&)) {
         auto info = std::make_unique<TypeInfo>();

@@ -720,41 +720,63 @@ std::size_t pathBytes(const EntityDef& d, std::size_t prefix) {
 
 bool SceneLibrary::loadManifest(const std::filesystem::path& dir) {
     dir_ = dir;
-    std::string file = (dir / "manifest.json").string(), text, why;
+    startup_.clear();
+    scenes_.clear();
+    templateFiles_.clear();
     std::vector<SceneError> errors;
-    json j;
-    if (!readFile(dir / "manifest.json", text, why)) errors.push_back({file, "", why});
-    else if (parseJson(text, file, j, errors)) {
-        auto fileName = [&](const json& v, const std::string& loc, std::string& out) {
-            std::filesystem::path p = v.is_string() ? v.get<std::string>() : "";
-            bool bad = p.empty() || p.is_absolute();
-            for (auto& part : p) bad |= part == "..";
-            if (bad) {
-                errors.push_back({file, loc, "expected a file name inside the scenes folder"});
-                return false;
-            }
-            out = p.string();
-            return true;
-        };
-        if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_object())
-            errors.push_back({file, "", "expected an object with \"scenes\""});
-        else {
-            for (auto& [name, v] : j["scenes"].items()) {
-                std::string f;
-                if (fileName(v, "/scenes/" + name, f)) scenes_[name] = f;
-            }
-            if (j.contains("templates") && j["templates"].is_object())
-                for (auto& [name, v] : j["templates"].items()) {
-                    std::string f;
-                    if (fileName(v, "/templates/" + name, f)) templateFiles_[name] = f;
-                }
-            if (j.contains("startup") && j["startup"].is_string()) startup_ = j["startup"].get<std::string>();
-            if (!startup_.empty() && !scenes_.count(startup_))
-                errors.push_back({file, "/startup", "the start-up scene \"" + startup_ + "\" is not listed"});
-        }
-    }
+    const bool read = readManifest(dir, 0, errors);
+    if (read && !startup_.empty() && !scenes_.count(startup_))
+        errors.push_back({(dir / "manifest.json").string(), "/startup",
+                          "the start-up scene \"" + startup_ + "\" is not listed"});
     for (auto& e : errors) log_.error(e.text());
     return errors.empty();
+}
+
+bool SceneLibrary::readManifest(const std::filesystem::path& dir, int depth, std::vector<SceneError>& errors) {
+    std::string file = (dir / "manifest.json").string(), text, why;
+    json j;
+    if (!readFile(dir / "manifest.json", text, why)) {
+        errors.push_back({file, "", why});
+        return false;
+    }
+    if (!parseJson(text, file, j, errors)) return false;
+    auto fileName = [&](const json& v, const std::string& loc, std::string& out) {
+        std::filesystem::path p = v.is_string() ? v.get<std::string>() : "";
+        bool bad = p.empty() || p.is_absolute();
+        for (auto& part : p) bad |= part == "..";
+        if (bad) {
+            errors.push_back({file, loc, "expected a file name inside the scenes folder"});
+            return false;
+        }
+        out = p.string();
+        return true;
+    };
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_object()) {
+        errors.push_back({file, "", "expected an object with \"scenes\""});
+        return false;
+    }
+    if (j.contains("base")) {
+        if (!j["base"].is_string() || j["base"].get<std::string>().empty()) {
+            errors.push_back({file, "/base", "expected the folder of another manifest"});
+            return false;
+        }
+        if (depth >= kMaxManifestBases) {
+            errors.push_back({file, "/base", fmt::format("more than {} manifests stacked", kMaxManifestBases)});
+            return false;
+        }
+        if (!readManifest(dir / j["base"].get<std::string>(), depth + 1, errors)) return false;
+    }
+    for (auto& [name, v] : j["scenes"].items()) {
+        std::string f;
+        if (fileName(v, "/scenes/" + name, f)) scenes_[name] = {dir, f};
+    }
+    if (j.contains("templates") && j["templates"].is_object())
+        for (auto& [name, v] : j["templates"].items()) {
+            std::string f;
+            if (fileName(v, "/templates/" + name, f)) templateFiles_[name] = {dir, f};
+        }
+    if (j.contains("startup") && j["startup"].is_string()) startup_ = j["startup"].get<std::string>();
+    return true;
 }
 
 bool SceneLibrary::has(std::string_view scene) const { return scenes_.find(scene) != scenes_.end(); }
@@ -779,9 +801,9 @@ std::shared_ptr<const EntityDef> SceneLibrary::sharedTemplate(std::string_view n
     }
     auto f = templateFiles_.find(name);
     if (f == templateFiles_.end()) return nullptr;
-    std::string file = f->second, text, why;
+    std::string file = f->second.file, text, why;
     json j;
-    if (!readFile(dir_ / file, text, why)) {
+    if (!readFile(f->second.dir / file, text, why)) {
         errors.push_back({file, "", why});
         return nullptr;
     }
@@ -868,11 +890,11 @@ SceneRead SceneLibrary::readScene(std::string_view scene) {
         return r;
     }
     std::string text, why;
-    if (!readFile(dir_ / f->second, text, why)) {
-        r.errors.push_back({f->second, "", why});
+    if (!readFile(f->second.dir / f->second.file, text, why)) {
+        r.errors.push_back({f->second.file, "", why});
         return r;
     }
-    r = parse(text, f->second, std::string(scene));
+    r = parse(text, f->second.file, std::string(scene));
     if (r.def) {
         std::lock_guard lock(mutex_);
         sceneCache_[std::string(scene)] = r.def;

@@ -6,6 +6,9 @@
 //   { "startup": "Startup",
 //     "scenes":    { "Startup": "startup.json", "Urban City": "urban_city.json" },
 //     "templates": { "Overlay": "templates/overlay.json" } }      shared templates
+// A manifest may stand on another one, "base": "../../scenes" (a folder holding a manifest): it
+// lists that one's scenes and templates, from their folder, and its own in front of them; its
+// start-up scene, if it names one, wins. The tests lay their own scenes over the game's so.
 //
 // A scene file:
 //   { "entities": [ ENTITY, ... ],
@@ -65,6 +68,7 @@ public:
     static constexpr std::size_t kMaxListLength = 100000;
     static constexpr int kMaxJsonDepth = 256;
     static constexpr std::size_t kMaxFileBytes = 32u << 20;
+    static constexpr int kMaxManifestBases = 8;
 
     explicit SceneLibrary(Log& log) : log_(log) {}
 
@@ -88,12 +92,19 @@ private:
     friend struct SceneParser;
     std::shared_ptr<const EntityDef> sharedTemplate(std::string_view name, std::vector<std::string>& expanding,
                                                     std::vector<SceneError>& errors);
+    bool readManifest(const std::filesystem::path& dir, int depth, std::vector<SceneError>& errors);
+
+    // A file listed by a manifest, in that manifest's folder.
+    struct Listed {
+        std::filesystem::path dir;
+        std::string file;
+    };
 
     Log& log_;
     std::filesystem::path dir_;
     std::string startup_;
-    std::map<std::string, std::string, std::less<>> scenes_;
-    std::map<std::string, std::string, std::less<>> templateFiles_;
+    std::map<std::string, Listed, std::less<>> scenes_;
+    std::map<std::string, Listed, std::less<>> templateFiles_;
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<const SceneDef>, std::less<>> sceneCache_;
     std::map<std::string, std::shared_ptr<const EntityDef>, std::less<>> templateCache_;

@@ -1,6 +1,9 @@
 // Transforms: local and world values through parents, and the engine's angle conventions.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/World.h"
@@ -80,7 +83,18 @@ INSTANTIATE_TEST_SUITE_P(Engine, EulerRoundTrip,
                          ::testing::Values(glm::vec3(0, 0, 0), glm::vec3(10, 20, 30), glm::vec3(-45, 270, -10),
                                            glm::vec3(0, 359.99f, 0), glm::vec3(0, -0.0f, 0), glm::vec3(89, 30, 45),
                                            glm::vec3(89.9f, 30, 45), glm::vec3(90, 30, 45), glm::vec3(-90, 30, 45),
-                                           glm::vec3(-89.95f, 200, 80), glm::vec3(120, 0, 0), glm::vec3(0, 0, 180)));
+                                           glm::vec3(-89.95f, 200, 80), glm::vec3(120, 0, 0), glm::vec3(0, 0, 180)),
+                         [](const auto& info) {
+                             // The angles as written: "-89.95, 200, 80" is m89p95_200_80.
+                             std::string n;
+                             for (int i = 0; i < 3; ++i) {
+                                 std::ostringstream s;
+                                 s << info.param[i];
+                                 if (i) n += '_';
+                                 for (char c : s.str()) n += c == '-' ? 'm' : c == '.' ? 'p' : c;
+                             }
+                             return n;
+                         });
 
 TEST(Transform, AngleDistanceIsTheShortWayRoundTheCircle) {
     EXPECT_NEAR(engine::angleDistance(359.95f, 0), 0.05f, 1e-3f);

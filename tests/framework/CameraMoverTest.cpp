@@ -113,7 +113,12 @@ TEST_P(Placing, OnlyOnceTheSceneHasRunMoreThanAFifthOfASecond) {
 
 INSTANTIATE_TEST_SUITE_P(Yaws, Placing,
                          ::testing::Values(PlacingCase{90, false, 90, 1.0f}, PlacingCase{180, false, 180, 1.0f},
-                                           PlacingCase{-90, false, 270, 1.0f}, PlacingCase{0, true, 0, 0.6f}));
+                                           PlacingCase{-90, false, 270, 1.0f}, PlacingCase{0, true, 0, 0.6f}),
+                         [](const auto& info) {
+                             const int yaw = static_cast<int>(info.param.yaw);
+                             return (yaw < 0 ? "YawMinus" + std::to_string(-yaw) : "Yaw" + std::to_string(yaw)) +
+                                    (info.param.crouched ? "Crouched" : "");
+                         });
 
 TEST_F(Rig, ReleaseTogglesAndRestoreLeavesTheReleasedState) {
     w.frame(fwtest::kFrame);

@@ -32,6 +32,7 @@ struct Inventory : ::testing::Test {
 };
 
 struct StartCase {
+    const char* name;
     bool linked, controller;
     int startIndex;
     int expectFirst, expectOwned;
@@ -53,10 +54,11 @@ TEST_P(StartingWeapon, ComesFromTheMissionControllerWhenOneExists) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, StartingWeapon,
-                         ::testing::Values(StartCase{false, false, 4, 1, 2},  // no link: the scene's choice
-                                           StartCase{true, false, 4, 1, 2},   // no controller in the scene
-                                           StartCase{true, true, 4, 4, 3},    // owned even if not bought
-                                           StartCase{true, true, 0, 0, 2})); // already owned
+                         ::testing::Values(StartCase{"NoLinkKeepsTheScenesChoice", false, false, 4, 1, 2},
+                                           StartCase{"NoControllerInTheScene", true, false, 4, 1, 2},
+                                           StartCase{"OwnedEvenIfNotBought", true, true, 4, 4, 3},
+                                           StartCase{"AlreadyOwned", true, true, 0, 0, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Inventory, SelectingSwitchesToOwnedWeaponsOnly) {
     w.frame(fwtest::kFrame);

@@ -51,6 +51,7 @@ TEST_P(SubwayIntroFade, BlackWhenTheCameraComesBack) {
     EXPECT_EQ(player.fadeAmount(), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, SubwayIntroFade, ::testing::Values(Intro{8, 8.5}, Intro{9, 13.0}));
+INSTANTIATE_TEST_SUITE_P(Levels, SubwayIntroFade, ::testing::Values(Intro{8, 8.5}, Intro{9, 13.0}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 } // namespace

@@ -9,7 +9,7 @@
 
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/ScriptCommands.h"
-#include "app/TestSoldierDamage.h"
+#include "tests/support/TestSoldierDamage.h"
 #include "platform/engine/Input.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/sdk/Sdks.h"
@@ -40,7 +40,7 @@ protected:
         dir_ = fs::temp_directory_path() / ("fps-commands-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         fs::create_directories(dir_ / "scenes");
         for (const char* f : {"runner_ui.json", "runner_sdk.json", "runner_soldiers.json", "runner_physics.json"})
-            fs::copy_file(fs::path(FPS_SOURCE_DIR) / "scenes" / "tests" / f, dir_ / "scenes" / f);
+            fs::copy_file(fs::path(FPS_SOURCE_DIR) / "tests" / "scenes" / f, dir_ / "scenes" / f);
         write("scenes/manifest.json", R"({ "startup": "Boot", "scenes": { "Boot": "boot.json",
             "Ui": "runner_ui.json", "Sdk": "runner_sdk.json", "Soldiers": "runner_soldiers.json",
             "Physics": "runner_physics.json", "Mechs": "mechs.json" } })");
@@ -192,8 +192,8 @@ TEST_F(ScriptCommandsTest, HitsComeFromTheirAttacker) {
         Game game(options());
         ASSERT_EQ(run("load \"Soldiers\"\n", &game), "0 passed, 0 failed\n");
         engine::World& w = game.world();
-        auto* grunt = w.findPath("Soldiers/Grunt")->get<TestSoldierDamage>();
-        auto* brute = w.findPath("Soldiers/Brute")->get<TestSoldierDamage>();
+        auto* grunt = w.findPath("Soldiers/Grunt")->get<testsupport::TestSoldierDamage>();
+        auto* brute = w.findPath("Soldiers/Brute")->get<testsupport::TestSoldierDamage>();
         engine::Entity* player = w.findPath("Player");
         engine::Entity* buddy = w.findPath("Soldiers/Buddy");
 
@@ -228,7 +228,7 @@ TEST_F(ScriptCommandsTest, HitsComeFromTheirAttacker) {
                   "kill enemy#0\nexpect value enemy#0 == \"Walker\"\n",
                   &mechs),
               "3 passed, 0 failed\n");
-    auto* walker = mechs.world().findPath("Walker")->get<TestSoldierDamage>();
+    auto* walker = mechs.world().findPath("Walker")->get<testsupport::TestSoldierDamage>();
     run("damage enemy#0 1\n", &mechs);
     EXPECT_TRUE(walker->lastFromPlayer);
     EXPECT_EQ(walker->lastAttacker.get(), nullptr);

@@ -1,8 +1,8 @@
-#include "app/TestSdkProbe.h"
+#include "tests/support/TestSdkProbe.h"
 
 #include "platform/sdk/Sdks.h"
 
-namespace app {
+namespace testsupport {
 
 ENGINE_COMPONENT(TestSdkProbe) {
     t.field("unit", &TestSdkProbe::unit);
@@ -144,4 +144,4 @@ void TestSdkProbe::Indicator(std::string key) {
     sdk::of(world()).indicators().activate(key, transform().position(), 1.0f);
 }
 
-} // namespace app
+} // namespace testsupport

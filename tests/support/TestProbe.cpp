@@ -1,11 +1,11 @@
-#include "app/TestProbe.h"
+#include "tests/support/TestProbe.h"
 
 #include <chrono>
 
 #include "platform/engine/Collider.h"
 #include "platform/engine/World.h"
 
-namespace app {
+namespace testsupport {
 
 engine::InstanceSlot<TestProbe> TestProbe::instance;
 
@@ -83,9 +83,9 @@ void TestProbe::Fail() {
     none->calls = 0;
 }
 
-} // namespace app
+} // namespace testsupport
 
-namespace app {
+namespace testsupport {
 
 void TestProbe::ReadClock() {
     auto since = world().wallClock().now().time_since_epoch();
@@ -111,4 +111,4 @@ void TestProbe::Roll() { roll = world().random().range(0, 1000000); }
 
 void TestProbe::ReadNetwork() { online = world().networkReachable(); }
 
-} // namespace app
+} // namespace testsupport

@@ -1,4 +1,4 @@
-#include "missions/MissionLink.h"
+#include "link/MissionLink.h"
 
 #include <memory>
 
@@ -35,26 +35,14 @@ framework::WeaponInventory* inventoryField(engine::Component& c) {
     return static_cast<engine::Ref<framework::WeaponInventory>*>(f->address(c.typeInfo().self(&c)))->get();
 }
 
+engine::Component* liveInstance(std::string_view typeName) { return engine::Registry::global().liveInstance(typeName); }
+
 // SUBWAYController first, then Urban City's: the campaign controller in charge.
 engine::Component* campaignController() {
     if (SUBWAYController* s = SUBWAYController::instance.get()) return s;
     return liveInstance(kCityController);
 }
 } // namespace
-
-engine::Component* liveInstance(std::string_view typeName) {
-    const engine::TypeInfo* t = engine::Registry::global().find(typeName);
-    return t && t->instance ? t->instance() : nullptr;
-}
-
-bool callInstance(std::string_view typeName, std::string_view op) {
-    engine::Component* c = liveInstance(typeName);
-    if (!c) return false;
-    const engine::OpInfo* o = c->typeInfo().op(op);
-    if (!o || o->arg != engine::ArgKind::None) return false;
-    o->invoke(c->typeInfo().self(c), engine::Value{});
-    return true;
-}
 
 bool MissionLink::missionControllerPresent() {
     return SUBWAYController::instance.get() || liveInstance(kCityController) || liveInstance(kArenaController);

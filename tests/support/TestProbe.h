@@ -7,7 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Device.h"
 
-namespace app {
+namespace testsupport {
 
 struct ProbeItem {
     std::string name;
@@ -68,4 +68,4 @@ private:
     engine::SequenceHandle running_;
 };
 
-} // namespace app
+} // namespace testsupport

@@ -6,7 +6,7 @@
 
 #include "platform/framework/DamageReceiver.h"
 
-namespace app {
+namespace testsupport {
 
 class TestSoldierDamage : public framework::DamageReceiver {
 public:
@@ -24,4 +24,4 @@ public:
     float remainingHitPoints() const override { return hitPoints; }
 };
 
-} // namespace app
+} // namespace testsupport

@@ -12,7 +12,7 @@ namespace sdk {
 class InterstitialAd;
 }
 
-namespace app {
+namespace testsupport {
 
 class TestSdkProbe : public engine::Component {
 public:
@@ -50,4 +50,4 @@ private:
     int events_ = 0;
 };
 
-} // namespace app
+} // namespace testsupport

@@ -1,10 +1,10 @@
-#include "app/TestSoldierDamage.h"
+#include "tests/support/TestSoldierDamage.h"
 
 #include <algorithm>
 
 #include "platform/engine/Log.h"
 
-namespace app {
+namespace testsupport {
 
 ENGINE_COMPONENT(TestSoldierDamage) {
     t.field("hitPoints", &TestSoldierDamage::hitPoints);
@@ -31,4 +31,4 @@ void TestSoldierDamage::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3
     if (!alive()) log().infof("{} died", entity().name());
 }
 
-} // namespace app
+} // namespace testsupport

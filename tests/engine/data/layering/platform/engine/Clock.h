@@ -1,0 +1,2 @@
+#pragma once
+#include "menus/Menu.h"
