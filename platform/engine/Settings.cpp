@@ -221,6 +221,7 @@ bool Settings::open(const fs::path& file) {
     file_.clear();
     commitFailing_ = false;
     commitError_.clear();
+    retryGap_ = retryIn_ = 0;
     movedAside_.reset();
 
     std::array<bool, std::size(kCompanions)> hadCompanion{};
@@ -601,6 +602,12 @@ void Settings::setText(std::string_view key, std::string_view v) {
 
 void Settings::commit() {
     if (!db_ || dirty_.empty()) return;
+    // While writes fail (a full disk), the next tries come further apart: a failing transaction
+    // every frame would cost the game its frame rate for nothing.
+    if (retryIn_ > 0) {
+        --retryIn_;
+        return;
+    }
     int rc = run(begin_);
     for (std::size_t i = 0; rc == SQLITE_OK && i < dirty_.size(); ++i) {
         const auto& [key, entry] = *dirty_[i];
@@ -617,6 +624,8 @@ void Settings::commit() {
                         dirty_.size(), file_.string(), why);
         commitFailing_ = true;
         commitError_ = why;
+        retryGap_ = std::min(retryGap_ * 2 + 1, kMaxRetryGap);
+        retryIn_ = retryGap_;
         return;
     }
     for (auto* item : dirty_) item->second.dirty = false;
@@ -627,11 +636,13 @@ void Settings::commit() {
         commitFailing_ = false;
         commitError_.clear();
     }
+    retryGap_ = 0;
 }
 
 void Settings::commitDurable() {
     if (!db_) return;
     run(syncFull_);
+    retryIn_ = 0; // pause and quit always try
     commit();
     ++statements_;
     int rc = sqlite3_step(checkpoint_);

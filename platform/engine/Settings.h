@@ -67,7 +67,10 @@ public:
     void setText(std::string_view key, std::string_view v);
 
     // Once per frame: writes all dirty keys in one transaction. With nothing dirty, or no file,
-    // no SQL runs. A failed write is logged and the keys stay dirty for the next commit.
+    // no SQL runs. A failed write is logged and the keys stay dirty; while writes keep failing the
+    // commits in between skip 1, 3, 7 ... up to kMaxRetryGap before the next try (commitDurable
+    // always tries).
+    static constexpr int kMaxRetryGap = 63;
     void commit();
     // Since the last commit failed and until one succeeds; why it failed.
     bool commitFailing() const { return commitFailing_; }
@@ -134,6 +137,7 @@ private:
     std::size_t statements_ = 0;
     bool commitFailing_ = false;
     std::string commitError_;
+    int retryGap_ = 0, retryIn_ = 0;
     std::optional<MovedAside> movedAside_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +146,25 @@ TEST_F(PlayTest, NetworkAndAdFillOptionsReachTheGame) {
     }
 }
 
+// Level ends carry the tiered overlay: the second network's requests and shows are counted by
+// tier, apart from the mediation's interstitials.
+TEST_F(PlayTest, TheSecondNetworksAdsAreCountedByTierApart) {
+    options_.seconds = 60;
+    std::string why;
+    ASSERT_TRUE(parseAdFill("tier1=off", options_.sdk, why)) << why;
+    ASSERT_EQ(run(), 0) << err_;
+    EXPECT_TRUE(printed("ad requested: second network tier 1")) << out_;
+    EXPECT_TRUE(printed("ad shown: second network tier 2")) << out_;
+    EXPECT_FALSE(printed("ad shown: second network tier 1")) << out_;
+    // Every tier-1 request fails over to tier 2, and only tier 2 is ever shown.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out_, m, std::regex(R"(tiered ads requested: tier 1 (\d+), tier 2 (\d+); shown: tier 2 (\d+)\n)")))
+        << out_;
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_GE(std::stoi(m[3]), 1);
+    EXPECT_TRUE(printed("ads        requested: banner 1, interstitial 3,")) << out_;
+}
+
 TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
     options_.until = "Subway";
     ASSERT_EQ(run(), 0) << err_;
@@ -186,14 +208,20 @@ TEST_F(PlayTest, ProgressThatCannotBeWrittenIsSaidAndTheGameEndsWithAnError) {
         rlim_t limit; // 0: none
         int rc;
     };
-    // 40 kB holds the store's shared-memory index (32 kB) and a few commits of its journal.
-    const Case cases[] = {{"room for everything", 0, 0}, {"the disk fills up during the first level", 40 * 1024, 1}};
+    // Room for the store as it is and the first lines of the logs, none for a commit.
+    const Case cases[] = {{"room for everything", 0, 0}, {"a disk with no room left", 4096, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(options_.game.dataDir);
+        store({{"TotalEarning", 300}});
         options_.seconds = 90;
         int rc = 0;
         {
+            // Another reader keeps the store's shared-memory index (32 kB) made before the disk fills.
+            sqlite3* reader = nullptr;
+            ASSERT_EQ(sqlite3_open((options_.game.dataDir / "progress.db").c_str(), &reader), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr), SQLITE_OK);
+            std::unique_ptr<sqlite3, int (*)(sqlite3*)> closeReader(reader, sqlite3_close);
             std::optional<FileSizeLimit> limit;
             if (c.limit) {
                 limit.emplace(c.limit);
@@ -206,9 +234,14 @@ TEST_F(PlayTest, ProgressThatCannotBeWrittenIsSaidAndTheGameEndsWithAnError) {
         EXPECT_EQ(printed("progress not saved: "), full) << out_;
         EXPECT_EQ(err_.find("could not be saved to") != std::string::npos, full) << err_;
         EXPECT_TRUE(printed("stopped: the time limit of 90 s")) << "the game went on in memory\n" << out_;
-        EXPECT_TRUE(printed("won Subway level 2")) << out_;
-        // What was written before the disk filled is still there.
-        EXPECT_GE(stored("TotalEarning", 0), 500);
+        EXPECT_TRUE(printed("won Subway level 1")) << out_;
+        EXPECT_TRUE(printed("cash 300 → 800 (+500)")) << out_;
+        // A store that could not be written still holds what it held before.
+        if (full) {
+            EXPECT_EQ(stored("TotalEarning", 0), 300);
+        } else {
+            EXPECT_GE(stored("TotalEarning", 0), 800);
+        }
     }
 }
 
