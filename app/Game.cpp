@@ -60,6 +60,11 @@ void Game::openLogFile() {
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
         logger->set_level(spdlog::level::info);
         logger->flush_on(spdlog::level::info); // a killed game keeps every line it wrote
+        // A write that fails (a full disk) is kept to be said once, not printed for every line.
+        logger->set_error_handler([failure = logFailure_](const std::string& what) {
+            std::lock_guard lock(failure->mutex);
+            if (failure->first.empty()) failure->first = what;
+        });
         for (const auto& l : log.lines()) logger->log(level(l.level), l.text);
         log.setSink(std::move(logger));
     } catch (const spdlog::spdlog_ex& e) {
@@ -68,6 +73,11 @@ void Game::openLogFile() {
 }
 
 Game::~Game() = default;
+
+std::string Game::logFileFailure() const {
+    std::lock_guard lock(logFailure_->mutex);
+    return logFailure_->first;
+}
 
 bool Game::boot(std::string& why) {
     const std::string& startup = world_->scenes().startupScene();

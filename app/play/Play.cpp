@@ -188,6 +188,9 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                               settings.dirtyCount(), settings.dirtyCount() == 1 ? "" : "s", settings.file().string(),
                               settings.commitError().empty() ? "the last write failed" : settings.commitError()));
     if (trace.failed()) rc = fail(fmt::format("the trace \"{}\" could not be written in full", o.trace.string()));
+    if (!out) rc = fail("the timeline could not be written in full to the output");
+    if (const std::string logFailure = game.logFileFailure(); !logFailure.empty())
+        err << "fpsgame: the game log in \"" << o.game.dataDir.string() << "\" is incomplete: " << logFailure << '\n';
     return rc;
 }
 

@@ -233,6 +233,7 @@ TEST_F(PlayTest, ProgressThatCannotBeWrittenIsSaidAndTheGameEndsWithAnError) {
         const bool full = c.limit != 0;
         EXPECT_EQ(printed("progress not saved: "), full) << out_;
         EXPECT_EQ(err_.find("could not be saved to") != std::string::npos, full) << err_;
+        EXPECT_EQ(err_.find("is incomplete: ") != std::string::npos, full) << "the game log, said once\n" << err_;
         EXPECT_TRUE(printed("stopped: the time limit of 90 s")) << "the game went on in memory\n" << out_;
         EXPECT_TRUE(printed("won Subway level 1")) << out_;
         EXPECT_TRUE(printed("cash 300 → 800 (+500)")) << out_;
