@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "menus/SniperTry.h"
 #include "menus/TryScarl.h"
 #include "menus/tryGun.h"
@@ -29,6 +31,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/SceneCheck.h"
 #include "platform/engine/SceneDef.h"
 #include "platform/engine/World.h"
 #include "platform/framework/CameraMover.h"
@@ -108,6 +111,17 @@ void fadeScreen(engine::Entity& player);
 // A weapon trial's ad: with a network, asks for the rewarded ad and says the trial goes ahead
 // (the gun is handed over whatever becomes of the ad); without one, nothing.
 bool trialAdAsked(engine::World& world);
+
+// The scene checker's rule for a campaign controller: every level of the campaign needs its
+// record, as a short list would stop the game at that level. Each campaign adds it once:
+//   [[maybe_unused]] static const bool levelsChecked = checkCampaignLevels<SUBWAYController>();
+template <class C> bool checkCampaignLevels() {
+    return engine::SceneCheck::add<C>([](const C& c, std::vector<std::string>& problems) {
+        if (c.levels.size() < static_cast<std::size_t>(kMissionLevelCount))
+            problems.push_back(fmt::format("levels: {} level{}, the campaign has {}", c.levels.size(),
+                                           c.levels.size() == 1 ? "" : "s", kMissionLevelCount));
+    });
+}
 
 template <class C>
 class MissionFlow : public engine::Component {

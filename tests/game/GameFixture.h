@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ads/BuildSettings.h"
 #include "platform/engine/World.h"
 
 namespace gametest {
@@ -21,8 +22,8 @@ public:
                        std::filesystem::path scenes = FPS_SOURCE_DIR "/scenes") {
         engine::WorldOptions o;
         o.scenesDir = std::move(scenes);
-        o.buildSettings = std::move(buildSettings);
         world_ = std::make_unique<engine::World>(std::move(o));
+        game::BuildSettings::use(*world_, buildSettings);
     }
     engine::World& world() { return *world_; }
     engine::World* operator->() { return world_.get(); }
