@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,10 @@ namespace fs = std::filesystem;
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() / ("fps-program-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         fs::create_directories(dir_ / "scenes");
         write("scenes/manifest.json", R"({ "startup": "Boot", "scenes": { "Boot": "boot.json" } })");
         write("scenes/boot.json", R"({ "entities": [ { "name": "Keeper", "components": [ { "type": "TestProbe" } ] } ] })");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
 
@@ -40,7 +38,8 @@ protected:
     }
     std::string scenes() const { return (dir_ / "scenes").string(); }
 
-    fs::path dir_;
+    testsupport::TempDir tmp_{"fps-program"};
+    fs::path dir_ = tmp_.path();
     std::string out_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/engine/World.h"
+#include "tests/support/TempDir.h"
 
 namespace enginetest_sceneerrors {
 
@@ -243,24 +244,17 @@ INSTANTIATE_TEST_SUITE_P(Engine, BadSceneFiles, ::testing::ValuesIn(badCases()),
 class ScenesFolder {
 public:
     ScenesFolder() {
-        static int n = 0;
-        dir_ = fs::temp_directory_path() / ("scene-errors-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         fs::copy(fixtures() / "templates", dir_ / "templates");
         write("manifest.json", R"({"scenes": {"Start": "start.json", "Bad": "bad.json"},
             "templates": {"Outward": "templates/outward.json", "Looping": "templates/looping.json"}})");
         write("start.json", R"({"entities": [{"name": "Here", "components": [{"type": "TestErrorProbe"}]}]})");
     }
-    ~ScenesFolder() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
     const fs::path& dir() const { return dir_; }
 
 private:
-    fs::path dir_;
+    testsupport::TempDir tmp_{"scene-errors"};
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_P(BadSceneFiles, AreNotEnteredByAWorldThatStaysInItsScene) {
