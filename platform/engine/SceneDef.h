@@ -25,24 +25,13 @@ struct SceneValue {
     enum class Kind { Null, Int, Float, Bool, Text, Vec, Path, Template, Event, Curve, List, Record, Invalid };
 
     SceneValue() = default;
-    SceneValue(int n) : kind(Kind::Int), i(n) {}
-    SceneValue(float x) : kind(Kind::Float), f(x) {}
-    SceneValue(bool x) : kind(Kind::Bool), b(x) {}
+    SceneValue(int n);
+    SceneValue(float x);
+    SceneValue(bool x);
     // A value that did not fit its field: the reason, and where below the field it went wrong
     // ("/2" for a list entry); reported when the scene is checked, in the order written.
-    static SceneValue invalid(std::string reason, std::string at = "") {
-        SceneValue v;
-        v.kind = Kind::Invalid;
-        v.text = std::move(reason);
-        v.at = std::move(at);
-        return v;
-    }
-    static SceneValue of(Kind k, std::string text) {
-        SceneValue v;
-        v.kind = k;
-        v.text = std::move(text);
-        return v;
-    }
+    static SceneValue invalid(std::string reason, std::string at = "");
+    static SceneValue of(Kind k, std::string text);
 
     Kind kind = Kind::Null;
     int i = 0;
@@ -75,6 +64,24 @@ struct SceneBinding {
     SceneValue arg; // converted to the operation's argument kind (an entity as a Path)
     bool passArgument = false;
 };
+
+// Defined here, where the types a value holds are complete.
+inline SceneValue::SceneValue(int n) : kind(Kind::Int), i(n) {}
+inline SceneValue::SceneValue(float x) : kind(Kind::Float), f(x) {}
+inline SceneValue::SceneValue(bool x) : kind(Kind::Bool), b(x) {}
+inline SceneValue SceneValue::invalid(std::string reason, std::string at) {
+    SceneValue v;
+    v.kind = Kind::Invalid;
+    v.text = std::move(reason);
+    v.at = std::move(at);
+    return v;
+}
+inline SceneValue SceneValue::of(Kind k, std::string text) {
+    SceneValue v;
+    v.kind = k;
+    v.text = std::move(text);
+    return v;
+}
 
 std::size_t bytesOf(const SceneValue& v); // about what it takes in memory
 
