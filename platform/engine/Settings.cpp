@@ -154,10 +154,14 @@ std::string folderProblem(const fs::path& file) {
 Settings::Settings(Log& log) : log_(log) {}
 
 Settings::~Settings() {
-    if (db_) {
-        commitDurable();
-        if (!dirty_.empty())
-            log_.errorf("Settings: {} changed keys could not be saved to '{}'", dirty_.size(), file_.string());
+    try {
+        if (db_) {
+            commitDurable();
+            if (!dirty_.empty())
+                log_.errorf("Settings: {} changed keys could not be saved to '{}'", dirty_.size(), file_.string());
+        }
+    } catch (...) {
+        // Nothing may leave a destructor (it would end the program); the store is closed all the same.
     }
     close();
 }
