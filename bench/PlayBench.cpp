@@ -1,5 +1,5 @@
-// The whole Subway campaign as `fpsgame play` plays it from a fresh data folder: start-up,
-// menus, shop, ten levels, with the timeline and the trace written. `speedup` is game time over
+// Both campaigns as `fpsgame play` plays them from a fresh data folder: start-up, menus, shop,
+// the ten Subway levels and the ten Urban City levels, with the timeline and the trace written. `speedup` is game time over
 // wall time (how many times faster than a person playing it).
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void BM_PlaySubwayCampaign(benchmark::State& state) {
+void BM_PlayBothCampaigns(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("fps-play-bench-" + std::to_string(::getpid()));
     double gameSeconds = 0;
     for (auto _ : state) {
@@ -33,13 +33,14 @@ void BM_PlaySubwayCampaign(benchmark::State& state) {
         const std::string text = out.str();
         const auto at = text.rfind("summary after ");
         if (at != std::string::npos) gameSeconds += std::stod(text.substr(at + 14));
-        if (text.find("the Subway campaign is finished") == std::string::npos) state.SkipWithError("the campaign was not finished");
+        if (text.find("both campaigns are finished") == std::string::npos)
+            state.SkipWithError("the campaigns were not finished");
         state.ResumeTiming();
     }
     fs::remove_all(dir);
     state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
     state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlaySubwayCampaign)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlayBothCampaigns)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "combat/WaveSpawner.h"
 #include "missions/SUBWAYController.h"
+#include "missions/UrbanCityController.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/World.h"
@@ -374,7 +375,10 @@ void CharacterDamage::effect() {
         log().info("aa");
     }
     if (engine::Registry::global().callInstance("GameController", "ShowMultipleKill")) log().info("aa");
-    if (engine::Registry::global().callInstance("UrbanCityController", "ShowMultipleKill")) log().info("aa");
+    if (UrbanCityController* c = UrbanCityController::instance.get()) {
+        c->ShowMultipleKill();
+        log().info("aa");
+    }
 }
 
 void CharacterDamage::Enemydead() {

@@ -1,6 +1,6 @@
 #include "combat/enemycount.h"
 
-#include "platform/engine/Registry.h"
+#include "missions/UrbanCityController.h"
 
 namespace game {
 
@@ -13,8 +13,11 @@ void enemycount::enemyDead() { ++Enemycount; }
 
 void enemycount::onUpdate() {
     if (reported_ || Enemycount < kKillsToComplete) return;
+    // Without an Urban City controller there is nothing to complete.
+    UrbanCityController* c = UrbanCityController::instance.get();
+    if (!c) return;
     reported_ = true;
-    engine::Registry::global().callInstance("UrbanCityController", "LevelCompleteDisplay");
+    c->LevelCompleteDisplay();
 }
 
 } // namespace game

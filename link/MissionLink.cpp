@@ -4,6 +4,7 @@
 
 #include "combat/spawn.h"
 #include "missions/SUBWAYController.h"
+#include "missions/UrbanCityController.h"
 #include "platform/framework/WeaponInventory.h"
 #include "progress/Gamemanager.h"
 
@@ -12,20 +13,8 @@ namespace game {
 namespace {
 const engine::WorldInitializer install([](engine::World& w) { w.adoptService(std::make_unique<MissionLink>()); });
 
-constexpr std::string_view kCityController = "UrbanCityController";
 constexpr std::string_view kArenaController = "GameController";
 constexpr int kFirstGunEntry = 2; // entries 2 to 9 hold the shop's eight guns, in its order
-constexpr int kCityLevelWithLastGun = 4;
-
-// A campaign controller's list of entity references by field name, checked against the
-// registry's description before it is read.
-const std::vector<engine::Ref<engine::Entity>>* entityList(engine::Component& c, std::string_view field) {
-    const engine::FieldInfo* f = c.typeInfo().field(field);
-    if (!f || f->isProperty() || f->desc->kind != engine::FieldKind::List ||
-        f->desc->elem->kind != engine::FieldKind::Entity)
-        return nullptr;
-    return static_cast<const std::vector<engine::Ref<engine::Entity>>*>(f->address(c.typeInfo().self(&c)));
-}
 
 framework::WeaponInventory* inventoryField(engine::Component& c) {
     const engine::FieldInfo* f = c.typeInfo().field("PlayerWeapons");
@@ -37,35 +26,35 @@ framework::WeaponInventory* inventoryField(engine::Component& c) {
 
 engine::Component* liveInstance(std::string_view typeName) { return engine::Registry::global().liveInstance(typeName); }
 
-// SUBWAYController first, then Urban City's: the campaign controller in charge.
-engine::Component* campaignController() {
-    if (SUBWAYController* s = SUBWAYController::instance.get()) return s;
-    return liveInstance(kCityController);
+// The campaign controller in charge (SUBWAYController first, then Urban City's) handed to `use`.
+template <class F> auto withCampaign(F use) -> decltype(use(*SUBWAYController::instance.get())) {
+    if (SUBWAYController* s = SUBWAYController::instance.get()) return use(*s);
+    if (UrbanCityController* c = UrbanCityController::instance.get()) return use(*c);
+    return {};
 }
 } // namespace
 
 bool MissionLink::missionControllerPresent() {
-    return SUBWAYController::instance.get() || liveInstance(kCityController) || liveInstance(kArenaController);
+    return SUBWAYController::instance.get() || UrbanCityController::instance.get() || liveInstance(kArenaController);
 }
 
 int MissionLink::startingWeaponIndex() {
     Gamemanager& gm = *Gamemanager::instance;
-    if (liveInstance(kCityController) && gm.CitySelectedlevel() == kCityLevelWithLastGun)
+    if (UrbanCityController::instance.get() && gm.CitySelectedlevel() == UrbanCityController::kLevelWithLastGun)
         return kFirstGunEntry + 7;
     return gm.SelectedGun() + kFirstGunEntry;
 }
 
 std::vector<engine::Entity*> MissionLink::campaignHud() {
-    std::vector<engine::Entity*> hud;
-    engine::Component* c = campaignController();
-    const auto* ui = c ? entityList(*c, "UI") : nullptr;
-    if (!ui) return hud;
-    for (std::size_t k = 0; k < 3 && k < ui->size(); ++k) hud.push_back((*ui)[k].get());
-    return hud;
+    return withCampaign([](auto& c) {
+        std::vector<engine::Entity*> hud;
+        for (std::size_t k = 0; k < 3 && k < c.UI.size(); ++k) hud.push_back(c.UI[k].get());
+        return hud;
+    });
 }
 
 framework::WeaponInventory* MissionLink::missionInventory() {
-    if (engine::Component* c = campaignController()) return inventoryField(*c);
+    if (auto* inv = withCampaign([](auto& c) { return c.PlayerWeapons.get(); })) return inv;
     if (engine::Component* c = liveInstance(kArenaController)) return inventoryField(*c);
     return nullptr;
 }

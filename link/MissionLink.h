@@ -2,8 +2,7 @@
 // The game's side of the framework's game link, installed on every world. It answers from the
 // mission controller present in its class-wide instance slot. It sits above the game's
 // subsystems (it reaches missions, combat and progress alike) so that none of them needs the
-// others for it. The controllers of other maps are reached through the registry by their
-// names, so this link serves them whether or not a given build holds them.
+// others for it.
 #include <vector>
 
 #include "platform/framework/GameLink.h"

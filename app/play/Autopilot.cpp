@@ -92,7 +92,7 @@ void Autopilot::act() {
         sight_.forget();
         target_.reset();
     }
-    if (finished_) return releaseControls();
+    if (road_.done()) return releaseControls();
 
     // A full-screen ad covers the game until it closes; one that stays gets its close button.
     if (sdks_.ads().openAd() || sdks_.network().openAd()) {
@@ -110,7 +110,7 @@ void Autopilot::act() {
         if (screen_.buttonsVersion() != buttonsSeen_) wait(kReact);
         buttonsSeen_ = screen_.buttonsVersion();
         // What kind of screen this is changes only with its buttons.
-        levelScreen_ = !screen_.buttonsIn("Subway").empty();
+        levelScreen_ = !screen_.buttonsIn(road_.current().buttons).empty();
         shopScreen_ = !screen_.buttonsIn("GunButtons").empty();
     }
 
@@ -119,8 +119,11 @@ void Autopilot::act() {
         if (world_.sceneLoads() == *awaitingScene_ && now - awaitingSince_ < kSceneTimeout) return releaseControls();
         awaitingScene_.reset();
         if (finishing_) {
-            finished_ = true;
-            return releaseControls();
+            finishing_ = false;
+            road_.campaignFinished();
+            // The level selection it came back to now offers the next campaign's buttons.
+            levelScreen_ = !screen_.buttonsIn(road_.current().buttons).empty();
+            if (road_.done()) return releaseControls();
         }
     }
 
@@ -136,19 +139,20 @@ void Autopilot::act() {
     if (auto next = screen_.button("Next")) {
         releaseControls();
         if (!ready()) return;
-        ++won_;
-        notify_("won", fmt::format("won Subway level {}", level_), Json{{"level", level_}});
+        const CampaignRoad::Campaign& c = road_.current();
+        notify_("won", fmt::format("won {} level {}", c.name, road_.level()),
+                Json{{"campaign", c.name}, {"level", road_.level()}});
         press(*next);
         leave();
-        ++level_;
-        finishing_ = lastLevel_ > 0 && level_ > lastLevel_;
+        finishing_ = road_.won();
         return;
     }
     if (auto restart = screen_.button("Restart")) {
         releaseControls();
         if (!ready()) return;
-        ++lost_;
-        notify_("lost", fmt::format("lost Subway level {}", level_), Json{{"level", level_}});
+        road_.lost();
+        notify_("lost", fmt::format("lost {} level {}", road_.current().name, road_.level()),
+                Json{{"campaign", road_.current().name}, {"level", road_.level()}});
         press(*restart);
         leave();
         return;
@@ -165,13 +169,20 @@ void Autopilot::act() {
         return;
     }
     if (screen_.visible("Fire")) return fight();
+    // A cutscene that waits for the player to go on: its control, once while it is on screen.
+    if (screen_.button("Continue") && continued_ != buttonsSeen_) {
+        releaseControls();
+        if (ready() && pressLabel("Continue")) continued_ = buttonsSeen_;
+        return;
+    }
     releaseControls();
 }
 
 bool Autopilot::levelSelection() {
     int last = 0, best = 0;
     std::optional<PlayScreen::ButtonView> pick;
-    for (const auto& b : screen_.buttonsIn("Subway")) {
+    const CampaignRoad::Campaign& c = road_.current();
+    for (const auto& b : screen_.buttonsIn(c.buttons)) {
         const auto n = number(b.label);
         if (!n) continue;
         last = std::max(last, *n);
@@ -181,11 +192,11 @@ bool Autopilot::levelSelection() {
         }
     }
     if (last == 0) return false;
-    lastLevel_ = last;
     if (!ready() || !pick) return true;
-    notify_("choose", fmt::format("chose Subway level {} of {}", best, last), Json{{"level", best}, {"levels", last}});
+    notify_("choose", fmt::format("chose {} level {} of {}", c.name, best, last),
+            Json{{"campaign", c.name}, {"level", best}, {"levels", last}});
     if (press(*pick)) {
-        level_ = best;
+        road_.chose(best, last);
         leave();
     }
     return true;
@@ -293,6 +304,7 @@ void Autopilot::fight() {
         nextLook_ = now;
         scanned_ = 0;
         walkUntil_ = 0;
+        roadHeading_.reset();
         stuckCheck_ = now + kStuckEvery;
         strafeUntil_ = 0;
         sensitivity_ = 1;
@@ -307,6 +319,7 @@ void Autopilot::fight() {
             target_ = seen.front();
             scanned_ = 0;
             walkUntil_ = 0;
+            if (View v; !roadHeading_ && sight_.view(v)) roadHeading_ = heading(target_->aimPoint - v.eye);
             notify_("target", {}, Json{{"name", target_->soldier->entity().name()}, {"distance", std::round(target_->distance * 10) / 10}});
         }
     }
@@ -317,7 +330,10 @@ void Autopilot::fight() {
         onTarget = aimAt(*target_, dt);
         forward = target_->distance > kCloseIn ? 1.0f : 0.0f;
     } else if (now < walkUntil_) {
-        input_.setAxis("Mouse X", 0);
+        View v;
+        const float yawErr = roadHeading_ && sight_.view(v) ? wrap(*roadHeading_ - heading(v.forward)) : 0.0f;
+        const float step = kTurnRate * dt;
+        input_.setAxis("Mouse X", std::clamp(yawErr, -step, step) / sensitivity_);
         input_.setAxis("Mouse Y", 0);
         forward = 1;
     } else {

@@ -8,12 +8,14 @@
 // The road it takes: waits out the splash, chooses the campaign, surveys the shop's guns (their
 // price, whether they are owned, their damage and fire-rate bars), takes free cash when it has
 // none, buys the gun with the most firepower that it can afford and plays with the best gun it
-// owns, picks the highest unlocked Subway level, fights, presses Next after a win and Restart
-// after a loss, and is done once it has won the last Subway level. It reacts after a short
+// owns, picks the highest unlocked level of the campaign at hand (the Subway, then Urban City),
+// fights, presses Next after a win and Restart after a loss, and is done once it has won the
+// last level of both campaigns. A cutscene that stops the clock gets its continue control. It reacts after a short
 // pause when the buttons on screen change, like a person reading the screen.
 //
 // Fighting: it turns to the nearest enemy in sight and fires once the crosshair is on it, walks
-// closer to enemies far away, and with nobody in sight turns round to look and then walks on.
+// closer to enemies far away, and with nobody in sight turns round to look and then walks on,
+// the way the first enemies of the level came from (so it walks into what lies further on).
 // It fights only while the fire controls are on screen (not in cutscenes or on panels).
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/play/AutopilotSight.h"
+#include "app/play/CampaignRoad.h"
 #include "app/play/PlayScreen.h"
 
 namespace engine { class World; class Input; }
@@ -39,10 +42,11 @@ public:
     Autopilot(engine::World& world, const PlayScreen& screen, Notify notify);
 
     void act();
-    // Won the last Subway level (and pressed Next).
-    bool finished() const { return finished_; }
-    int levelsWon() const { return won_; }
-    int levelsLost() const { return lost_; }
+    // Won the last level of both campaigns (and pressed Next).
+    bool finished() const { return road_.done(); }
+    const CampaignRoad& road() const { return road_; }
+    int levelsWon() const { return road_.totalWon(); }
+    int levelsLost() const { return road_.totalLost(); }
 
 private:
     struct Gun {
@@ -76,18 +80,16 @@ private:
 
     // Reading the screen
     std::uint64_t buttonsSeen_ = 0; // the screen's buttons version last read
+    std::optional<std::uint64_t> continued_; // the buttons version a Continue control was pressed on
     bool levelScreen_ = false, shopScreen_ = false;
     double readyAt_ = 0;        // unscaled time before which it only looks
     double adOpenSince_ = -1;
     std::optional<std::uint64_t> awaitingScene_; // scene loads when a press that leaves was made
     double awaitingSince_ = 0;
 
-    // The campaign
-    int level_ = 0;             // the Subway level being played (1-based), 0 before one is chosen
-    int lastLevel_ = 0;         // the number of the last Subway level button
-    bool finishing_ = false; // pressed Next on the last level
-    bool finished_ = false;
-    int won_ = 0, lost_ = 0;
+    // The campaigns
+    CampaignRoad road_;
+    bool finishing_ = false; // pressed Next on the last level of the campaign at hand
 
     // The shop visit
     Shop shop_ = Shop::Survey;
@@ -105,6 +107,7 @@ private:
     double nextLook_ = 0;
     float scanned_ = 0;          // degrees turned while looking for someone
     double walkUntil_ = 0;
+    std::optional<float> roadHeading_; // where the level's first enemy was seen
     glm::vec3 lastPos_{0.0f};
     double stuckCheck_ = 0;
     double strafeUntil_ = 0;

@@ -107,7 +107,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     double frozenSince = -1;
     while (stop.empty()) {
         const engine::Clock& clock = world.clock();
-        if (pilot.finished()) stop = "the Subway campaign is finished";
+        if (pilot.finished()) stop = "both campaigns are finished";
         else if (!o.until.empty() && world.sceneName() == o.until) stop = fmt::format("reached scene \"{}\"", o.until);
         else if (clock.time() + engine::kTimeEpsilon >= o.seconds) stop = fmt::format("the time limit of {} s", o.seconds);
         else if (world.quitRequested()) stop = "the game quit";
@@ -123,16 +123,20 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 
     const Progress p = timeline.progress();
     const engine::Clock& clock = world.clock();
+    const CampaignRoad::Campaign& subway = pilot.road().campaigns()[0];
+    const CampaignRoad::Campaign& city = pilot.road().campaigns()[1];
     timeline.note("stop", "stopped: " + stop, {{"reason", stop}});
     timeline.note("summary",
                   fmt::format("summary after {:.3f} s of game time ({} frames)\n"
                               "  progress   cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}\n"
-                              "  autopilot  Subway levels won {}, lost {}; enemies down {}; the player died {} time{}\n"
+                              "  autopilot  Subway levels won {}, lost {}; Urban City levels won {}, lost {}; "
+                              "enemies down {}; the player died {} time{}\n"
                               "  ads        requested: {}; shown: {}\n"
                               "  analytics  {}\n"
                               "  game log   {} error{}, {} warning{} (game.log in the data folder)",
                               clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked,
-                              fmt::join(p.guns, ", "), pilot.levelsWon(), pilot.levelsLost(), timeline.enemiesDown(),
+                              fmt::join(p.guns, ", "), subway.won, subway.lost, city.won, city.lost,
+                              timeline.enemiesDown(),
                               timeline.deaths(), timeline.deaths() == 1 ? "" : "s", counts(timeline.adsRequested()),
                               counts(timeline.adsShown()), counts(timeline.analyticsSent()),
                               timeline.errors(), timeline.errors() == 1 ? "" : "s", timeline.warnings(),
@@ -143,6 +147,10 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                    {"guns", p.guns},
                    {"won", pilot.levelsWon()},
                    {"lost", pilot.levelsLost()},
+                   {"subwayWon", subway.won},
+                   {"subwayLost", subway.lost},
+                   {"cityWon", city.won},
+                   {"cityLost", city.lost},
                    {"enemiesDown", timeline.enemiesDown()},
                    {"deaths", timeline.deaths()},
                    {"adsRequested", countsJson(timeline.adsRequested())},

@@ -126,31 +126,21 @@ void CameraMover::resetFieldOfView() {
     if (cam && s) cam->fieldOfView = s->defaultFov;
 }
 
+// Release always releases: a walk-in cutscene after an intro (which released and restored the
+// camera already) must take the camera again, not hand it back.
 void CameraMover::releaseMainCamera() {
-    ViewCamera* cam = view();
-    if (!released) {
-        showFirstPerson(false);
-        hideCampaignHud();
-        setControls(false);
-        followCinema_ = true;
-        onLateUpdate();
-        resetFieldOfView();
-        released = true;
-        return;
-    }
-    followCinema_ = false;
-    if (engine::Entity* anchor = playerCamera.get(); anchor && cam) {
-        cam->transform().setPosition(anchor->transform().position());
-        cam->transform().setRotation(anchor->transform().rotation());
-    }
-    setControls(true);
-    showFirstPerson(true);
+    showFirstPerson(false);
     hideCampaignHud();
-    released = false;
+    setControls(false);
+    followCinema_ = true;
+    onLateUpdate();
+    resetFieldOfView();
+    released = true;
 }
 
 void CameraMover::restoreCamera() {
     followCinema_ = false;
+    released = false;
     showFirstPerson(true);
     setControls(true);
     if (engine::Entity* target = moveTarget.get())

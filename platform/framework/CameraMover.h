@@ -7,15 +7,14 @@
 // the camera keeps its own pitch) and clears moveRequest. Without a move target it only
 // clears the request.
 //
-// releaseMainCamera toggles `released`. Releasing: hide the player's weapon and body objects
-// and the campaign HUD groups 0-2, turn camera control and mouse look off, put the main camera
-// on the cinema camera (it follows that object until the camera is restored or given back)
-// and reset its field of view to the sights' default. Giving back: the main camera returns to
-// the player's first-person camera, control, mouse look, weapon and body come back on, the
-// campaign HUD groups 0-2 are hidden, and `released` clears.
+// releaseMainCamera hides the player's weapon and body objects and the campaign HUD groups 0-2,
+// turns camera control and mouse look off, puts the main camera on the cinema camera (it follows
+// that object until the camera is restored) and resets its field of view to the sights'
+// default; `released` is set. It releases whatever the state was before, so a second cutscene
+// after a restored one takes the camera again.
 // restoreCamera shows weapon and body, turns control and mouse look on, puts the main camera
-// on the move target (when set), idles the mission inventory's current weapon and resets the
-// field of view; `released` stays as it is.
+// on the move target (when set), idles the mission inventory's current weapon, resets the
+// field of view and clears `released`.
 // restartPlayer brings a dead player back: weapon object, control, mouse look, sights and the
 // player's camera on, cinema camera hidden, full hit points, crosshair and arena HUD shown.
 #include "platform/engine/Component.h"

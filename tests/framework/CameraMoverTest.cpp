@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Yaws, Placing,
                                     (info.param.crouched ? "Crouched" : "");
                          });
 
-TEST_F(Rig, ReleaseTogglesAndRestoreLeavesTheReleasedState) {
+TEST_F(Rig, ReleaseAlwaysTakesTheCameraAndRestoreAlwaysGivesItBack) {
     w.frame(fwtest::kFrame);
     mainCam.fieldOfView = 30;
     mover.releaseMainCamera();
@@ -139,7 +139,7 @@ TEST_F(Rig, ReleaseTogglesAndRestoreLeavesTheReleasedState) {
     mover.moveTarget = &spawnPoint;
     mainCam.fieldOfView = 30;
     mover.restoreCamera();
-    EXPECT_TRUE(mover.released) << "restore does not change the released state";
+    EXPECT_FALSE(mover.released);
     EXPECT_TRUE(weapons.activeSelf());
     EXPECT_TRUE(body.activeSelf());
     EXPECT_TRUE(control.enabled());
@@ -150,19 +150,24 @@ TEST_F(Rig, ReleaseTogglesAndRestoreLeavesTheReleasedState) {
     w.frame(fwtest::kFrame);
     expectNear(mainCamObj.transform().position(), eye.transform().position()); // control rides the player again
 
-    // Released is still set, so the next release goes the way back.
+    // A second cutscene in the same scene (after an intro) takes the camera again, and a
+    // release while released stays released.
     for (auto* e : hud) e->setActive(true);
-    mover.releaseMainCamera();
+    for (int k = 0; k < 2; ++k) {
+        mover.releaseMainCamera();
+        EXPECT_TRUE(mover.released);
+        EXPECT_FALSE(weapons.activeSelf());
+        EXPECT_FALSE(body.activeSelf());
+        EXPECT_FALSE(control.enabled());
+        EXPECT_FALSE(look.enabled());
+        for (auto* e : hud) EXPECT_FALSE(e->activeSelf());
+        w.frame(fwtest::kFrame);
+        expectNear(mainCamObj.transform().position(), {6, 11, -2});
+    }
+    mover.restoreCamera();
     EXPECT_FALSE(mover.released);
-    expectNear(mainCamObj.transform().position(), eye.transform().position());
     EXPECT_TRUE(weapons.activeSelf());
     EXPECT_TRUE(control.enabled());
-    EXPECT_TRUE(look.enabled());
-    for (auto* e : hud) EXPECT_FALSE(e->activeSelf()) << "the way back hides the HUD as well";
-
-    mover.releaseMainCamera();
-    EXPECT_TRUE(mover.released);
-    EXPECT_FALSE(weapons.activeSelf());
 }
 
 TEST_F(Rig, RestartBringsADeadPlayerBack) {

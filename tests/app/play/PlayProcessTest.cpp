@@ -66,8 +66,10 @@ std::string slurp(const fs::path& p) {
 // What the store says of the player's progress, and what it is worth.
 struct State {
     int cash = 0;
-    int unlocked = 1;
+    int unlocked = 1;     // Subway
+    int cityUnlocked = 1; // Urban City
     std::map<std::string, int> guns;
+    int finished() const { return unlocked - 1 + cityUnlocked - 1; }
     friend bool operator==(const State&, const State&) = default;
 };
 
@@ -98,6 +100,7 @@ State readStore(const fs::path& data) {
         if (l.level != engine::LogLevel::Info) ADD_FAILURE() << "the store had to be mended: " << l.text;
     st.cash = s.getInt("TotalEarning", 0);
     st.unlocked = s.getInt("UnlockedLevel", 1);
+    st.cityUnlocked = s.getInt("CityUnlockedlevel", 1);
     for (const char* g : kGuns) st.guns[g] = s.getInt(g, std::string_view(g) == "UMP" ? 1 : 0);
     return st;
 }
@@ -145,6 +148,7 @@ Traced replay(const std::vector<json>& lines) {
             t.started = true;
             t.first.cash = e["cash"];
             t.first.unlocked = e["subwayUnlocked"];
+            t.first.cityUnlocked = e["cityUnlocked"];
             for (const char* g : kGuns) t.first.guns[g] = 0;
             for (const auto& g : e["guns"]) t.first.guns[g.get<std::string>()] = 1;
             t.last = t.first;
@@ -153,6 +157,7 @@ Traced replay(const std::vector<json>& lines) {
             const int to = e["to"];
             if (key == "TotalEarning") t.last.cash = to;
             else if (key == "UnlockedLevel") t.last.unlocked = to;
+            else if (key == "CityUnlockedlevel") t.last.cityUnlocked = to;
             else if (t.last.guns.count(key)) t.last.guns[key] = to == 1 ? 1 : 0;
         } else if (kind == "won") {
             ++t.wins;
@@ -199,11 +204,13 @@ TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
             EXPECT_EQ(t.first, before) << "the run went on from the progress the last one left";
         }
         EXPECT_GE(now.unlocked, before.unlocked) << "unlocked levels never go back";
+        EXPECT_GE(now.cityUnlocked, before.cityUnlocked) << "unlocked levels never go back";
         EXPECT_GE(worth(now, prices), worth(before, prices)) << "cash never goes back, but for guns bought";
-        EXPECT_GE(worth(now, prices), 500LL * (now.unlocked - 1)) << "every level unlocked was paid for";
+        EXPECT_GE(worth(now, prices), 500LL * now.finished()) << "every level unlocked was paid for";
         const State& seen = t.started ? t.last : before;
         EXPECT_GE(now.unlocked, seen.unlocked) << "the store keeps what the trace told";
-        EXPECT_LE(now.unlocked, seen.unlocked + 1) << "at most the frame the kill cut short is untold";
+        EXPECT_GE(now.cityUnlocked, seen.cityUnlocked) << "the store keeps what the trace told";
+        EXPECT_LE(now.finished(), seen.finished() + 1) << "at most the frame the kill cut short is untold";
         EXPECT_GE(worth(now, prices), worth(seen, prices));
         EXPECT_LE(worth(now, prices), worth(seen, prices) + 500);
         before = now;
@@ -211,18 +218,19 @@ TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
     for (const auto& e : fs::directory_iterator(data))
         EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 
-    // Left alone, it finishes the campaign from where the kills left it.
+    // Left alone, it finishes both campaigns from where the kills left it.
     const fs::path trace = scratch.path() / "final.jsonl";
     const pid_t pid = start({"play", "--data-dir", data.string(), "--trace", trace.string()}, scratch.path() / "out.txt",
                             scratch.path() / "err.txt");
     ASSERT_EQ(finish(pid), 0) << slurp(scratch.path() / "err.txt");
     const Traced t = replay(traceLines(trace));
     EXPECT_EQ(t.first, before);
-    EXPECT_NE(slurp(scratch.path() / "out.txt").find("stopped: the Subway campaign is finished"), std::string::npos);
+    EXPECT_NE(slurp(scratch.path() / "out.txt").find("stopped: both campaigns are finished"), std::string::npos);
     const State end = readStore(data);
-    EXPECT_EQ(end.unlocked, 11) << "all ten levels finished";
-    EXPECT_GE(worth(end, prices), 500LL * 10);
-    EXPECT_GE(wins + t.wins, 10 - (before.unlocked - 1)) << "the final run won what was left";
+    EXPECT_EQ(end.unlocked, 11) << "all ten Subway levels finished";
+    EXPECT_EQ(end.cityUnlocked, 11) << "all ten Urban City levels finished";
+    EXPECT_GE(worth(end, prices), 500LL * 20);
+    EXPECT_GE(wins + t.wins, 20 - before.finished()) << "the final run won what was left";
 }
 
 TEST(PlayProcess, ASecondGameOnTheSameDataFolderIsRefusedAndNeitherHarmsTheStore) {
