@@ -109,7 +109,7 @@ bool SceneParser::parseComponent(const json& j, const std::string& loc, Componen
     bool ok = true;
     for (auto& [k, v] : j.items())
         if (k != "type" && k != "enabled" && k != "fields") {
-            error(loc + "/" + k, "unknown key \"" + k + "\"");
+            error(fmt::format("{}/{}", loc, k), fmt::format("unknown key \"{}\"", k));
             ok = false;
         }
     auto t = j.find("type");
@@ -141,7 +141,7 @@ bool SceneParser::parseComponent(const json& j, const std::string& loc, Componen
             // Converted now; a name the type does not have is reported by the check.
             const FieldInfo* info = out.type->field(k);
             SceneValue value = info && !info->isProperty() ? readSceneValue(*info->desc, v) : SceneValue{};
-            out.fields.push_back({k, std::move(value), file, loc + "/fields/" + k});
+            out.fields.push_back({k, std::move(value), file, fmt::format("{}/fields/{}", loc, k)});
         }
     }
     return ok;
@@ -186,7 +186,7 @@ bool SceneParser::parseEntity(const json& j, const std::string& loc, int depth, 
     bool ok = true;
     for (auto& [k, v] : j.items())
         if (std::find(std::begin(known), std::end(known), k) == std::end(known) || (isTemplate && k == "count")) {
-            error(loc + "/" + k, "unknown key \"" + k + "\"");
+            error(fmt::format("{}/{}", loc, k), fmt::format("unknown key \"{}\"", k));
             ok = false;
         }
     EntityDef over;

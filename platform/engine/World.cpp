@@ -459,10 +459,10 @@ void World::applySceneChange() {
         log_.errorf("Scene \"{}\" has errors and was not entered; staying in \"{}\"", name, sceneName_);
         return;
     }
-    switchTo(std::move(def));
+    switchTo(def);
 }
 
-void World::switchTo(std::shared_ptr<const SceneDef> def) {
+void World::switchTo(const std::shared_ptr<const SceneDef>& def) {
     for (auto* s : services_) s->onSceneUnloading();
     for (auto& r : roots_)
         if (!r->survivesSceneLoads() && !r->destroyPending()) r->destroy();

@@ -214,7 +214,7 @@ private:
     struct RunningSequence;
     void resume(RunningSequence& r, Component& owner);
     void applySceneChange();
-    void switchTo(std::shared_ptr<const SceneDef> def);
+    void switchTo(const std::shared_ptr<const SceneDef>& def);
     void startPending();
     void runSequences();
     void destroyPending();
