@@ -157,11 +157,22 @@ bool SceneChecker::component(const ComponentDef& c) {
     return ok;
 }
 
+bool SceneChecker::requiredEntries(const ComponentDef& c) {
+    bool ok = true;
+    for (const auto& [name, why] : c.type->requiredEntries) {
+        auto f = std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldDef& fd) { return fd.name == name; });
+        if (f != c.fields.end() && f->value.kind == Kind::List && !f->value.items.empty()) continue;
+        file_ = f != c.fields.end() ? f->file : c.file;
+        ok = fail(f != c.fields.end() ? f->location : c.location, c.type->name + "." + name + " is empty: " + why);
+    }
+    return ok;
+}
+
 bool SceneChecker::checkTree(const EntityDef& d, const EntityDef* root) {
     const EntityDef* saved = defRoot_;
     defRoot_ = d.templateRoot ? &d : root;
     bool ok = true;
-    for (auto& c : d.components) ok &= component(c);
+    for (auto& c : d.components) ok &= component(c) && requiredEntries(c);
     for (auto& ch : d.children) ok &= checkTree(ch, defRoot_);
     defRoot_ = saved;
     return ok;

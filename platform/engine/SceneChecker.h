@@ -30,6 +30,8 @@ public:
 private:
     bool fail(const std::string& loc, std::string why);
     bool component(const ComponentDef& c);
+    // List fields the type cannot work without must be given at least one entry.
+    bool requiredEntries(const ComponentDef& c);
     bool value(const TypeDesc& d, const SceneValue& v, const std::string& loc);
     bool event(const SceneValue& v, const std::string& loc);
     // The definition at an entity path; false (with the error) when there is none. A scene's

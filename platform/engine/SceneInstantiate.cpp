@@ -52,7 +52,7 @@ Entity* World::instantiate(std::span<const EntityDef> defs, Entity* parent, cons
             for (auto& f : cd.type->fields)
                 if (f.desc->kind == FieldKind::Event && f.address)
                     static_cast<SceneEvent*>(f.address(self))->owner_ = Ref<Component>(c.get());
-            updating_.emplace_back(c.get());
+            if (cd.type->updates) updating_.emplace_back(c.get());
             e->components_.push_back(std::move(c));
         }
         for (auto& ch : d.children) build(ch, e, r);
