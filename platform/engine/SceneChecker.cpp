@@ -159,7 +159,9 @@ bool SceneChecker::component(const ComponentDef& c) {
 
 bool SceneChecker::requiredEntries(const ComponentDef& c) {
     bool ok = true;
-    for (const auto& [name, why] : c.type->requiredEntries) {
+    for (const auto& required : c.type->requiredEntries) {
+        const std::string& name = required.first;
+        const std::string& why = required.second;
         auto f = std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldDef& fd) { return fd.name == name; });
         if (f != c.fields.end() && f->value.kind == Kind::List && !f->value.items.empty()) continue;
         file_ = f != c.fields.end() ? f->file : c.file;
