@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace game {
@@ -86,7 +87,7 @@ constexpr std::size_t kMaxNesting = 16;
 void walk(BuildSettings& out, const nlohmann::json& object, const std::string& path, engine::Log& log,
           const std::string& file) {
     for (const auto& [key, value] : object.items()) {
-        const std::string at = path + "/" + key;
+        const std::string at = fmt::format("{}/{}", path, key);
         if (const Known* leaf = knownLeaf(at)) {
             if (value.is_string()) *leaf->at(out) = value.get<std::string>();
             else log.errorf("{}: {}: expected a text, got {}; the entry is ignored", file, at, typeName(value));

@@ -59,6 +59,7 @@ void BM_DelayedCalls(benchmark::State& state) {
     constexpr int kCalls = 100000, kTargets = 1000;
     engine::World world;
     std::vector<BenchDelayed*> targets;
+    targets.reserve(kTargets);
     for (int i = 0; i < kTargets; ++i) targets.push_back(&world.createEntity(fmt::format("D{}", i)).add<BenchDelayed>());
     world.frame(kFrame);
     using Clock = std::chrono::steady_clock;

@@ -16,82 +16,19 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/engine/SceneLibrary.h"
+#include "tests/support/TestFieldProbe.h"
 
 namespace scenefuzz {
-
-// Every kind of field and operation argument, next to the program's own components.
-struct FuzzRecord {
-    int a = 0;
-    std::vector<float> b;
-};
-ENGINE_RECORD(FuzzRecord) {
-    t.field("a", &FuzzRecord::a);
-    t.field("b", &FuzzRecord::b);
-}
-
-class FuzzProbe : public engine::Component {
-public:
-    int i = 0;
-    float f = 0;
-    bool b = false;
-    std::string s;
-    glm::vec3 v3{0.0f};
-    glm::vec4 v4{0.0f};
-    engine::Ref<engine::Entity> e;
-    engine::Ref<FuzzProbe> c;
-    engine::Template t;
-    engine::SceneEvent ev;
-    engine::AnimationCurve curve;
-    std::vector<engine::Ref<engine::Entity>> es;
-    std::vector<std::vector<int>> grid;
-    FuzzRecord r;
-    std::vector<FuzzRecord> rs;
-    void None() {}
-    void Int(int) {}
-    void Float(float) {}
-    void Bool(bool) {}
-    void Text(const std::string&) {}
-    void Ent(engine::Entity*) {}
-    int stored() const { return 0; }
-    void stored(int) {}
-};
-ENGINE_COMPONENT(FuzzProbe) {
-    t.field("i", &FuzzProbe::i);
-    t.field("f", &FuzzProbe::f);
-    t.field("b", &FuzzProbe::b);
-    t.field("s", &FuzzProbe::s);
-    t.field("v3", &FuzzProbe::v3);
-    t.field("v4", &FuzzProbe::v4);
-    t.field("e", &FuzzProbe::e);
-    t.field("c", &FuzzProbe::c);
-    t.field("t", &FuzzProbe::t);
-    t.event("ev", &FuzzProbe::ev);
-    t.field("curve", &FuzzProbe::curve);
-    t.field("es", &FuzzProbe::es);
-    t.field("grid", &FuzzProbe::grid);
-    t.field("r", &FuzzProbe::r);
-    t.field("rs", &FuzzProbe::rs);
-    t.op("None", &FuzzProbe::None);
-    t.op("Int", &FuzzProbe::Int);
-    t.op("Float", &FuzzProbe::Float);
-    t.op("Bool", &FuzzProbe::Bool);
-    t.op("Text", &FuzzProbe::Text);
-    t.op("Ent", &FuzzProbe::Ent);
-    t.property<int>("stored", &FuzzProbe::stored, &FuzzProbe::stored);
-}
-
-class FuzzProbeChild : public FuzzProbe {};
-ENGINE_COMPONENT(FuzzProbeChild) { t.op("None", &FuzzProbeChild::None); }
 
 // Shared templates the inputs can name: a good one, one that includes itself, one that reaches
 // out of itself, and one built on another.
 const std::pair<const char*, const char*> kFiles[] = {
     {"manifest.json", R"({"scenes": {}, "templates": {"Shared": "templates/shared.json",
         "Loop": "templates/loop.json", "Out": "templates/out.json", "On": "templates/on.json"}})"},
-    {"templates/shared.json", R"({"name": "Shared", "components": [{"type": "FuzzProbe",
-        "fields": {"e": "./Part", "c": ".", "i": 3}}], "children": [{"name": "Part"}]})"},
+    {"templates/shared.json", R"({"name": "Shared", "components": [{"type": "TestFieldProbe",
+        "fields": {"other": "./Part", "peer": ".", "count": 3}}], "children": [{"name": "Part"}]})"},
     {"templates/loop.json", R"({"name": "Loop", "children": [{"name": "In", "template": "Loop"}]})"},
-    {"templates/out.json", R"({"name": "Out", "components": [{"type": "FuzzProbe", "fields": {"e": "A"}}]})"},
+    {"templates/out.json", R"({"name": "Out", "components": [{"type": "TestFieldProbe", "fields": {"other": "A"}}]})"},
     {"templates/on.json", R"({"template": "Shared", "children": [{"name": "Part", "tag": "x"}]})"},
 };
 

@@ -33,7 +33,7 @@ CommandTable::CommandTable() {
     for (const char* n : names) define(n, {}, nullptr);
 }
 
-void CommandTable::define(std::string name, std::vector<std::string> forms, CommandFn run) {
+void CommandTable::define(std::string name, const std::vector<std::string>& forms, CommandFn run) {
     std::size_t id = grammar_.define(std::move(name), forms);
     if (id >= run_.size()) run_.resize(id + 1);
     run_[id] = std::move(run);

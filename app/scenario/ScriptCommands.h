@@ -78,7 +78,7 @@ public:
     static CommandTable& global();
 
     // Adds a command or replaces the one of that name.
-    void define(std::string name, std::vector<std::string> forms, CommandFn run);
+    void define(std::string name, const std::vector<std::string>& forms, CommandFn run);
     const Grammar& grammar() const { return grammar_; }
     // nullptr: recognised, not built yet.
     const CommandFn* handler(std::size_t id) const;

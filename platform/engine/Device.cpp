@@ -78,6 +78,7 @@ pid_t Device::spawnProgram(const std::vector<std::string>& argv) {
     }
     std::vector<std::string> copies = argv; // posix_spawnp takes non-const strings
     std::vector<char*> args;
+    args.reserve(copies.size() + 1);
     for (auto& a : copies) args.push_back(a.data());
     args.push_back(nullptr);
     pid_t pid = -1;

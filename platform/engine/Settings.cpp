@@ -170,10 +170,14 @@ template <class V> void bindRow(sqlite3_stmt* stmt, const std::string& key, cons
 Settings::Settings(Log& log) : log_(log) {}
 
 Settings::~Settings() {
-    if (db_) {
-        commitDurable();
-        if (!dirty_.empty())
-            log_.errorf("Settings: {} changed keys could not be saved to '{}'", dirty_.size(), file_.string());
+    try {
+        if (db_) {
+            commitDurable();
+            if (!dirty_.empty())
+                log_.errorf("Settings: {} changed keys could not be saved to '{}'", dirty_.size(), file_.string());
+        }
+    } catch (...) {
+        // Nothing may leave a destructor (it would end the program); the store is closed all the same.
     }
     close();
 }

@@ -489,7 +489,7 @@ void World::applySceneChange() {
         refuseScene(name, std::move(errors));
         return;
     }
-    switchTo(std::move(def));
+    switchTo(def);
 }
 
 void World::refuseScene(std::string_view name, std::vector<std::string> errors) {
@@ -497,7 +497,7 @@ void World::refuseScene(std::string_view name, std::vector<std::string> errors) 
     lastRefusal_ = SceneRefusal{std::string(name), std::move(errors)};
 }
 
-void World::switchTo(std::shared_ptr<const SceneDef> def) {
+void World::switchTo(const std::shared_ptr<const SceneDef>& def) {
     for (auto* s : services_) s->onSceneUnloading();
     for (auto& r : roots_)
         if (!r->survivesSceneLoads() && !r->destroyPending()) r->destroy();

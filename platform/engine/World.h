@@ -220,7 +220,7 @@ private:
     void resume(RunningSequence& r, Component& owner);
     void applySceneChange();
     void refuseScene(std::string_view name, std::vector<std::string> errors);
-    void switchTo(std::shared_ptr<const SceneDef> def);
+    void switchTo(const std::shared_ptr<const SceneDef>& def);
     void startPending();
     void runSequences();
     void destroyPending();

@@ -9,6 +9,7 @@
 #include "app/StoreLock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "tests/support/TempDir.h"
 
 #include <atomic>
 #include <functional>
@@ -27,13 +28,10 @@ namespace fs = std::filesystem;
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() / ("fps-program-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         fs::create_directories(dir_ / "scenes");
         write("scenes/manifest.json", R"({ "startup": "Boot", "scenes": { "Boot": "boot.json" } })");
         write("scenes/boot.json", R"({ "entities": [ { "name": "Keeper", "components": [ { "type": "TestProbe" } ] } ] })");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
 
@@ -51,7 +49,8 @@ protected:
     }
     std::string scenes() const { return (dir_ / "scenes").string(); }
 
-    fs::path dir_;
+    testsupport::TempDir tmp_{"fps-program"};
+    fs::path dir_ = tmp_.path();
     std::string out_, err_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/engine/Device.h"
 
 #include "platform/engine/World.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -66,9 +67,8 @@ TEST_F(DeviceFixture, AnAddressIsOneArgumentWhateverItHolds) {
 }
 
 TEST(DeviceSpawn, ArgumentsReachTheProgramAsGivenWithNoShell) {
-    static std::atomic<int> n{0};
-    fs::path dir = fs::temp_directory_path() / ("device-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir);
+    const testsupport::TempDir tmp("device-test");
+    const fs::path& dir = tmp.path();
     const std::string arg = "https://example.com/a;touch " + (dir / "pwned").string() + " $(touch " +
                             (dir / "pwned2").string() + ")";
     // `test A = A` succeeds only when both arrive as single, unchanged arguments.
@@ -82,15 +82,13 @@ TEST(DeviceSpawn, ArgumentsReachTheProgramAsGivenWithNoShell) {
 
     EXPECT_EQ(Device::spawnProgram({"no-such-program-fpsgame"}), -1);
     EXPECT_EQ(Device::spawnProgram({}), -1);
-    fs::remove_all(dir);
 }
 
 // The system browser path end to end, with a stand-in `xdg-open` first on PATH that writes
 // down how many arguments it got and the first one.
 TEST(DeviceSpawn, SystemBrowserGetsTheAddressAsItsOnlyArgument) {
-    static std::atomic<int> n{0};
-    fs::path dir = fs::temp_directory_path() / ("device-browser-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir);
+    const testsupport::TempDir tmp("device-browser");
+    const fs::path& dir = tmp.path();
     {
         std::ofstream s(dir / "xdg-open");
         s << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/args.tmp\"\n"
@@ -115,7 +113,6 @@ TEST(DeviceSpawn, SystemBrowserGetsTheAddressAsItsOnlyArgument) {
     got << in.rdbuf();
     EXPECT_EQ(got.str(), "1\n" + url + "\n");
     EXPECT_FALSE(fs::exists(dir / "pwned"));
-    fs::remove_all(dir);
 }
 
 } // namespace

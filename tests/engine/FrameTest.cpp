@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/World.h"
+#include "tests/support/TempDir.h"
 
 namespace enginetest_frame {
 
@@ -53,9 +54,8 @@ private:
 std::filesystem::path dataDir() { return std::filesystem::path(FPS_SOURCE_DIR) / "tests/engine/data"; }
 
 TEST(Frame, RunsItsStepsInTheFixedOrder) {
-    auto store = std::filesystem::temp_directory_path() / ("frame-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(store);
-    std::filesystem::create_directories(store);
+    const testsupport::TempDir tmp("frame-test");
+    const std::filesystem::path& store = tmp.path();
     {
         engine::WorldOptions options;
         options.scenesDir = dataDir();
@@ -81,7 +81,6 @@ TEST(Frame, RunsItsStepsInTheFixedOrder) {
         EXPECT_EQ(world.settings().transactionsWritten(), 1u);
         world.removeService(&service);
     }
-    std::filesystem::remove_all(store);
 }
 
 TEST(Frame, PhysicsStepsFollowGameTimeInFixedSteps) {

@@ -84,7 +84,7 @@ TEST_F(PhysicsQueries, RaysHitTheNearestMatchingCollider) {
 
 TEST_F(PhysicsQueries, AllHitsComeNearestFirstIntoAReusedBuffer) {
     // Made far to near, so that creation order is not the answer.
-    for (int i = 5; i >= 0; --i) box(fmt::format("B{}", i), {0, 0, 2.0f + 2.0f * i}, glm::vec3(0.5f), i % 2);
+    for (int i = 5; i >= 0; --i) box(fmt::format("B{}", i), {0, 0, 2.0f + 2.0f * static_cast<float>(i)}, glm::vec3(0.5f), i % 2);
     physics.syncTransforms();
     std::array<RaycastHit, 4> buf;
     auto names = [&](std::size_t n) {

@@ -11,6 +11,7 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/Rigidbody.h"
 #include "platform/engine/World.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 
@@ -46,13 +47,9 @@ const char* kYard = R"({
 class PhysicsScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              fmt::format("fps_physics_scene_{}_{}", ::getpid(), reinterpret_cast<std::uintptr_t>(this));
-        std::filesystem::create_directories(dir);
         std::ofstream(dir / "manifest.json") << R"({ "startup": "Yard", "scenes": { "Yard": "yard.json" } })";
         std::ofstream(dir / "yard.json") << kYard;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     WorldOptions options() const {
         WorldOptions o;
@@ -77,7 +74,8 @@ protected:
         return poses;
     }
 
-    std::filesystem::path dir;
+    testsupport::TempDir tmp{"fps-physics-scene"};
+    std::filesystem::path dir = tmp.path();
 };
 
 TEST_F(PhysicsScene, ASceneLoadGivesTheSameRunEveryTime) {

@@ -12,52 +12,13 @@
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/engine/World.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestFieldProbe.h"
 
 namespace enginetest_sceneerrors {
 
 namespace fs = std::filesystem;
-
-struct TestErrorRecord {
-    int a = 0;
-};
-ENGINE_RECORD(TestErrorRecord) { t.field("a", &TestErrorRecord::a); }
-
-class TestErrorProbe : public engine::Component {
-public:
-    int count = 0;
-    float speed = 0;
-    bool flag = false;
-    std::string text;
-    glm::vec3 offset{0.0f};
-    engine::Ref<engine::Entity> other;
-    engine::Ref<TestErrorProbe> peer;
-    engine::Template prefab;
-    engine::SceneEvent fired;
-    std::vector<int> numbers;
-    TestErrorRecord record;
-    engine::AnimationCurve curve;
-    void Ping() {}
-    void Take(int) {}
-    int stored() const { return 0; }
-    void stored(int) {}
-};
-ENGINE_COMPONENT(TestErrorProbe) {
-    t.field("count", &TestErrorProbe::count);
-    t.field("speed", &TestErrorProbe::speed);
-    t.field("flag", &TestErrorProbe::flag);
-    t.field("text", &TestErrorProbe::text);
-    t.field("offset", &TestErrorProbe::offset);
-    t.field("other", &TestErrorProbe::other);
-    t.field("peer", &TestErrorProbe::peer);
-    t.field("prefab", &TestErrorProbe::prefab);
-    t.event("fired", &TestErrorProbe::fired);
-    t.field("numbers", &TestErrorProbe::numbers);
-    t.field("record", &TestErrorProbe::record);
-    t.field("curve", &TestErrorProbe::curve);
-    t.op("Ping", &TestErrorProbe::Ping);
-    t.op("Take", &TestErrorProbe::Take);
-    t.property<int>("stored", &TestErrorProbe::stored, &TestErrorProbe::stored);
-}
+using testsupport::TestFieldProbe;
 
 // A type that cannot work without at least one point.
 class TestNeedsPoints : public engine::Component {
@@ -69,14 +30,11 @@ ENGINE_COMPONENT(TestNeedsPoints) {
     t.needsEntries("points", "it places things on them");
 }
 
-class TestErrorProbeChild : public TestErrorProbe {};
-ENGINE_COMPONENT(TestErrorProbeChild) { t.op("Ping", &TestErrorProbeChild::Ping); }
-
 fs::path fixtures() { return fs::path(FPS_SOURCE_DIR) / "tests/engine/data"; }
 
 // One entity "A" holding a probe with these fields, and an entity "B" without one.
 std::string withFields(const std::string& fields) {
-    return R"({"entities": [{"name": "A", "components": [{"type": "TestErrorProbe", "fields": {)" + fields +
+    return R"({"entities": [{"name": "A", "components": [{"type": "TestFieldProbe", "fields": {)" + fields +
            R"(}}]}, {"name": "B"}]})";
 }
 
@@ -103,7 +61,7 @@ std::string templateChain(int n) {
 // An entity with `count` copies of a child with `each` copies, each child holding n components.
 std::string manyComponents(int n, int count, int each) {
     std::string comps;
-    for (int i = 0; i < n; ++i) comps += std::string(i ? "," : "") + R"({"type": "TestErrorProbe"})";
+    for (int i = 0; i < n; ++i) comps += std::string(i ? "," : "") + R"({"type": "TestFieldProbe"})";
     return R"({"entities": [{"name": "A", "count": )" + std::to_string(count) + R"(, "children": [{"name": "B", "count": )" +
            std::to_string(each) + R"(, "components": [)" + comps + "]}]}]}";
 }
@@ -121,24 +79,24 @@ std::vector<BadCase> badCases() {
     return {
         {"UnknownType", R"({"entities": [{"name": "A", "components": [{"type": "Nope"}]}]})", "bad.json",
          "/entities/0/components/0/type", "unknown component type \"Nope\""},
-        {"UnknownField", withFields(R"("nope": 1)"), "bad.json", probeAt + "nope", "TestErrorProbe has no field \"nope\""},
+        {"UnknownField", withFields(R"("nope": 1)"), "bad.json", probeAt + "nope", "TestFieldProbe has no field \"nope\""},
         {"StoredPropertyAsField", withFields(R"("stored": 1)"), "bad.json", probeAt + "stored",
-         "TestErrorProbe.stored is a stored property, not a scene field"},
-        {"UnknownOperation", withFields(R"("fired": [{"target": "A", "type": "TestErrorProbe", "op": "Nope"}])"),
-         "bad.json", probeAt + "fired/0/op", "TestErrorProbe has no operation \"Nope\""},
-        {"BindingTypeNotOnTarget", withFields(R"("fired": [{"target": "B", "type": "TestErrorProbe", "op": "Ping"}])"),
-         "bad.json", probeAt + "fired/0/target", "\"B\" has no TestErrorProbe"},
-        {"BindingWithoutOp", withFields(R"("fired": [{"target": "A", "type": "TestErrorProbe"}])"), "bad.json",
+         "TestFieldProbe.stored is a stored property, not a scene field"},
+        {"UnknownOperation", withFields(R"("fired": [{"target": "A", "type": "TestFieldProbe", "op": "Nope"}])"),
+         "bad.json", probeAt + "fired/0/op", "TestFieldProbe has no operation \"Nope\""},
+        {"BindingTypeNotOnTarget", withFields(R"("fired": [{"target": "B", "type": "TestFieldProbe", "op": "Hit"}])"),
+         "bad.json", probeAt + "fired/0/target", "\"B\" has no TestFieldProbe"},
+        {"BindingWithoutOp", withFields(R"("fired": [{"target": "A", "type": "TestFieldProbe"}])"), "bad.json",
          probeAt + "fired/0", "a binding needs \"target\", \"type\" and \"op\""},
         {"BindingArgumentOfWrongKind",
-         withFields(R"("fired": [{"target": "A", "type": "TestErrorProbe", "op": "Take", "arg": "x"}])"), "bad.json",
+         withFields(R"("fired": [{"target": "A", "type": "TestFieldProbe", "op": "SetCount", "arg": "x"}])"), "bad.json",
          probeAt + "fired/0/arg", "expected a whole number"},
         {"ArgumentForAnOperationWithoutOne",
-         withFields(R"("fired": [{"target": "A", "type": "TestErrorProbe", "op": "Ping", "arg": 1}])"), "bad.json",
+         withFields(R"("fired": [{"target": "A", "type": "TestFieldProbe", "op": "Hit", "arg": 1}])"), "bad.json",
          probeAt + "fired/0/arg", "this operation takes no argument"},
         {"UnknownEntityKey", R"({"entities": [{"name": "A", "colour": 1}]})", "bad.json", "/entities/0/colour",
          "unknown key \"colour\""},
-        {"UnknownComponentKey", R"({"entities": [{"name": "A", "components": [{"type": "TestErrorProbe", "field": {}}]}]})",
+        {"UnknownComponentKey", R"({"entities": [{"name": "A", "components": [{"type": "TestFieldProbe", "field": {}}]}]})",
          "bad.json", "/entities/0/components/0/field", "unknown key \"field\""},
         {"UnknownSceneKey", R"({"entities": [], "entity": []})", "bad.json", "/entity", "unknown key \"entity\""},
         {"IntGivenText", withFields(R"("count": "3")"), "bad.json", probeAt + "count", "expected a whole number, got \"3\""},
@@ -155,8 +113,8 @@ std::vector<BadCase> badCases() {
         {"ListGivenObject", withFields(R"("numbers": {})"), "bad.json", probeAt + "numbers", "expected an array, got object"},
         {"ListEntryOfWrongType", withFields(R"("numbers": [1, "two"])"), "bad.json", probeAt + "numbers/1",
          "expected a whole number"},
-        {"RecordWithUnknownField", withFields(R"("record": {"b": 1})"), "bad.json", probeAt + "record/b",
-         "TestErrorRecord has no field \"b\""},
+        {"RecordWithUnknownField", withFields(R"("record": {"d": 1})"), "bad.json", probeAt + "record/d",
+         "TestFieldRecord has no field \"d\""},
         {"CurveOutOfOrder", withFields(R"("curve": [[1, 0], [0, 1]])"), "bad.json", probeAt + "curve/1",
          "curve keys must be in time order"},
         {"TemplateFieldUnknown", withFields(R"("prefab": "Nope")"), "bad.json", probeAt + "prefab", "no template \"Nope\""},
@@ -164,7 +122,7 @@ std::vector<BadCase> badCases() {
          "expected an entity path, got 5"},
         {"DanglingPath", withFields(R"("other": "Nowhere/X")"), "bad.json", probeAt + "other", "no entity at \"Nowhere/X\""},
         {"PathOnlyThroughASecondChildOfTheSameName",
-         R"({"entities": [{"name": "A", "components": [{"type": "TestErrorProbe", "fields": {"other": "A/B/C"}}],
+         R"({"entities": [{"name": "A", "components": [{"type": "TestFieldProbe", "fields": {"other": "A/B/C"}}],
              "children": [{"name": "B"}, {"name": "B", "children": [{"name": "C"}]}]}]})",
          "bad.json", probeAt + "other", "no entity at \"A/B/C\""},
         {"ComponentReferenceToEntityWithoutIt", withFields(R"("peer": "B")"), "bad.json", probeAt + "peer",
@@ -172,7 +130,7 @@ std::vector<BadCase> badCases() {
         {"RelativePathOutsideATemplate", withFields(R"("other": "./X")"), "bad.json", probeAt + "other",
          "\"./X\" is relative, but this entity is not in a template"},
         {"RelativePathDanglingInATemplate",
-         R"({"entities": [], "templates": {"T": {"name": "T", "components": [{"type": "TestErrorProbe", "fields": {"other": "./Nope"}}]}}})",
+         R"({"entities": [], "templates": {"T": {"name": "T", "components": [{"type": "TestFieldProbe", "fields": {"other": "./Nope"}}]}}})",
          "bad.json", "/templates/T/components/0/fields/other", "no entity at \"./Nope\" in its template"},
         {"SharedTemplateReachingOut", R"({"entities": [{"name": "O", "template": "Outward"}]})", "templates/outward.json",
          "/components/0/fields/other", "a shared template can only refer to its own entities"},
@@ -258,24 +216,17 @@ INSTANTIATE_TEST_SUITE_P(Engine, BadSceneFiles, ::testing::ValuesIn(badCases()),
 class ScenesFolder {
 public:
     ScenesFolder() {
-        static int n = 0;
-        dir_ = fs::temp_directory_path() / ("scene-errors-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         fs::copy(fixtures() / "templates", dir_ / "templates");
         write("manifest.json", R"({"scenes": {"Start": "start.json", "Bad": "bad.json"},
             "templates": {"Outward": "templates/outward.json", "Looping": "templates/looping.json"}})");
-        write("start.json", R"({"entities": [{"name": "Here", "components": [{"type": "TestErrorProbe"}]}]})");
-    }
-    ~ScenesFolder() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        write("start.json", R"({"entities": [{"name": "Here", "components": [{"type": "TestFieldProbe"}]}]})");
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
     const fs::path& dir() const { return dir_; }
 
 private:
-    fs::path dir_;
+    testsupport::TempDir tmp_{"scene-errors"};
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_P(BadSceneFiles, AreNotEnteredByAWorldThatStaysInItsScene) {
@@ -315,16 +266,16 @@ namespace enginetest_sceneerrors {
 TEST(SceneTypes, AReferenceOrBindingToABaseClassTakesADerivedComponentButNotTheOtherWayRound) {
     engine::Log log;
     engine::SceneLibrary lib(log);
-    const std::string good = R"({"entities": [{"name": "A", "components": [{"type": "TestErrorProbe", "fields": {
-        "peer": "C", "fired": [{"target": "C", "type": "TestErrorProbe", "op": "Ping"}]}}]},
-        {"name": "C", "components": [{"type": "TestErrorProbeChild"}]}]})";
+    const std::string good = R"({"entities": [{"name": "A", "components": [{"type": "TestFieldProbe", "fields": {
+        "peer": "C", "fired": [{"target": "C", "type": "TestFieldProbe", "op": "Hit"}]}}]},
+        {"name": "C", "components": [{"type": "TestFieldProbeChild"}]}]})";
     EXPECT_TRUE(lib.parse(good, "good.json", "Good").def);
-    const std::string bad = R"({"entities": [{"name": "A", "components": [{"type": "TestErrorProbe", "fields": {
-        "fired": [{"target": "A", "type": "TestErrorProbeChild", "op": "Ping"}]}}]}]})";
+    const std::string bad = R"({"entities": [{"name": "A", "components": [{"type": "TestFieldProbe", "fields": {
+        "fired": [{"target": "A", "type": "TestFieldProbeChild", "op": "Hit"}]}}]}]})";
     engine::SceneRead r = lib.parse(bad, "bad.json", "Bad");
     EXPECT_FALSE(r.def);
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0].text(), "bad.json: /entities/0/components/0/fields/fired/0/target: \"A\" has no TestErrorProbeChild");
+    EXPECT_EQ(r.errors[0].text(), "bad.json: /entities/0/components/0/fields/fired/0/target: \"A\" has no TestFieldProbeChild");
 }
 
 } // namespace enginetest_sceneerrors

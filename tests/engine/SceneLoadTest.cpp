@@ -10,80 +10,12 @@
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/engine/World.h"
+#include "tests/support/TestFieldProbe.h"
 
 namespace enginetest_scenes {
 
-std::vector<std::string> journal;
-
-struct TestSceneRecord {
-    int a = 0;
-    std::string b;
-};
-ENGINE_RECORD(TestSceneRecord) {
-    t.field("a", &TestSceneRecord::a);
-    t.field("b", &TestSceneRecord::b);
-}
-
-class TestSceneProbe : public engine::Component {
-public:
-    int count = 0;
-    float speed = 0;
-    bool flag = false;
-    std::string text;
-    glm::vec3 offset{0.0f};
-    glm::vec4 colour{0.0f};
-    engine::Ref<engine::Entity> other;
-    engine::Ref<TestSceneProbe> peer;
-    engine::Template prefab;
-    engine::SceneEvent fired;
-    std::vector<int> numbers;
-    std::vector<engine::Ref<engine::Entity>> points;
-    TestSceneRecord record;
-    std::vector<TestSceneRecord> records;
-    engine::AnimationCurve curve;
-    int hits = 0;
-    engine::Entity* aimedAt = nullptr;
-    std::string otherAtCreate; // what `other` pointed at when onCreate ran
-
-    void Hit() { ++hits; }
-    void SetCount(int n) { count = n; }
-    void SetSpeed(float s) { speed = s; }
-    void SetFlag(bool f) { flag = f; }
-    void SetText(const std::string& t) { text = t; }
-    void Aim(engine::Entity* e) { aimedAt = e; }
-    void Later() { journal.push_back(entity().path() + ".later"); }
-
-    void onCreate() override {
-        otherAtCreate = other ? other->path() : "-";
-        journal.push_back(entity().path() + ".create");
-    }
-    void onStart() override { journal.push_back(entity().path() + ".start"); }
-    void onDestroy() override { journal.push_back(entity().path() + ".destroy"); }
-};
-ENGINE_COMPONENT(TestSceneProbe) {
-    t.field("count", &TestSceneProbe::count);
-    t.field("speed", &TestSceneProbe::speed);
-    t.field("flag", &TestSceneProbe::flag);
-    t.field("text", &TestSceneProbe::text);
-    t.field("offset", &TestSceneProbe::offset);
-    t.field("colour", &TestSceneProbe::colour);
-    t.field("other", &TestSceneProbe::other);
-    t.field("peer", &TestSceneProbe::peer);
-    t.field("prefab", &TestSceneProbe::prefab);
-    t.event("fired", &TestSceneProbe::fired);
-    t.field("numbers", &TestSceneProbe::numbers);
-    t.field("points", &TestSceneProbe::points);
-    t.field("record", &TestSceneProbe::record);
-    t.field("records", &TestSceneProbe::records);
-    t.field("curve", &TestSceneProbe::curve);
-    t.op("Hit", &TestSceneProbe::Hit);
-    t.op("SetCount", &TestSceneProbe::SetCount);
-    t.op("SetSpeed", &TestSceneProbe::SetSpeed);
-    t.op("SetFlag", &TestSceneProbe::SetFlag);
-    t.op("SetText", &TestSceneProbe::SetText);
-    t.op("Aim", &TestSceneProbe::Aim);
-    t.op("Later", &TestSceneProbe::Later);
-}
+using testsupport::TestFieldProbe;
+std::vector<std::string>& journal = TestFieldProbe::journal;
 
 engine::WorldOptions fixtureScenes() {
     engine::WorldOptions o;
@@ -94,10 +26,10 @@ engine::WorldOptions fixtureScenes() {
 class Scenes : public ::testing::Test {
 protected:
     void SetUp() override { journal.clear(); }
-    TestSceneProbe& probe(std::string_view path) {
+    TestFieldProbe& probe(std::string_view path) {
         engine::Entity* e = world.findPath(path);
-        if (!e || !e->get<TestSceneProbe>()) throw std::runtime_error("no probe at " + std::string(path));
-        return *e->get<TestSceneProbe>();
+        if (!e || !e->get<TestFieldProbe>()) throw std::runtime_error("no probe at " + std::string(path));
+        return *e->get<TestFieldProbe>();
     }
     void enterMain() {
         world.loadScene("Main");
@@ -169,7 +101,7 @@ TEST_F(Scenes, SceneEventsCallTheirListenersWithFixedAndPassedArguments) {
     // Without a value the float listener fails; the others still run.
     p.fired.invoke();
     EXPECT_EQ(p.hits, 2);
-    EXPECT_TRUE(world.log().contains("Failure in TestSceneProbe.SetSpeed on \"World/Camera\": expected a number, got nothing"));
+    EXPECT_TRUE(world.log().contains("Failure in TestFieldProbe.SetSpeed on \"World/Camera\": expected a number, got nothing"));
 }
 
 TEST_F(Scenes, TemplateInstancesMergeComponentsAndChildrenAndCountMakesNumberedCopies) {
@@ -201,22 +133,22 @@ TEST_F(Scenes, SpawningDeepCopiesATemplateAndRemapsItsReferencesToTheCopy) {
     engine::Entity* second = world.spawn("Bullet", {2, 0, 0});
     ASSERT_TRUE(first && second);
     for (engine::Entity* copy : {first, second}) {
-        auto& head = *copy->get<TestSceneProbe>();
+        auto& head = *copy->get<TestFieldProbe>();
         engine::Entity* trail = copy->child("Trail");
         ASSERT_NE(trail, nullptr);
         EXPECT_EQ(head.other.get(), trail);
         EXPECT_EQ(head.peer.get(), &head);
-        EXPECT_EQ(trail->get<TestSceneProbe>()->other.get(), copy);
+        EXPECT_EQ(trail->get<TestFieldProbe>()->other.get(), copy);
         EXPECT_EQ(head.otherAtCreate, copy->path() + "/Trail");
     }
     EXPECT_EQ(second->transform().position(), glm::vec3(2, 0, 0));
-    first->get<TestSceneProbe>()->text = "changed";
-    EXPECT_EQ(world.spawn(bullet, {})->get<TestSceneProbe>()->text, "bullet");
+    first->get<TestFieldProbe>()->text = "changed";
+    EXPECT_EQ(world.spawn(bullet, {})->get<TestFieldProbe>()->text, "bullet");
 
     engine::Entity* shared = world.spawn("Crate", {0, 0, 0}, glm::quat(1, 0, 0, 0), world.findPath("World"));
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->parent(), world.findPath("World"));
-    EXPECT_EQ(shared->get<TestSceneProbe>()->other.get(), shared->child("Lid"));
+    EXPECT_EQ(shared->get<TestFieldProbe>()->other.get(), shared->child("Lid"));
 
     EXPECT_EQ(world.spawn("Nothing", {}), nullptr);
     EXPECT_TRUE(world.log().contains("No template \"Nothing\" to spawn"));
@@ -239,7 +171,7 @@ TEST_F(Scenes, SwitchingDestroysWhatDoesNotSurviveWithItsHooksAndKeepsSurvivors)
     enterMain();
     engine::Ref<engine::Entity> keeper(world.findPath("Keeper"));
     engine::Ref<engine::Entity> player(world.findPath("Player"));
-    probe("Player").callLater(&TestSceneProbe::Later, 0.5f);
+    probe("Player").callLater(&TestFieldProbe::Later, 0.5f);
     world.loadScene("Second Scene");
     world.frame(0.1);
     EXPECT_EQ(world.sceneName(), "Second Scene");

@@ -1,6 +1,7 @@
 #include "platform/engine/Settings.h"
 
 #include "platform/engine/Log.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -44,21 +45,9 @@ using engine::Settings;
     }
 }
 
-struct ScratchDir {
-    fs::path path = fs::temp_directory_path() / ("settings-crash-" + std::to_string(::getpid()));
-    ScratchDir() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 TEST(SettingsCrash, KilledWriterAlwaysLeavesAFinishedFrame) {
-    const ScratchDir scratch;
-    const fs::path& dir = scratch.path;
+    const testsupport::TempDir scratch("settings-crash");
+    const fs::path& dir = scratch.path();
     const fs::path file = dir / "progress.db";
 
     std::mt19937 rng(424242);

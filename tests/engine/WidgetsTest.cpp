@@ -4,6 +4,7 @@
 #include "platform/engine/Slider.h"
 #include "platform/engine/Text.h"
 #include "platform/engine/World.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -182,9 +183,8 @@ TEST(Image, FillAmountIsClamped) {
 // The widgets as a scene file sets them up: field names, a value-passing slider event, a
 // button bound to another widget's operation, values out of range clamped on creation.
 TEST(Widgets, SceneFileSetsThemUp) {
-    static std::atomic<int> n{0};
-    fs::path dir = fs::temp_directory_path() / ("widgets-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir);
+    const testsupport::TempDir tmp("widgets-test");
+    const fs::path& dir = tmp.path();
     std::ofstream(dir / "manifest.json") << R"({"scenes": {"Menu": "menu.json"}})";
     std::ofstream(dir / "menu.json") << R"({"entities": [
       {"name": "Listener", "components": [{"type": "WidgetListener"}]},
@@ -221,7 +221,6 @@ TEST(Widgets, SceneFileSetsThemUp) {
         EXPECT_EQ(listener->calls, std::vector<std::string>{std::to_string(0.25f)});
         EXPECT_EQ(w.find("Title")->get<Text>()->text, "Muted");
     }
-    fs::remove_all(dir);
 }
 
 } // namespace

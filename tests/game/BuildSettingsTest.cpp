@@ -13,6 +13,7 @@
 #include "platform/engine/Device.h"
 #include "platform/sdk/Sdks.h"
 #include "tests/game/GameFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -21,16 +22,12 @@ namespace fs = std::filesystem;
 // A build-settings file of the test's own, removed afterwards.
 class SettingsFile {
 public:
-    explicit SettingsFile(const std::string& text) {
-        path_ = fs::temp_directory_path() / ("build-settings-test-" + std::to_string(::getpid()) + "-" + std::to_string(next_++) + ".json");
-        std::ofstream(path_, std::ios::binary) << text;
-    }
-    ~SettingsFile() { fs::remove(path_); }
+    explicit SettingsFile(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     const fs::path& path() const { return path_; }
 
 private:
-    static inline int next_ = 0;
-    fs::path path_;
+    testsupport::TempDir dir_{"build-settings-test"};
+    fs::path path_ = dir_.path() / "build-settings.json";
 };
 
 constexpr const char* kSecret = "SECRET-KEY-5d1e";
@@ -139,8 +136,8 @@ TEST(BuildSettings, MissingFileIsOneLineAndThePlaceholdersStay) {
 
 TEST(BuildSettings, TheSdkKeyReachesTheSdkAndNothingThatIsKeptOrShown) {
     SettingsFile file(std::string(R"({"mediation": {"sdkKey": ")") + kSecret + R"(", "userId": "u-1"}})");
-    const fs::path data = fs::temp_directory_path() / ("build-settings-data-" + std::to_string(::getpid()));
-    fs::create_directories(data);
+    const testsupport::TempDir tmp("build-settings-data");
+    const fs::path& data = tmp.path();
     {
         engine::WorldOptions o;
         o.scenesDir = FPS_SOURCE_DIR "/scenes";
@@ -173,7 +170,6 @@ TEST(BuildSettings, TheSdkKeyReachesTheSdkAndNothingThatIsKeptOrShown) {
             EXPECT_EQ(bytes.find(kSecret), std::string::npos) << entry.path();
         }
     }
-    fs::remove_all(data);
 }
 
 TEST(BuildSettings, MenuLinksComeFromTheFile) {

@@ -53,7 +53,7 @@ public:
     void ReadClock();
     void Roll(); // a draw in [0, 1000000)
     void ReadNetwork();
-    void OpenUrl(std::string url) { engine::deviceOf(world()).openUrl(url); }
+    void OpenUrl(const std::string& url) { engine::deviceOf(world()).openUrl(url); }
     void Quit() { world().quit(); }
 
     void onCreate() override;

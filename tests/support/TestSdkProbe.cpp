@@ -158,12 +158,12 @@ void TestSdkProbe::CheckDependencies() {
         }));
 }
 
-void TestSdkProbe::LogEvent(std::string name) {
+void TestSdkProbe::LogEvent(const std::string& name) {
     ++events_;
     sdk::of(world()).analytics().logEvent(name, {{"value", eventValue}, {"count", events_}});
 }
 
-void TestSdkProbe::Indicator(std::string key) {
+void TestSdkProbe::Indicator(const std::string& key) {
     sdk::of(world()).indicators().activate(key, transform().position(), 1.0f);
 }
 

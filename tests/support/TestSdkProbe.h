@@ -39,8 +39,8 @@ public:
     void LoadTier(int tier); // a fresh ad of the second network on the unit "tier-N"
     void ShowTier();
     void CheckDependencies();
-    void LogEvent(std::string name); // parameters "value" (eventValue, a text) and "count" (events sent, a number)
-    void Indicator(std::string key);
+    void LogEvent(const std::string& name); // parameters "value" (eventValue, a text) and "count" (events sent, a number)
+    void Indicator(const std::string& key);
 
     void onCreate() override;
 

@@ -15,6 +15,7 @@
 #include "platform/engine/World.h"
 #include "platform/framework/AI.h"
 #include "platform/framework/Weapon.h"
+#include "tests/support/TempDir.h"
 
 namespace app {
 namespace {
@@ -60,13 +61,9 @@ protected:
     void TearDown() override {
         screen_.reset();
         world_.reset();
-        if (!dir_.empty()) fs::remove_all(dir_);
     }
 
     void start(const std::string& scene) {
-        static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() / ("fps-autopilot-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-        fs::create_directories(dir_);
         std::ofstream(dir_ / "manifest.json") << R"({ "startup": "Fight", "scenes": { "Fight": "fight.json" } })";
         std::ofstream(dir_ / "fight.json") << scene;
         engine::WorldOptions o;
@@ -83,7 +80,8 @@ protected:
     }
     game::CharacterDamage& soldierAt(const char* name) { return *world_->findPath(name)->get<game::CharacterDamage>(); }
 
-    fs::path dir_;
+    testsupport::TempDir tmp_{"fps-autopilot"};
+    fs::path dir_ = tmp_.path();
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<PlayScreen> screen_;
 };

@@ -21,6 +21,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -30,18 +31,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const char* const kGuns[] = {"UMP", "MiniUzi", "ScarL", "Carbine", "M16", "M416", "Sniper1", "Sniper2"};
-
-struct Scratch {
-    fs::path path = fs::temp_directory_path() / ("fps-play-process-" + std::to_string(::getpid()));
-    Scratch() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // Starts fpsgame with these arguments, its output and errors into files.
 pid_t start(std::vector<std::string> args, const fs::path& out, const fs::path& err) {
@@ -178,8 +167,8 @@ Traced replay(const std::vector<json>& lines) {
 }
 
 TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
-    const Scratch scratch;
-    const fs::path data = scratch.path / "data";
+    const testsupport::TempDir scratch("fps-play-process");
+    const fs::path data = scratch.path() / "data";
     const auto prices = shopPrices();
     // Each run is killed at a random game time (most of them in a level, after the menus), a
     // few milliseconds later still, so the kill lands anywhere in a frame or a commit.
@@ -192,9 +181,9 @@ TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
     int wins = 0;
     for (int kill = 0; kill < 20; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        const fs::path trace = scratch.path / ("trace" + std::to_string(kill) + ".jsonl");
-        const pid_t pid = start({"play", "--data-dir", data.string(), "--trace", trace.string()}, scratch.path / "out.txt",
-                                scratch.path / "err.txt");
+        const fs::path trace = scratch.path() / ("trace" + std::to_string(kill) + ".jsonl");
+        const pid_t pid = start({"play", "--data-dir", data.string(), "--trace", trace.string()}, scratch.path() / "out.txt",
+                                scratch.path() / "err.txt");
         ASSERT_GT(pid, 0);
         waitForGameTime(pid, trace, gameTime(rng));
         std::this_thread::sleep_for(std::chrono::microseconds(jitterUs(rng)));
@@ -205,7 +194,7 @@ TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
             before = readStore(data);
             break;
         }
-        ASSERT_EQ(rc, -SIGKILL) << slurp(scratch.path / "err.txt");
+        ASSERT_EQ(rc, -SIGKILL) << slurp(scratch.path() / "err.txt");
         if (!fs::exists(data / "progress.db")) continue; // killed before the store was made
 
         const State now = readStore(data);
@@ -230,13 +219,13 @@ TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
         EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 
     // Left alone, it finishes both campaigns from where the kills left it.
-    const fs::path trace = scratch.path / "final.jsonl";
-    const pid_t pid = start({"play", "--data-dir", data.string(), "--trace", trace.string()}, scratch.path / "out.txt",
-                            scratch.path / "err.txt");
-    ASSERT_EQ(finish(pid), 0) << slurp(scratch.path / "err.txt");
+    const fs::path trace = scratch.path() / "final.jsonl";
+    const pid_t pid = start({"play", "--data-dir", data.string(), "--trace", trace.string()}, scratch.path() / "out.txt",
+                            scratch.path() / "err.txt");
+    ASSERT_EQ(finish(pid), 0) << slurp(scratch.path() / "err.txt");
     const Traced t = replay(traceLines(trace));
     EXPECT_EQ(t.first, before);
-    EXPECT_NE(slurp(scratch.path / "out.txt").find("stopped: both campaigns and an arena match are finished"),
+    EXPECT_NE(slurp(scratch.path() / "out.txt").find("stopped: both campaigns and an arena match are finished"),
               std::string::npos);
     const State end = readStore(data);
     EXPECT_EQ(end.unlocked, 11) << "all ten Subway levels finished";
@@ -246,33 +235,33 @@ TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
 }
 
 TEST(PlayProcess, ASecondGameOnTheSameDataFolderIsRefusedAndNeitherHarmsTheStore) {
-    const Scratch scratch;
-    const fs::path data = scratch.path / "data";
-    const pid_t first = start({"play", "--data-dir", data.string(), "--seconds", "60"}, scratch.path / "out1.txt",
-                              scratch.path / "err1.txt");
+    const testsupport::TempDir scratch("fps-play-process");
+    const fs::path data = scratch.path() / "data";
+    const pid_t first = start({"play", "--data-dir", data.string(), "--seconds", "60"}, scratch.path() / "out1.txt",
+                              scratch.path() / "err1.txt");
     ASSERT_GT(first, 0);
     // The first holds the folder once its process id is in the lock file.
     const std::string id = std::to_string(first);
     for (int i = 0; i < 2000 && slurp(data / "fpsgame.lock").find(id) == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const pid_t second = start({"play", "--data-dir", data.string(), "--seconds", "60"}, scratch.path / "out2.txt",
-                               scratch.path / "err2.txt");
+    const pid_t second = start({"play", "--data-dir", data.string(), "--seconds", "60"}, scratch.path() / "out2.txt",
+                               scratch.path() / "err2.txt");
     EXPECT_EQ(finish(second), 1);
-    const std::string err = slurp(scratch.path / "err2.txt");
+    const std::string err = slurp(scratch.path() / "err2.txt");
     EXPECT_NE(err.find("is in use by another fpsgame (process " + id + ")"), std::string::npos) << err;
-    EXPECT_EQ(slurp(scratch.path / "out2.txt"), "") << "the second played nothing";
-    EXPECT_EQ(finish(first), 0) << slurp(scratch.path / "err1.txt");
-    const std::string out = slurp(scratch.path / "out1.txt");
+    EXPECT_EQ(slurp(scratch.path() / "out2.txt"), "") << "the second played nothing";
+    EXPECT_EQ(finish(first), 0) << slurp(scratch.path() / "err1.txt");
+    const std::string out = slurp(scratch.path() / "out1.txt");
     EXPECT_NE(out.find("stopped: the time limit of 60 s"), std::string::npos) << out;
     const State s = readStore(data);
     EXPECT_GT(s.cash, 0) << "the first kept its progress";
 }
 
 TEST(PlayProcess, TheSameSeedAndOptionsGiveTheSameRunByteForByte) {
-    const Scratch scratch;
+    const testsupport::TempDir scratch("fps-play-process");
     std::string traces[2], outs[2];
     for (int i = 0; i < 2; ++i) {
-        const fs::path dir = scratch.path / std::to_string(i);
+        const fs::path dir = scratch.path() / std::to_string(i);
         fs::create_directories(dir);
         const pid_t pid = start({"play", "--data-dir", (dir / "data").string(), "--seed", "7", "--seconds", "120", "--trace",
                                  (dir / "trace.jsonl").string()},
@@ -290,10 +279,10 @@ TEST(PlayProcess, TheSameSeedAndOptionsGiveTheSameRunByteForByte) {
 // A player past both campaigns: the run wins their last levels again and plays an arena match
 // to its end, the same one for the same seed.
 TEST(PlayProcess, AnArenaMatchPlayedTwiceWithOneSeedGivesTheSameTrace) {
-    const Scratch scratch;
+    const testsupport::TempDir scratch("fps-play-process");
     std::string traces[2], outs[2];
     for (int i = 0; i < 2; ++i) {
-        const fs::path dir = scratch.path / std::to_string(i);
+        const fs::path dir = scratch.path() / std::to_string(i);
         fs::create_directories(dir / "data");
         {
             engine::Log log;
@@ -314,7 +303,7 @@ TEST(PlayProcess, AnArenaMatchPlayedTwiceWithOneSeedGivesTheSameTrace) {
         outs[i] = slurp(dir / "out.txt");
     }
     EXPECT_NE(outs[0].find("stopped: both campaigns and an arena match are finished"), std::string::npos) << outs[0];
-    const std::vector<json> lines = traceLines(scratch.path / "0" / "trace.jsonl");
+    const std::vector<json> lines = traceLines(scratch.path() / "0" / "trace.jsonl");
     int results = 0, feedRows = 0, scores = 0;
     for (const auto& e : lines) {
         const std::string kind = e["event"];

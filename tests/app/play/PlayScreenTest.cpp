@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/World.h"
+#include "tests/support/TempDir.h"
 
 namespace app {
 namespace {
@@ -39,9 +40,6 @@ constexpr const char* kScene = R"({ "entities": [
 class PlayScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() / ("fps-screen-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-        fs::create_directories(dir_);
         std::ofstream(dir_ / "manifest.json") << R"({ "startup": "Menu", "scenes": { "Menu": "menu.json" } })";
         std::ofstream(dir_ / "menu.json") << kScene;
         engine::WorldOptions o;
@@ -54,7 +52,6 @@ protected:
     void TearDown() override {
         screen_.reset();
         world_.reset();
-        fs::remove_all(dir_);
     }
 
     void load() {
@@ -83,7 +80,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    testsupport::TempDir tmp_{"fps-screen"};
+    fs::path dir_ = tmp_.path();
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<PlayScreen> screen_;
 };

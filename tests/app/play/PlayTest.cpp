@@ -22,6 +22,7 @@
 #include "app/StoreLock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "tests/support/TempDir.h"
 
 namespace app {
 namespace {
@@ -31,9 +32,6 @@ namespace fs = std::filesystem;
 class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() / ("fps-play-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-        fs::create_directories(dir_);
         SetUpOptions();
     }
     void SetUpOptions() {
@@ -41,7 +39,6 @@ protected:
         options_.game.buildSettings = FPS_SOURCE_DIR "/config/build-settings.json";
         options_.game.dataDir = dir_ / "data";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Writes progress into the data folder's store, as an earlier run would have left it.
     void store(const std::map<std::string, int>& values) {
@@ -67,7 +64,8 @@ protected:
     }
     bool printed(const std::string& s) const { return out_.find(s) != std::string::npos; }
 
-    fs::path dir_;
+    testsupport::TempDir tmp_{"fps-play"};
+    fs::path dir_ = tmp_.path();
     PlayOptions options_;
     std::string out_, err_;
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/scenario/ScriptCommands.h"
+#include "tests/support/TempDir.h"
 
 namespace app {
 namespace {
@@ -18,8 +19,6 @@ namespace fs = std::filesystem;
 class ScenarioRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() / ("fps-runner-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         fs::create_directories(dir_ / "scenes");
         write("scenes/manifest.json", R"({ "startup": "Boot",
             "scenes": { "Boot": "boot.json", "Probe": "probe.json", "Broken": "broken.json" } })");
@@ -30,7 +29,6 @@ protected:
             "children": [ { "name": "Child" } ] } ] })");
         write("scenes/broken.json", R"({ "entities": [ { "name": "X", "components": [ { "type": "NoSuchType" } ] } ] })");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path write(const std::string& name, const std::string& text) {
         fs::path p = dir_ / name;
@@ -59,7 +57,8 @@ protected:
     }
     std::string run(const std::string& text) { return run({{"t.scn", text}}, options()); }
 
-    fs::path dir_;
+    testsupport::TempDir tmp_{"fps-runner"};
+    fs::path dir_ = tmp_.path();
     int exitCode_ = -1;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/engine/Input.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/sdk/Sdks.h"
+#include "tests/support/TempDir.h"
 
 namespace app {
 
@@ -36,8 +37,6 @@ namespace fs = std::filesystem;
 class ScriptCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> n{0};
-        dir_ = fs::temp_directory_path() / ("fps-commands-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         fs::create_directories(dir_ / "scenes");
         for (const char* f : {"runner_ui.json", "runner_sdk.json", "runner_soldiers.json", "runner_physics.json"})
             fs::copy_file(fs::path(FPS_SOURCE_DIR) / "tests" / "scenes" / f, dir_ / "scenes" / f);
@@ -52,7 +51,6 @@ protected:
             { "name": "Walker", "components": [ { "type": "AI", "fields": { "sightRange": 0 } }, { "type": "TestSoldierDamage" } ] },
             { "name": "Zone", "components": [ { "type": "BoxCollider", "fields": { "isTrigger": true } } ] } ] })");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
 
@@ -73,7 +71,8 @@ protected:
         return out.str();
     }
 
-    fs::path dir_;
+    testsupport::TempDir tmp_{"fps-commands"};
+    fs::path dir_ = tmp_.path();
     int exitCode_ = -1;
 };
 

@@ -1,0 +1,103 @@
+#include "platform/engine/SceneJson.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <fmt/format.h>
+
+namespace engine::scenejson {
+
+std::string jsonType(const json& j) { return j.type_name(); }
+
+bool floatOf(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+std::string shortValue(const json& j) {
+    std::string s = j.dump();
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return s;
+}
+
+namespace {
+
+// Where bracket nesting outside strings first goes beyond `limit` (a byte count from 1, as the
+// parser counts), or 0; the parser is never handed anything deeper.
+std::size_t tooDeepAt(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char ch = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (ch == '\\') escaped = true;
+            else if (ch == '"') inString = false;
+            continue;
+        }
+        if (ch == '"') inString = true;
+        else if ((ch == '[' || ch == '{') && ++depth > limit) return i + 1;
+        else if (ch == ']' || ch == '}') --depth;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool readFile(const std::filesystem::path& p, std::string& out, std::string& why) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(p, ec);
+    if (ec) {
+        why = "cannot be read: " + ec.message();
+        return false;
+    }
+    if (size > SceneLibrary::kMaxFileBytes) {
+        why = fmt::format("is {} bytes, more than the {} a scene file may have", size, SceneLibrary::kMaxFileBytes);
+        return false;
+    }
+    std::ifstream in(p, std::ios::binary);
+    if (!in) {
+        why = "cannot be opened";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+namespace {
+
+// The library's DOM builder, keeping where the text went wrong instead of throwing: a number
+// beyond a double comes as out_of_range, which no parse_error handler caught, and ended the game.
+struct JsonDom : nlohmann::detail::json_sax_dom_parser<json> {
+    explicit JsonDom(json& out) : json_sax_dom_parser(out, false) {}
+    template <class Exception> bool parse_error(std::size_t at, const std::string&, const Exception& e) {
+        failedAt = at;
+        why = e.what();
+        return false;
+    }
+    std::size_t failedAt = 0;
+    std::string why;
+};
+
+} // namespace
+
+bool parseJson(std::string_view text, const std::string& file, json& out, std::vector<SceneError>& errors) {
+    if (std::size_t at = tooDeepAt(text, SceneLibrary::kMaxJsonDepth)) {
+        errors.push_back({file, fmt::format("byte {}", at),
+                          fmt::format("nested deeper than {} levels", SceneLibrary::kMaxJsonDepth)});
+        return false;
+    }
+    JsonDom dom(out);
+    if (json::sax_parse(text.begin(), text.end(), &dom)) return true;
+    errors.push_back({file, fmt::format("byte {}", dom.failedAt), std::string("not valid JSON: ") + dom.why});
+    return false;
+}
+
+} // namespace engine::scenejson

@@ -1,0 +1,27 @@
+#pragma once
+// Scene and manifest files as JSON, for the scene reader alone: the rest of the engine sees the
+// definitions made from them (SceneDef.h), never JSON.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/SceneLibrary.h"
+
+namespace engine::scenejson {
+
+using nlohmann::json;
+
+std::string jsonType(const json& j);
+// A JSON number that fits a float; anything larger would be undefined to convert.
+bool floatOf(const json& j, float& out);
+// The value as written, cut short for a message.
+std::string shortValue(const json& j);
+// A whole file, within SceneLibrary::kMaxFileBytes; false with the reason.
+bool readFile(const std::filesystem::path& p, std::string& out, std::string& why);
+// Parses text no deeper than SceneLibrary::kMaxJsonDepth; false with an error naming the byte.
+bool parseJson(std::string_view text, const std::string& file, json& out, std::vector<SceneError>& errors);
+
+} // namespace engine::scenejson
