@@ -241,6 +241,26 @@ public:
 
     // The operations every controller offers, registered under their names; campaign
     // controllers also get the level operations.
+    // The fields every controller declares in the same order after its own: the eight guns, the
+    // overlay template and the kill-streak badge.
+    static void reflectGunsAndStreak(engine::TypeBuilder<C>& t) {
+        t.field("M416", &C::M416);
+        t.field("Sniper1", &C::Sniper1);
+        t.field("Sniper2", &C::Sniper2);
+        t.field("Carbine", &C::Carbine);
+        t.field("M16", &C::M16);
+        t.field("ScarL", &C::ScarL);
+        t.field("UMP", &C::UMP);
+        t.field("MINIUZI", &C::MINIUZI);
+        t.field("intersitial", &C::intersitial);
+        t.field("KillsEffect", &C::KillsEffect);
+        t.field("KillImage", &C::KillImage);
+        t.field("Killtext", &C::Killtext);
+        t.field("AudioPlayer", &C::AudioPlayer);
+        t.field("KillSound", &C::KillSound);
+        t.field("consecutivekills", &C::consecutivekills);
+    }
+
     static void reflectFlow(engine::TypeBuilder<C>& t) {
         t.op("GunUnLock", &C::GunUnLock);
         t.op("ShowMultipleKill", &C::ShowMultipleKill);
