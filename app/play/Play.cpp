@@ -1,5 +1,8 @@
 #include "app/play/Play.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -11,6 +14,8 @@
 #include "app/StoreLock.h"
 #include "app/play/Timeline.h"
 #include "app/play/TraceWriter.h"
+#include "app/replay/MotionSampler.h"
+#include "app/replay/ReplayPage.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {
@@ -69,6 +74,8 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     if (!lock) return fail(why);
     TraceWriter trace;
     if (!o.trace.empty() && !trace.open(o.trace, why)) return fail(why);
+    if (!o.replay.empty() && !std::ofstream(o.replay, std::ios::binary | std::ios::trunc))
+        return fail(fmt::format("cannot write the replay \"{}\": {}", o.replay.string(), std::strerror(errno)));
 
     Game game(o.game);
     engine::World& world = game.world();
@@ -90,6 +97,13 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         if (!e.line.empty()) out << readableLine(e) << '\n';
     });
     if (!o.trace.empty()) timeline.addSink([&trace](const PlayEvent& e) { trace.write(e); });
+    std::optional<ReplayPage> page;
+    if (!o.replay.empty()) {
+        page.emplace(world.scenes());
+        timeline.addSink([&page](const PlayEvent& e) { page->add(e); });
+    }
+    std::optional<MotionSampler> sampler;
+    if (!o.trace.empty() || page) sampler.emplace(world, timeline);
     Autopilot pilot(world, screen, [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json data) {
         timeline.note(kind, line, std::move(data));
     });
@@ -98,6 +112,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     auto observe = [&] {
         screen.refresh();
         timeline.afterFrame();
+        if (sampler) sampler->afterFrame();
         trace.endFrame();
     };
     if (!game.boot(why)) return fail(why);
@@ -161,6 +176,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     trace.endFrame();
     out.flush();
     if (trace.failed()) return fail(fmt::format("the trace \"{}\" could not be written in full", o.trace.string()));
+    if (page && !page->write(o.replay, why)) return fail(why);
     return 0;
 }
 

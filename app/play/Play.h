@@ -6,7 +6,8 @@
 // folder) and the trace file writable; otherwise a clear message and exit code 1. The run stops
 // when the autopilot has finished the Subway campaign, when the game clock reaches `seconds`,
 // when the scene `until` is reached, when the game quits, or when the game stays paused for a
-// minute with nothing to resume it.
+// minute with nothing to resume it. With a trace or a replay page asked for, the positions of
+// the player and the soldiers are sampled into the timeline too (MotionSampler).
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -25,6 +26,7 @@ struct PlayOptions {
     bool network = true;
     sdk::Behaviour sdk;       // ad fill per format and tier
     std::filesystem::path trace;
+    std::filesystem::path replay; // the replay page to write; empty: none
 };
 
 // "interstitial=off", "tier2=on", ... into `b`; false with the reason.
