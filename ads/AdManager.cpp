@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ads/AnalyticsEvents.h"
+#include "ads/FullScreenAdWatch.h"
 #include "ads/Ids.h"
 #include "platform/engine/World.h"
 #include "platform/sdk/Sdks.h"
@@ -58,12 +59,18 @@ template <class... A> auto AdManager::handler(void (AdManager::*fn)(A...)) {
 // ---------------------------------------------------------------- requests of the screens
 
 void AdManager::ShowIntertitialAd() {
-    if (sdk().isInterstitialReady(Ids->Intertial_adUnitId)) sdk().showInterstitial(Ids->Intertial_adUnitId);
+    if (!sdk().isInterstitialReady(Ids->Intertial_adUnitId)) return;
+    fullScreenAdWatchOf(world()).asked(FullScreenAdWatch::Source::Mediation);
+    sdk().showInterstitial(Ids->Intertial_adUnitId);
 }
 
 void AdManager::ShowRewardedAd() {
-    if (sdk().isRewardedReady(Ids->Rewarded_adUnitId)) sdk().showRewarded(Ids->Rewarded_adUnitId);
+    if (!sdk().isRewardedReady(Ids->Rewarded_adUnitId)) return;
+    fullScreenAdWatchOf(world()).asked(FullScreenAdWatch::Source::Mediation);
+    sdk().showRewarded(Ids->Rewarded_adUnitId);
 }
+
+void AdManager::adLeft() { fullScreenAdWatchOf(world()).ended(FullScreenAdWatch::Source::Mediation); }
 
 void AdManager::ShowBannerAd() { sdk().showBanner(Ids->Banner_adUnitId); }
 void AdManager::HideBannerAd() { sdk().hideBanner(Ids->Banner_adUnitId); }
@@ -134,16 +141,33 @@ void AdManager::LoadRewardedAd() { sdk().loadRewarded(Ids->Rewarded_adUnitId); }
 
 // ---------------------------------------------------------------- app-open
 
+// What counts is whether the game's own ad was out when the game left: on a phone the return and
+// the ad's close callback come in either order.
 void AdManager::onAppPause(bool paused) {
-    if (!paused) ShowAdIfReady();
+    if (paused) {
+        backgroundForOwnAd_ = fullScreenAdWatchOf(world()).out();
+        return;
+    }
+    if (backgroundForOwnAd_) {
+        backgroundForOwnAd_ = false;
+        return;
+    }
+    ShowAdIfReady();
 }
 
 void AdManager::ShowAdIfReady() {
-    if (sdk().isAppOpenReady(Ids->AppOpen_adUnitId)) sdk().showAppOpen(Ids->AppOpen_adUnitId);
-    else sdk().loadAppOpen(Ids->AppOpen_adUnitId);
+    if (sdk().isAppOpenReady(Ids->AppOpen_adUnitId)) {
+        fullScreenAdWatchOf(world()).asked(FullScreenAdWatch::Source::Mediation);
+        sdk().showAppOpen(Ids->AppOpen_adUnitId);
+    } else {
+        sdk().loadAppOpen(Ids->AppOpen_adUnitId);
+    }
 }
 
-void AdManager::OnAppOpenDismissedEvent(const std::string&, const sdk::AdInfo&) { sdk().loadAppOpen(Ids->AppOpen_adUnitId); }
+void AdManager::OnAppOpenDismissedEvent(const std::string&, const sdk::AdInfo&) {
+    adLeft();
+    sdk().loadAppOpen(Ids->AppOpen_adUnitId);
+}
 
 // ---------------------------------------------------------------- interstitial handlers
 
@@ -156,9 +180,13 @@ void AdManager::OnInterstitialLoadFailedEvent(const std::string&, const sdk::Err
 
 void AdManager::OnInterstitialDisplayedEvent(const std::string&, const sdk::AdInfo&) {}
 void AdManager::OnInterstitialClickedEvent(const std::string&, const sdk::AdInfo&) {}
-void AdManager::OnInterstitialHiddenEvent(const std::string&, const sdk::AdInfo&) { LoadInterstitial(); }
+void AdManager::OnInterstitialHiddenEvent(const std::string&, const sdk::AdInfo&) {
+    adLeft();
+    LoadInterstitial();
+}
 
 void AdManager::OnInterstitialAdFailedToDisplayEvent(const std::string&, const sdk::ErrorInfo&, const sdk::AdInfo&) {
+    adLeft();
     LoadInterstitial();
 }
 
@@ -190,10 +218,12 @@ void AdManager::OnRewardedAdHiddenEvent(const std::string&, const sdk::AdInfo&) 
         log().info("Ad has been Closed");
         Skip = true;
     }
+    adLeft();
     LoadRewardedAd();
 }
 
 void AdManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const sdk::ErrorInfo&, const sdk::AdInfo&) {
+    adLeft();
     LoadRewardedAd();
 }
 

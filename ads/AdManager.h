@@ -8,8 +8,10 @@
 // display, and after a failed load with a delay of 2^min(6, n) seconds, n being that kind's
 // consecutive failures (2, 4, 8, 16, 32, 64, 64 ...; a success sets n back to 0). Banner and MREC
 // are created once and only shown and hidden on request. An app-open ad is shown on every
-// resume when one is ready, else one is loaded; a dismissal loads the next. Every paid impression
-// of the four other kinds goes to analytics as "Paid_ad_Impression" at once.
+// resume when one is ready, else one is loaded; a dismissal loads the next. A resume that is the
+// game's return from a full-screen ad it showed itself (of either ad network) is no resume of the
+// player's and shows none. Every paid impression of the four other kinds goes to analytics as
+// "Paid_ad_Impression" at once.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +68,10 @@ private:
     sdk::AdMediation& sdk() const;
     // A callback handler that reaches this manager only while it lives.
     template <class... A> auto handler(void (AdManager::*fn)(A...));
+    void adLeft();
+
+    // The game went to the background while a full-screen ad it asked for was out.
+    bool backgroundForOwnAd_ = false;
 
     void OnInterstitialLoadedEvent(const std::string& adUnitId, const sdk::AdInfo& adInfo);
     void OnInterstitialLoadFailedEvent(const std::string& adUnitId, const sdk::ErrorInfo& errorInfo);

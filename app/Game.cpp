@@ -7,6 +7,7 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "ads/BuildSettings.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {
@@ -39,6 +40,12 @@ Game::Game(const GameOptions& options)
     b.reward = true;
     b.autoclose = true;
     b.dependencyFailure.clear();
+    // The second network fills by tier: it learns which unit id is which tier from the build,
+    // read when a tier is first needed.
+    sdk::of(*world_).network().setTierUnitIdSource([w = world_.get()] {
+        const auto& tiers = game::buildSettingsOf(*w).tiers;
+        return std::array<std::string, sdk::kTiers>{tiers[0].value_or(""), tiers[1].value_or(""), tiers[2].value_or("")};
+    });
 }
 
 void Game::openLogFile() {

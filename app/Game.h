@@ -5,7 +5,9 @@
 //
 // The simulated SDKs start with every ad format and tier filling, answers on the frame after
 // each request, rewards granted, full-screen ads closing by themselves and the analytics
-// dependency check succeeding. With a data folder, the store, the analytics log
+// dependency check succeeding; the second network knows its tiers' unit ids from the build
+// settings. Their phone-like behaviours (refusal before start-up, expiry, view retries, the game
+// sent to the background by a full-screen ad) keep the SDKs' own defaults. With a data folder, the store, the analytics log
 // (analytics.jsonl) and the game log (game.log, appended, rotated past 4 MB) live there.
 #include <cstdint>
 #include <filesystem>

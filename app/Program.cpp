@@ -187,6 +187,21 @@ int runProgram(int argc, char** argv) {
     auto* runCmd = app.add_subcommand("run", "Run scenario scripts and check their expectations");
     addCommon(*runCmd, opts, "Folder of the store (default: an empty store in memory for each script)");
     runCmd->add_option("FILE", files, "Scenario scripts")->required();
+    runCmd->footer(
+        "How the simulated ad SDKs behave, as on a phone, and the script forms that set or check it:\n"
+        "  - Start-up and loads answer on the frame after they are asked for; `sdk latency S` makes them take S\n"
+        "    seconds of unscaled time (0 by default), so a show while a load is in flight can be tried.\n"
+        "  - Loads asked of the mediation SDK before its start-up has finished fail with \"NotInitialized\".\n"
+        "  - A loaded interstitial, rewarded or app-open ad of the mediation SDK expires an hour after it\n"
+        "    loaded, by the wall clock (`utc +S` moves it): it is no longer ready and its load-failed answer\n"
+        "    says \"AdExpired\". `sdk expiry S` sets the age (0: never). The second network's ads keep no age\n"
+        "    of their own unless `sdk tierexpiry S` gives one.\n"
+        "  - A failed banner or MREC load is tried again 10 s later while the view exists; `sdk retry S`\n"
+        "    sets the interval (0: never).\n"
+        "  - An open full-screen ad of either SDK sends the game to the background (its components hear\n"
+        "    onAppPause) and brings it back as it closes, before its close is reported.\n"
+        "  - `expect banner \"UNIT\" at POSITION width W` holds when the banner of that unit exists, created at\n"
+        "    POSITION (TopLeft ... BottomRight) and W wide.");
 
     auto* checkCmd = app.add_subcommand("check", "Read and validate every scene of the manifest");
     addScenes(*checkCmd, opts);

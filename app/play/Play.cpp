@@ -147,13 +147,15 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                               "  autopilot  Subway levels won {}, lost {}; Urban City levels won {}, lost {}; "
                               "enemies down {}; the player died {} time{}\n"
                               "  ads        requested: {}; shown: {}\n"
+                              "  tiered ads requested: {}; shown: {}\n"
                               "  analytics  {}\n"
                               "  game log   {} error{}, {} warning{} (game.log in the data folder)",
                               clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked,
                               fmt::join(p.guns, ", "), subway.won, subway.lost, city.won, city.lost,
                               timeline.enemiesDown(),
                               timeline.deaths(), timeline.deaths() == 1 ? "" : "s", counts(timeline.adsRequested()),
-                              counts(timeline.adsShown()), counts(timeline.analyticsSent()),
+                              counts(timeline.adsShown()), counts(timeline.tierAdsRequested()),
+                              counts(timeline.tierAdsShown()), counts(timeline.analyticsSent()),
                               timeline.errors(), timeline.errors() == 1 ? "" : "s", timeline.warnings(),
                               timeline.warnings() == 1 ? "" : "s"),
                   {{"cash", p.cash},
@@ -170,6 +172,8 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                    {"deaths", timeline.deaths()},
                    {"adsRequested", countsJson(timeline.adsRequested())},
                    {"adsShown", countsJson(timeline.adsShown())},
+                   {"secondNetworkRequested", countsJson(timeline.tierAdsRequested())},
+                   {"secondNetworkShown", countsJson(timeline.tierAdsShown())},
                    {"analytics", countsJson(timeline.analyticsSent())},
                    {"logErrors", timeline.errors()},
                    {"logWarnings", timeline.warnings()}});

@@ -146,8 +146,16 @@ void Timeline::onSdkCall(std::string_view name, const std::string& detail) {
     emit("sdk", {}, Json{{"call", name}, {"detail", detail}});
     // An ad request is a load (the mediation's full-screen formats, the second network's tiers)
     // or a banner or MREC being created; whether it was shown comes from the screen, after the
-    // frame.
-    std::string format = name == "tierLoad" ? "interstitial" : formatOf(name, "load");
+    // frame. The second network's are counted by tier, apart from the mediation's.
+    if (name == "tierLoad") {
+        const auto at = detail.rfind(" tier ");
+        const std::string tier = at == std::string::npos ? "tier ?" : detail.substr(at + 1);
+        ++tierRequested_[tier];
+        emit("ad requested", fmt::format("ad requested: second network {}", tier),
+             Json{{"format", "interstitial"}, {"network", "second"}, {"call", name}, {"unit", detail}});
+        return;
+    }
+    std::string format = formatOf(name, "load");
     if (format.empty()) {
         format = formatOf(name, "create");
         if (!format.empty()) {
@@ -157,9 +165,7 @@ void Timeline::onSdkCall(std::string_view name, const std::string& detail) {
     }
     if (format.empty()) return;
     ++adsRequested_[format];
-    emit("ad requested",
-         fmt::format("ad requested: {}{}", format, name == "tierLoad" ? fmt::format(" ({})", detail.substr(detail.find("tier"))) : ""),
-         Json{{"format", format}, {"call", name}, {"unit", detail}});
+    emit("ad requested", fmt::format("ad requested: {}", format), Json{{"format", format}, {"call", name}, {"unit", detail}});
 }
 
 void Timeline::afterFrame() {
@@ -277,9 +283,10 @@ void Timeline::ads() {
     if (net.get() != networkAd_) {
         networkAd_ = net.get();
         if (net) {
-            ++adsShown_["interstitial"];
-            emit("ad shown", fmt::format("ad shown: interstitial (tier {})", sdks_.network().tierOf(net->adUnitId())),
-                 Json{{"format", "interstitial"}, {"unit", net->adUnitId()}});
+            const std::string tier = fmt::format("tier {}", sdks_.network().tierOf(net->adUnitId()));
+            ++tierShown_[tier];
+            emit("ad shown", fmt::format("ad shown: second network {}", tier),
+                 Json{{"format", "interstitial"}, {"network", "second"}, {"unit", net->adUnitId()}});
         }
     }
     // Banners and MRECs are on screen while loaded and visible.

@@ -73,6 +73,9 @@ public:
     // Counts by name, for the summary.
     const std::map<std::string, int>& adsRequested() const { return adsRequested_; }
     const std::map<std::string, int>& adsShown() const { return adsShown_; }
+    // The second ad network's, by tier ("tier 1" ...).
+    const std::map<std::string, int>& tierAdsRequested() const { return tierRequested_; }
+    const std::map<std::string, int>& tierAdsShown() const { return tierShown_; }
     const std::map<std::string, int>& analyticsSent() const { return analytics_; }
     int deaths() const { return deaths_; }
     int enemiesDown() const { return enemiesDown_; }
@@ -118,6 +121,7 @@ private:
     };
     std::vector<View> views_; // banners and MRECs created
     std::map<std::string, int> adsRequested_, adsShown_, analytics_;
+    std::map<std::string, int> tierRequested_, tierShown_;
     int deaths_ = 0;
     int enemiesDown_ = 0;
     engine::Ref<framework::NPCRegistry> registry_;

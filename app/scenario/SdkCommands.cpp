@@ -41,9 +41,15 @@ void sdkCommand(ScriptContext& ctx, const Line& line) {
         b.revenue = r;
         break;
     }
-    default: {
+    case 4: {
         std::string t = ctx.text(line.args[1]);
         (what == "country" ? b.country : what == "network" ? b.network : b.precision) = std::move(t);
+        break;
+    }
+    default: { // seconds: latency (unscaled), expiry and tierexpiry (wall clock; 0 never), retry (unscaled; 0 never)
+        const double s = ctx.number(line.args[1]);
+        if (!std::isfinite(s) || s < 0) throw ScriptError(fmt::format("{} must be seconds of at least 0, got {}", what, formatNumber(s)));
+        (what == "latency" ? b.latency : what == "expiry" ? b.adExpiry : what == "tierexpiry" ? b.tierAdExpiry : b.viewRetry) = s;
         break;
     }
     }
@@ -88,7 +94,7 @@ void expectParameter(ScriptContext& ctx, const Line& line) {
 SCRIPT_COMMANDS(sdk) {
     table.define("sdk",
                  {"interstitial|rewarded|appopen|banner|mrec|tier1|tier2|tier3 fill on|off", "reward|autoclose on|off",
-                  "close", "revenue VALUE", "country|network|precision VALUE"},
+                  "close", "revenue VALUE", "country|network|precision VALUE", "latency|expiry|tierexpiry|retry VALUE"},
                  sdkCommand);
     table.define("expect sdk", {"KEY OP VALUE"}, [](ScriptContext& ctx, const Line& line) {
         const std::string& name = line.args[0].word;
@@ -100,6 +106,17 @@ SCRIPT_COMMANDS(sdk) {
     table.define("expect analytics", {"KEY OP VALUE", "KEY KEY OP VALUE"}, [](ScriptContext& ctx, const Line& line) {
         if (line.form == 1) return expectParameter(ctx, line);
         expectCount(ctx, line, sdk::of(ctx.world()).analytics().count(line.args[0].word), 1);
+    });
+    // The banner of that unit as the SDK holds it: where it was created and how wide it is.
+    table.define("expect banner", {"KEY at KEY width VALUE"}, [](ScriptContext& ctx, const Line& line) {
+        const sdk::SimulatedAdMediation::View* v = sdk::of(ctx.world()).ads().view(sdk::AdFormat::Banner, line.args[0].word);
+        const std::string& at = line.args[2].word;
+        if (!sdk::positionFromName(at)) throw ScriptError(fmt::format("no banner position is named {}", quoteText(at)));
+        const double width = ctx.number(line.args[4]);
+        if (!v) return ctx.expect(false, "no such banner");
+        const std::string got = fmt::format("at {} width {}", sdk::positionName(v->position),
+                                            v->width ? formatNumber(*v->width) : std::string("unset"));
+        ctx.expect(sdk::positionName(v->position) == at && v->width && *v->width == width, got);
     });
     table.define("expect indicator", {"KEY OP VALUE"}, [](ScriptContext& ctx, const Line& line) {
         expectCount(ctx, line, sdk::of(ctx.world()).indicators().activations(line.args[0].word), 1);

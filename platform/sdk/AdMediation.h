@@ -5,14 +5,20 @@
 // Contract:
 // - initialize() answers later through `initialized`, with the configuration.
 // - load*() answers later through `loaded` or `loadFailed`; a load while one is in flight or an
-//   ad is ready for that unit starts nothing new.
+//   ad is ready for that unit starts nothing new. A load asked for before the SDK has finished
+//   initialising is refused: `loadFailed` with "NotInitialized".
+// - A loaded full-screen ad expires after a time (Behaviour::adExpiry): from then on it is not
+//   ready, and `loadFailed` with "AdExpired" tells the game to load another.
 // - show*() of a ready ad raises `displayed` and `revenuePaid` when it opens, then, when it
 //   closes, `rewardReceived` (rewarded ads granting a reward) and `hidden`. Showing consumes
 //   the ad. A show with nothing ready, or while another full-screen ad is open, raises
 //   `displayFailed`.
 // - Banners and MRECs exist from create*() to destroy*(); they start hidden and load by
-//   themselves. Calls for a unit that was not created do nothing. A loaded one pays an
-//   impression (`revenuePaid`) each time it comes on screen.
+//   themselves; a failed load is tried again on a timer (Behaviour::viewRetry) while the view
+//   exists. Calls for a unit that was not created do nothing. A loaded one pays an impression
+//   (`revenuePaid`) each time it comes on screen.
+// - An open full-screen ad covers the game as another screen of the phone would: the game goes
+//   to the background as it opens and comes back as it closes, before `hidden`.
 // - Every callback reaches the game on the main thread, in step 3 of a frame, never inside the
 //   call that caused it. Callbacks pass the unit id first.
 #include <optional>
@@ -34,8 +40,8 @@ struct AdInfo {
     std::string revenuePrecision;
 };
 
-enum class ErrorCode { NoFill, NoNetwork, AdNotReady, AlreadyShowing };
-// "NoFill", "NoNetwork", "AdNotReady", "AlreadyShowing".
+enum class ErrorCode { NoFill, NoNetwork, AdNotReady, AlreadyShowing, NotInitialized, AdExpired };
+// "NoFill", "NoNetwork", "AdNotReady", "AlreadyShowing", "NotInitialized", "AdExpired".
 std::string_view errorCodeName(ErrorCode code);
 
 struct ErrorInfo {
@@ -55,6 +61,7 @@ struct Configuration {
 enum class BannerPosition { TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, BottomCenter, BottomRight };
 // "TopLeft" ... "BottomRight".
 std::string_view positionName(BannerPosition position);
+std::optional<BannerPosition> positionFromName(std::string_view name);
 
 struct FullScreenCallbacks {
     Callbacks<const std::string&, const AdInfo&> loaded;

@@ -9,6 +9,9 @@
 //   closes; an object is shown once. A show of an object that is not loaded, or while another
 //   ad of this network is open, raises `failedToShow`.
 // - destroy() ends the object: nothing more is raised on it, and an open one leaves the screen.
+// - An open ad covers the game: it goes to the background as the ad opens and comes back as it
+//   leaves the screen, before `closed`. A loaded ad may expire (Behaviour::tierAdExpiry, off by
+//   default): it is then no longer loaded, and `failedToLoad` says so.
 // - Every callback reaches the game on the main thread, in step 3 of a frame.
 #include <memory>
 #include <string>

@@ -32,6 +32,13 @@ struct Behaviour {
     // Unscaled seconds from a request (start-up, load, dependency check) to its answer, which
     // lands on the first frame at or after that time; 0 answers on the next frame.
     double latency = 0.0;
+    // Wall-clock seconds after which a loaded full-screen ad of the mediation SDK expires: it
+    // reports itself not ready and its load-failed callback says "AdExpired". 0: never.
+    double adExpiry = 3600.0;
+    // The same for the second network's ads; by default they keep no age of their own.
+    double tierAdExpiry = 0.0;
+    // Unscaled seconds after a failed banner or MREC load before the SDK tries again; 0: never.
+    double viewRetry = 10.0;
     // Empty: the analytics dependency check finds everything available; otherwise its reason.
     std::string dependencyFailure;
 

@@ -6,6 +6,7 @@
 #include "platform/engine/World.h"
 #include "platform/sdk/Behaviour.h"
 #include "platform/sdk/CallRecorder.h"
+#include "platform/sdk/ScreenCover.h"
 #include "platform/sdk/SimulatedAdMediation.h"
 #include "platform/sdk/SimulatedAdNetwork.h"
 #include "platform/sdk/SimulatedAnalytics.h"
@@ -25,18 +26,23 @@ public:
     SimulatedAnalytics& analytics() { return analytics_; }
     SimulatedDamageIndicators& indicators() { return indicators_; }
     const Worker& worker() const { return worker_; }
+    const ScreenCover& cover() const { return cover_; }
 
     // Closes the full-screen ad that is open, of either ad SDK, on the next frame; false when
     // none is open.
     bool closeFullScreenAd();
 
     void onSceneUnloading() override { indicators_.clear(); }
-    void onFrameEnd() override { indicators_.update(); }
+    void onFrameEnd() override {
+        indicators_.update();
+        ads_.expireOld();
+    }
 
 private:
     Behaviour behaviour_;
     CallRecorder calls_;
     Worker worker_; // before the back ends, which post to it, and joined after them
+    ScreenCover cover_;
     SimulatedAdMediation ads_;
     SimulatedAdNetwork network_;
     SimulatedAnalytics analytics_;

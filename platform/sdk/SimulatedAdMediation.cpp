@@ -4,6 +4,7 @@
 
 #include "platform/engine/World.h"
 #include "platform/sdk/CallRecorder.h"
+#include "platform/sdk/ScreenCover.h"
 #include "platform/sdk/Worker.h"
 
 namespace sdk {
@@ -14,14 +15,23 @@ std::string_view errorCodeName(ErrorCode code) {
     case ErrorCode::NoNetwork: return "NoNetwork";
     case ErrorCode::AdNotReady: return "AdNotReady";
     case ErrorCode::AlreadyShowing: return "AlreadyShowing";
+    case ErrorCode::NotInitialized: return "NotInitialized";
+    case ErrorCode::AdExpired: return "AdExpired";
     }
     return "Unknown";
 }
 
-std::string_view positionName(BannerPosition p) {
-    static constexpr std::string_view names[] = {"TopLeft",     "TopCenter",  "TopRight",     "Centered",   "CenterLeft",
-                                                 "CenterRight", "BottomLeft", "BottomCenter", "BottomRight"};
-    return names[static_cast<std::size_t>(p)];
+namespace {
+constexpr std::string_view kPositionNames[] = {"TopLeft",     "TopCenter",  "TopRight",     "Centered",   "CenterLeft",
+                                               "CenterRight", "BottomLeft", "BottomCenter", "BottomRight"};
+}
+
+std::string_view positionName(BannerPosition p) { return kPositionNames[static_cast<std::size_t>(p)]; }
+
+std::optional<BannerPosition> positionFromName(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kPositionNames); ++i)
+        if (kPositionNames[i] == name) return static_cast<BannerPosition>(i);
+    return std::nullopt;
 }
 
 namespace {
@@ -39,16 +49,20 @@ std::string_view kindWord(AdFormat f) {
 
 std::string callName(std::string_view verb, AdFormat f) { return fmt::format("{}{}", verb, kindWord(f)); }
 
+const ErrorInfo kNotStarted{ErrorCode::NotInitialized, "The SDK has not finished initialising"};
+
 // Made on the worker from what the request captured.
-std::optional<ErrorInfo> serviceAnswer(bool network, bool fill) {
+std::optional<ErrorInfo> serviceAnswer(bool started, bool network, bool fill) {
+    if (!started) return kNotStarted;
     if (!network) return ErrorInfo{ErrorCode::NoNetwork, "No network connection"};
     if (!fill) return ErrorInfo{ErrorCode::NoFill, "No fill"};
     return std::nullopt;
 }
 } // namespace
 
-SimulatedAdMediation::SimulatedAdMediation(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker)
-    : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker) {}
+SimulatedAdMediation::SimulatedAdMediation(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker,
+                                           ScreenCover& cover)
+    : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker), cover_(cover) {}
 
 template <class CB, class... V> void SimulatedAdMediation::raise(const CB& callbacks, const char* what, const V&... values) {
     callbacks.raise([&](const auto& call) { world_.guard(nullptr, what, call); }, values...);
@@ -101,28 +115,57 @@ Configuration SimulatedAdMediation::configuration() const {
 
 void SimulatedAdMediation::load(AdFormat f, std::string_view unitId) {
     calls_.record(callName("load", f), std::string(unitId));
-    Slot& slot = slots(f)[std::string(unitId)];
+    auto [it, made] = slots(f).try_emplace(std::string(unitId));
+    Slot& slot = it->second;
+    expired(f, it->first, slot);
     if (slot.loading || slot.ready) return;
+    if (!initialized_) {
+        // Refused at once, as a real SDK does; the answer still comes later, on the main thread.
+        worker_.answer(due(), [this, f, unit = it->first]() -> Worker::Task {
+            return [this, f, unit] { raise(fullScreen(f).loadFailed, "ad load failed callback", unit, kNotStarted); };
+        });
+        return;
+    }
     slot.loading = true;
-    worker_.answer(due(), [this, f, unit = std::string(unitId), info = infoFor(f, unitId),
-                           network = world_.networkReachable(), fill = behaviour_.fills(f)]() -> Worker::Task {
-        return [this, f, unit, info, error = serviceAnswer(network, fill)] {
+    worker_.answer(due(), [this, f, unit = it->first, info = infoFor(f, unitId), network = world_.networkReachable(),
+                           fill = behaviour_.fills(f)]() -> Worker::Task {
+        return [this, f, unit, info, error = serviceAnswer(true, network, fill)] {
             Slot& s = slots(f)[unit];
             s.loading = false;
             if (error) {
                 raise(fullScreen(f).loadFailed, "ad load failed callback", unit, *error);
             } else {
                 s.ready = true;
+                s.loadedAt = world_.wallClock().now();
                 raise(fullScreen(f).loaded, "ad loaded callback", unit, info);
             }
         };
     });
 }
 
+bool SimulatedAdMediation::expired(AdFormat f, const std::string& unitId, Slot& slot) {
+    if (!slot.ready || behaviour_.adExpiry <= 0) return false;
+    const std::chrono::duration<double> age = world_.wallClock().now() - slot.loadedAt;
+    if (age.count() < behaviour_.adExpiry) return false;
+    slot.ready = false;
+    world_.mainThread().post([this, f, unitId] {
+        raise(fullScreen(f).loadFailed, "ad load failed callback", unitId, ErrorInfo{ErrorCode::AdExpired, "The ad expired"});
+    });
+    return true;
+}
+
+void SimulatedAdMediation::expireOld() {
+    if (behaviour_.adExpiry <= 0) return;
+    for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::AppOpen})
+        for (auto& [unit, slot] : slots(f)) expired(f, unit, slot);
+}
+
 bool SimulatedAdMediation::isReady(AdFormat f, std::string_view unitId) {
     calls_.record(fmt::format("is{}Ready", kindWord(f)), std::string(unitId));
     auto it = slots(f).find(unitId);
-    return it != slots(f).end() && it->second.ready;
+    if (it == slots(f).end()) return false;
+    expired(f, it->first, it->second);
+    return it->second.ready;
 }
 
 void SimulatedAdMediation::show(AdFormat f, std::string_view unitId, std::optional<std::string> placement,
@@ -140,6 +183,7 @@ void SimulatedAdMediation::show(AdFormat f, std::string_view unitId, std::option
     };
     if (open_) return fail(ErrorCode::AlreadyShowing, "Another full-screen ad is showing");
     auto it = slots(f).find(unitId);
+    if (it != slots(f).end()) expired(f, it->first, it->second);
     if (it == slots(f).end() || !it->second.ready) return fail(ErrorCode::AdNotReady, "No ad is ready");
     it->second.ready = false;
     open_ = OpenAd{f, std::string(unitId), std::move(info), ++serial_, false};
@@ -149,6 +193,8 @@ void SimulatedAdMediation::show(AdFormat f, std::string_view unitId, std::option
 void SimulatedAdMediation::opened(std::uint64_t serial) {
     if (!open_ || open_->serial != serial) return;
     const OpenAd ad = *open_;
+    covering_ = true;
+    cover_.opened();
     raise(fullScreen(ad.format).displayed, "ad displayed callback", ad.unitId, ad.info);
     raise(fullScreen(ad.format).revenuePaid, "ad revenue paid callback", ad.unitId, ad.info);
     if (behaviour_.autoclose) closeOpenAd();
@@ -167,6 +213,10 @@ void SimulatedAdMediation::closed(std::uint64_t serial) {
     if (!open_ || open_->serial != serial) return;
     const OpenAd ad = *open_;
     open_.reset(); // the screen is free before the game hears of it, so it may show the next ad
+    if (covering_) {
+        covering_ = false;
+        cover_.left(); // the game is back in front before the ad's close is reported
+    }
     if (ad.format == AdFormat::Rewarded && behaviour_.reward)
         raise(rewarded.rewardReceived, "ad reward callback", ad.unitId, Reward{behaviour_.rewardLabel, behaviour_.rewardAmount},
               ad.info);
@@ -183,18 +233,36 @@ void SimulatedAdMediation::createView(AdFormat f, std::string_view unitId, Banne
     if (f == AdFormat::Banner)
         if (auto w = widths_.find(unitId); w != widths_.end()) v.width = w->second;
     viewMap(f)[std::string(unitId)] = v; // a second create replaces the first
-    worker_.answer(due(), [this, f, gen = v.generation, unit = std::string(unitId), info = infoFor(f, unitId),
+    requestView(f, std::string(unitId), v.generation);
+}
+
+void SimulatedAdMediation::requestView(AdFormat f, const std::string& unitId, std::uint64_t gen) {
+    worker_.answer(due(), [this, f, gen, unit = unitId, info = infoFor(f, unitId), started = initialized_,
                            network = world_.networkReachable(), fill = behaviour_.fills(f)]() -> Worker::Task {
-        return [this, f, gen, unit, info, error = serviceAnswer(network, fill)] {
-            auto it = viewMap(f).find(unit);
-            if (it == viewMap(f).end() || it->second.generation != gen) return; // destroyed or re-created meanwhile
-            if (error) return raise(views(f).loadFailed, "view ad load failed callback", unit, *error);
-            it->second.loaded = true;
-            const bool visible = it->second.visible;
-            raise(views(f).loaded, "view ad loaded callback", unit, info);
-            if (visible) payViewImpression(f, unit, gen);
-        };
+        return [this, f, gen, unit, info, error = serviceAnswer(started, network, fill)] { viewAnswered(f, unit, gen, info, error); };
     });
+}
+
+void SimulatedAdMediation::viewAnswered(AdFormat f, const std::string& unit, std::uint64_t gen, const AdInfo& info,
+                                        const std::optional<ErrorInfo>& error) {
+    auto it = viewMap(f).find(unit);
+    if (it == viewMap(f).end() || it->second.generation != gen) return; // destroyed or re-created meanwhile
+    if (error) {
+        raise(views(f).loadFailed, "view ad load failed callback", unit, *error);
+        if (behaviour_.viewRetry <= 0) return;
+        const double retryAt = world_.clock().unscaledTime() + behaviour_.viewRetry;
+        worker_.answer(retryAt, [this, f, gen, unit]() -> Worker::Task {
+            return [this, f, gen, unit] {
+                auto v = viewMap(f).find(unit);
+                if (v != viewMap(f).end() && v->second.generation == gen && !v->second.loaded) requestView(f, unit, gen);
+            };
+        });
+        return;
+    }
+    it->second.loaded = true;
+    const bool visible = it->second.visible;
+    raise(views(f).loaded, "view ad loaded callback", unit, info);
+    if (visible) payViewImpression(f, unit, gen);
 }
 
 void SimulatedAdMediation::setViewVisible(AdFormat f, std::string_view unitId, bool visible) {

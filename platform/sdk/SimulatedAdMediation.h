@@ -2,11 +2,14 @@
 // The simulated ad-mediation service behind AdMediation (its contract is there).
 //
 // Start-up and loads are answered by the worker after the behaviour's latency; whether a load
-// fills is decided when it is asked for (format fill, and the device network). Opening and
-// closing come from the main thread: an ad opens on the frame after its show and, with
-// autoclose, closes on the frame after that; closeOpenAd() closes it on the next frame.
-// The SDK key is kept only as a flag that it was set.
+// fills is decided when it is asked for (start-up finished, format fill, and the device
+// network). Opening and closing come from the main thread: an ad opens on the frame after its
+// show and, with autoclose, closes on the frame after that; closeOpenAd() closes it on the next
+// frame. Ages are wall-clock time (the world's wall clock): expiries are found when a unit is
+// asked about and at the end of every frame. A failed banner or MREC load is retried after
+// Behaviour::viewRetry unscaled seconds. The SDK key is kept only as a flag that it was set.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -20,11 +23,13 @@ namespace engine { class World; }
 namespace sdk {
 
 class CallRecorder;
+class ScreenCover;
 class Worker;
 
 class SimulatedAdMediation final : public AdMediation {
 public:
-    SimulatedAdMediation(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker);
+    SimulatedAdMediation(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker,
+                         ScreenCover& cover);
 
     void setSdkKey(std::string_view key) override;
     void setUserId(std::string_view userId) override;
@@ -85,11 +90,15 @@ public:
     const std::optional<OpenAd>& openAd() const { return open_; }
     // Closes the open full-screen ad on the next frame; false when none is open.
     bool closeOpenAd();
+    // Drops the loaded full-screen ads that are too old by now (end of every frame).
+    void expireOld();
 
 private:
+    using TimePoint = std::chrono::system_clock::time_point;
     struct Slot {
         bool loading = false;
         bool ready = false;
+        TimePoint loadedAt{};
     };
     using SlotMap = std::map<std::string, Slot, std::less<>>;
     using ViewMap = std::map<std::string, View, std::less<>>;
@@ -103,6 +112,11 @@ private:
     void setViewVisible(AdFormat f, std::string_view unitId, bool visible);
     void destroyView(AdFormat f, std::string_view unitId);
     void payViewImpression(AdFormat f, const std::string& unitId, std::uint64_t generation);
+    void requestView(AdFormat f, const std::string& unitId, std::uint64_t generation);
+    void viewAnswered(AdFormat f, const std::string& unitId, std::uint64_t generation, const AdInfo& info,
+                      const std::optional<ErrorInfo>& error);
+    // Whether the ready ad of that slot is past its age; if so it is dropped and the game told.
+    bool expired(AdFormat f, const std::string& unitId, Slot& slot);
 
     FullScreenCallbacks& fullScreen(AdFormat f);
     ViewCallbacks& views(AdFormat f) { return f == AdFormat::Banner ? banner : mrec; }
@@ -116,6 +130,7 @@ private:
     const Behaviour& behaviour_;
     CallRecorder& calls_;
     Worker& worker_;
+    ScreenCover& cover_;
     bool sdkKeySet_ = false;
     std::string userId_;
     bool initialized_ = false;
@@ -123,6 +138,7 @@ private:
     ViewMap banners_, mrecs_;
     std::map<std::string, float, std::less<>> widths_; // kept for banners created later
     std::optional<OpenAd> open_;
+    bool covering_ = false; // the open ad has come on screen
     std::uint64_t serial_ = 0;
 };
 

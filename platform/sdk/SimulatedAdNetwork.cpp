@@ -4,12 +4,13 @@
 
 #include "platform/engine/World.h"
 #include "platform/sdk/CallRecorder.h"
+#include "platform/sdk/ScreenCover.h"
 #include "platform/sdk/Worker.h"
 
 namespace sdk {
 
 namespace {
-enum ErrorCodes { kInvalidUnit = 1, kNetworkError = 2, kNoFill = 3, kNotReady = 4, kAlreadyShowing = 5 };
+enum ErrorCodes { kInvalidUnit = 1, kNetworkError = 2, kNoFill = 3, kNotReady = 4, kAlreadyShowing = 5, kExpired = 6 };
 }
 
 template <class CB, class... V> void SimulatedAdNetwork::raise(const CB& callbacks, const char* what, const V&... values) {
@@ -24,6 +25,10 @@ std::shared_ptr<InterstitialAd> SimulatedAdNetwork::createInterstitial(std::stri
 }
 
 int SimulatedAdNetwork::tierOf(std::string_view adUnitId) const {
+    if (tierSource_) {
+        tierIds_ = tierSource_();
+        tierSource_ = nullptr;
+    }
     if (adUnitId.empty()) return 0;
     for (std::size_t i = 0; i < tierIds_.size(); ++i)
         if (tierIds_[i] == adUnitId) return static_cast<int>(i) + 1;
@@ -73,6 +78,7 @@ void SimulatedInterstitialAd::loadAnswered(std::uint64_t load, const std::option
         network_.raise(failedToLoad, "second network load failed callback", *error);
     } else {
         state_ = State::Loaded;
+        loadedAt_ = network_.world_.wallClock().now();
         network_.raise(loaded, "second network loaded callback");
     }
 }
@@ -84,9 +90,22 @@ void SimulatedInterstitialAd::failShow(AdError error) {
     });
 }
 
+bool SimulatedInterstitialAd::tooOld() const {
+    const double limit = network_.behaviour_.tierAdExpiry;
+    if (state_ != State::Loaded || limit <= 0) return false;
+    const std::chrono::duration<double> age = network_.world_.wallClock().now() - loadedAt_;
+    return age.count() >= limit;
+}
+
+bool SimulatedInterstitialAd::isLoaded() const { return state_ == State::Loaded && !tooOld(); }
+
 void SimulatedInterstitialAd::show() {
     network_.calls_.record("tierShow", fmt::format("{} tier {}", unitId_, network_.tierOf(unitId_)));
     if (state_ == State::Destroyed) return;
+    if (tooOld()) {
+        state_ = State::Failed;
+        return failShow(AdError{kExpired, "The ad has expired"});
+    }
     if (state_ != State::Loaded) return failShow(AdError{kNotReady, "The ad is not loaded"});
     if (network_.open_.lock()) return failShow(AdError{kAlreadyShowing, "Another ad is being shown"});
     state_ = State::Open;
@@ -99,6 +118,8 @@ void SimulatedInterstitialAd::show() {
 void SimulatedInterstitialAd::opened() {
     if (state_ != State::Open) return;
     const Behaviour& b = network_.behaviour_;
+    covering_ = true;
+    network_.cover_.opened();
     network_.raise(opening, "second network opening callback");
     network_.raise(paid, "second network paid callback", AdValue{b.revenue, "USD", b.precision});
     if (b.autoclose && state_ == State::Open) network_.closeOpenAd();
@@ -107,14 +128,22 @@ void SimulatedInterstitialAd::opened() {
 void SimulatedInterstitialAd::closedNow() {
     if (state_ != State::Open) return;
     state_ = State::Shown;
-    network_.open_.reset();
+    leaveScreen();
     network_.raise(closed, "second network closed callback");
 }
 
 void SimulatedInterstitialAd::destroy() {
     network_.calls_.record("tierDestroy", fmt::format("{} tier {}", unitId_, network_.tierOf(unitId_)));
-    if (state_ == State::Open) network_.open_.reset();
+    if (state_ == State::Open) leaveScreen();
     state_ = State::Destroyed;
+}
+
+void SimulatedInterstitialAd::leaveScreen() {
+    network_.open_.reset();
+    if (covering_) {
+        covering_ = false;
+        network_.cover_.left(); // the game is back in front before the close is reported
+    }
 }
 
 } // namespace sdk

@@ -1,12 +1,15 @@
 #pragma once
 // The simulated second ad network behind AdNetwork (its contract is there).
 //
-// Which tier a unit id is, and so whether its loads fill, comes from setTierUnitIds(); a unit
-// id that is none of the three never fills. Loads are answered by the worker after the
+// Which tier a unit id is, and so whether its loads fill, comes from setTierUnitIds() (or the
+// source given to setTierUnitIdSource(), asked once, when a tier is first needed); a unit id
+// that is none of the three never fills. Loads are answered by the worker after the
 // behaviour's latency; opening and closing follow the same frames as the mediation SDK's
 // full-screen ads (open the frame after show, autoclose the frame after that).
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +22,7 @@ namespace engine { class World; }
 namespace sdk {
 
 class CallRecorder;
+class ScreenCover;
 class Worker;
 class SimulatedAdNetwork;
 
@@ -30,7 +34,7 @@ public:
 
     const std::string& adUnitId() const override { return unitId_; }
     void load(const AdRequest& request) override;
-    bool isLoaded() const override { return state_ == State::Loaded; }
+    bool isLoaded() const override;
     void show() override;
     void destroy() override;
 
@@ -42,23 +46,32 @@ private:
     void opened();
     void closedNow();
     void failShow(AdError error);
+    bool tooOld() const;
+    void leaveScreen();
 
     SimulatedAdNetwork& network_;
     std::string unitId_;
     State state_ = State::Created;
     std::uint64_t loads_ = 0;
     bool closing_ = false;
+    bool covering_ = false; // it has come on screen and not left it
+    std::chrono::system_clock::time_point loadedAt_{};
 };
 
 class SimulatedAdNetwork final : public AdNetwork {
 public:
-    SimulatedAdNetwork(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker)
-        : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker) {}
+    SimulatedAdNetwork(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker,
+                       ScreenCover& cover)
+        : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker), cover_(cover) {}
 
     std::shared_ptr<InterstitialAd> createInterstitial(std::string_view adUnitId) override;
 
     // The unit ids of tiers 1, 2 and 3.
-    void setTierUnitIds(std::array<std::string, kTiers> ids) { tierIds_ = std::move(ids); }
+    void setTierUnitIds(std::array<std::string, kTiers> ids) {
+        tierIds_ = std::move(ids);
+        tierSource_ = nullptr;
+    }
+    void setTierUnitIdSource(std::function<std::array<std::string, kTiers>()> source) { tierSource_ = std::move(source); }
     // 1 to 3; 0 when the id is empty or none of them.
     int tierOf(std::string_view adUnitId) const;
 
@@ -76,7 +89,9 @@ private:
     const Behaviour& behaviour_;
     CallRecorder& calls_;
     Worker& worker_;
-    std::array<std::string, kTiers> tierIds_;
+    ScreenCover& cover_;
+    mutable std::array<std::string, kTiers> tierIds_;
+    mutable std::function<std::array<std::string, kTiers>()> tierSource_;
     std::weak_ptr<SimulatedInterstitialAd> open_;
 };
 

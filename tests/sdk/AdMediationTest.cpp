@@ -23,15 +23,17 @@ void frames(engine::World& w, int n) {
 // What the game would see: every callback, with the frame it came on, and whether it came on
 // the main thread.
 struct Trace {
-    explicit Trace(engine::World& w) : world(w) {}
+    // Frames are counted from `origin` (the frame the SDK finished starting on, see start()).
+    explicit Trace(engine::World& w, std::uint64_t from = 0) : world(w), origin(from) {}
     engine::World& world;
+    std::uint64_t origin;
     std::thread::id main = std::this_thread::get_id();
     std::vector<std::string> seen;
     bool offMain = false;
 
     void note(const std::string& what) {
         if (std::this_thread::get_id() != main) offMain = true;
-        seen.push_back(std::to_string(world.clock().frameCount()) + " " + what);
+        seen.push_back(std::to_string(world.clock().frameCount() - origin) + " " + what);
     }
     void watch(sdk::FullScreenCallbacks& cb) {
         cb.loaded += [this](const std::string& u, const AdInfo&) { note("loaded " + u); };
@@ -61,6 +63,13 @@ struct Trace {
 };
 
 using Seen = std::vector<std::string>;
+
+// Starts the SDK, as the game does before its first load; returns the frame it is ready on.
+std::uint64_t start(engine::World& w) {
+    sdk::of(w).ads().initialize();
+    frames(w, 1);
+    return w.clock().frameCount();
+}
 
 struct FullScreenKind {
     AdFormat format;
@@ -109,8 +118,9 @@ TEST(AdMediation, AnswersAfterTheLatencyOnTheSameFrameEveryRun) {
     for (int run = 0; run < 20; ++run) {
         engine::World world;
         auto& sdks = sdk::of(world);
+        const auto origin = start(world);
         sdks.behaviour().latency = 0.25;
-        Trace t(world);
+        Trace t(world, origin);
         t.watch(sdks.ads().interstitial);
         sdks.ads().loadInterstitial("a");
         frames(world, 10);
@@ -139,10 +149,11 @@ TEST(AdMediation, LoadsFillOrFailByFormatAndNetwork) {
     for (const auto& c : cases) {
         engine::World world;
         auto& sdks = sdk::of(world);
+        const auto origin = start(world);
         sdks.behaviour().setFill(c.kind.format, c.fill);
         world.setNetworkReachable(c.network);
         auto& ads = sdks.ads();
-        Trace t(world);
+        Trace t(world, origin);
         t.watch(callbacksOf(ads, c.kind.format));
         (ads.*c.kind.load)("u");
         (ads.*c.kind.load)("u"); // in flight: starts nothing new
@@ -171,6 +182,7 @@ TEST(AdMediation, ShownAdsOpenPayRewardAndClose) {
         SCOPED_TRACE(std::string(sdk::formatName(c.kind.format)) + (c.reward ? " reward on" : " reward off"));
         engine::World world;
         auto& sdks = sdk::of(world);
+        const auto origin = start(world);
         auto& b = sdks.behaviour();
         b.reward = c.reward;
         b.revenue = 2500.0;
@@ -179,7 +191,7 @@ TEST(AdMediation, ShownAdsOpenPayRewardAndClose) {
         auto& ads = sdks.ads();
         (ads.*c.kind.load)("u");
         frames(world, 1);
-        Trace t(world);
+        Trace t(world, origin);
         auto& cb = callbacksOf(ads, c.kind.format);
         if (c.kind.format == AdFormat::Rewarded)
             t.watch(ads.rewarded);
@@ -207,9 +219,10 @@ TEST(AdMediation, ShownAdsOpenPayRewardAndClose) {
 TEST(AdMediation, WithoutAutocloseAnAdStaysOpenUntilClosed) {
     engine::World world;
     auto& sdks = sdk::of(world);
+    const auto origin = start(world);
     sdks.behaviour().autoclose = false;
     auto& ads = sdks.ads();
-    Trace t(world);
+    Trace t(world, origin);
     t.watch(ads.rewarded);
     EXPECT_FALSE(sdks.closeFullScreenAd()); // nothing open
     ads.loadRewarded("r");
@@ -232,8 +245,9 @@ TEST(AdMediation, WithoutAutocloseAnAdStaysOpenUntilClosed) {
 TEST(AdMediation, ShowingWhatIsNotReadyFailsToDisplay) {
     engine::World world;
     auto& sdks = sdk::of(world);
+    const auto origin = start(world);
     auto& ads = sdks.ads();
-    Trace t(world);
+    Trace t(world, origin);
     t.watch(ads.interstitial);
     ads.showInterstitial("never loaded");
     sdks.behaviour().setFill(AdFormat::Interstitial, false);
@@ -264,8 +278,9 @@ TEST(AdMediation, BannersAndMrecsExistOnlyOnceCreated) {
         SCOPED_TRACE(std::string(sdk::formatName(k.format)));
         engine::World world;
         auto& sdks = sdk::of(world);
+        const auto origin = start(world);
         auto& ads = sdks.ads();
-        Trace t(world);
+        Trace t(world, origin);
         t.watch(k.format == AdFormat::Banner ? ads.banner : ads.mrec);
 
         (ads.*k.show)("v");
@@ -300,8 +315,9 @@ TEST(AdMediation, BannersAndMrecsExistOnlyOnceCreated) {
 TEST(AdMediation, ABannerLoadsByItselfAndKeepsAWidthSetBeforeItWasCreated) {
     engine::World world;
     auto& sdks = sdk::of(world);
+    const auto origin = start(world);
     auto& ads = sdks.ads();
-    Trace t(world);
+    Trace t(world, origin);
     t.watch(ads.banner);
     ads.setBannerWidth("b", 320);
     ads.createBanner("b", sdk::BannerPosition::BottomCenter);
@@ -320,6 +336,7 @@ TEST(AdMediation, ABannerLoadsByItselfAndKeepsAWidthSetBeforeItWasCreated) {
 TEST(AdMediation, AFailingHandlerIsLoggedAndTheNextStillRuns) {
     engine::World world;
     auto& ads = sdk::of(world).ads();
+    start(world);
     int later = 0;
     ads.interstitial.loaded += [](const std::string&, const AdInfo&) { throw std::runtime_error("handler broke"); };
     ads.interstitial.loaded += [&](const std::string&, const AdInfo&) { ++later; };
@@ -327,6 +344,90 @@ TEST(AdMediation, AFailingHandlerIsLoggedAndTheNextStillRuns) {
     frames(world, 1);
     EXPECT_EQ(later, 1);
     EXPECT_EQ(world.log().count("handler broke"), 1u);
+}
+
+TEST(AdMediation, LoadsBeforeTheStartHasFinishedAreRefusedAndViewsRetryOnATimer) {
+    engine::World world;
+    auto& sdks = sdk::of(world);
+    auto& ads = sdks.ads();
+    Trace t(world);
+    t.watch(ads.interstitial);
+    t.watch(ads.banner);
+    ads.initialize();
+    ads.loadInterstitial("early");                       // asked in the same frame as the start-up
+    ads.createBanner("b", sdk::BannerPosition::BottomCenter);
+    frames(world, 2);
+    EXPECT_FALSE(ads.isInterstitialReady("early"));
+    ads.loadInterstitial("early");                       // once started it loads
+    sdks.behaviour().setFill(AdFormat::Banner, false);
+    frames(world, 598);                                  // the banner is asked again 10 s after its failure
+    sdks.behaviour().setFill(AdFormat::Banner, true);
+    frames(world, 3);
+    EXPECT_EQ(t.seen, (Seen{"1 loadFailed early NotInitialized", "1 loadFailed b NotInitialized", "3 loaded early",
+                            "602 loaded b"}));
+    EXPECT_TRUE(ads.view(AdFormat::Banner, "b")->loaded);
+}
+
+TEST(AdMediation, LoadedFullScreenAdsExpireByTheWallClock) {
+    engine::SimulatedWallClock* clock = nullptr;
+    engine::WorldOptions o;
+    auto wall = std::make_shared<engine::SimulatedWallClock>();
+    clock = wall.get();
+    o.wallClock = wall;
+    engine::World world(std::move(o));
+    auto& sdks = sdk::of(world);
+    const auto origin = start(world);
+    auto& ads = sdks.ads();
+    Trace t(world, origin);
+    t.watch(ads.interstitial);
+    ads.loadInterstitial("i");
+    frames(world, 1);
+    clock->advance(3599);
+    EXPECT_TRUE(ads.isInterstitialReady("i"));
+    clock->advance(1);
+    EXPECT_FALSE(ads.isInterstitialReady("i")); // an hour old: gone, and the game is told
+    frames(world, 1);
+    ads.loadInterstitial("i");
+    frames(world, 1);
+    sdks.behaviour().adExpiry = 0; // never
+    clock->advance(100000);
+    frames(world, 1);
+    EXPECT_TRUE(ads.isInterstitialReady("i"));
+    EXPECT_EQ(t.seen, (Seen{"1 loaded i", "2 loadFailed i AdExpired", "3 loaded i"}));
+}
+
+// A full-screen ad is another screen: the game goes to the background as it opens and comes
+// back before its close is reported; a game the device had paused is left paused.
+TEST(AdMediation, AnOpenFullScreenAdSendsTheGameToTheBackground) {
+    struct Pauses : engine::Service {
+        Trace* t = nullptr;
+        void onAppPause(bool paused) override { t->note(paused ? "pause" : "resume"); }
+    };
+    for (bool pausedBefore : {false, true}) {
+        SCOPED_TRACE(pausedBefore ? "paused by the device first" : "in front");
+        engine::World world;
+        auto& sdks = sdk::of(world);
+        const auto origin = start(world);
+        Trace t(world, origin);
+        Pauses p;
+        p.t = &t;
+        world.addService(&p);
+        auto& ads = sdks.ads();
+        t.watch(ads.interstitial);
+        ads.loadInterstitial("i");
+        frames(world, 1);
+        if (pausedBefore) world.setPaused(true);
+        ads.showInterstitial("i");
+        frames(world, 3);
+        world.removeService(&p);
+        if (pausedBefore) {
+            EXPECT_EQ(t.seen, (Seen{"1 loaded i", "1 pause", "2 displayed i", "2 revenue i", "3 hidden i"}));
+            EXPECT_TRUE(world.paused());
+        } else {
+            EXPECT_EQ(t.seen, (Seen{"1 loaded i", "2 pause", "2 displayed i", "2 revenue i", "3 resume", "3 hidden i"}));
+            EXPECT_FALSE(world.paused());
+        }
+    }
 }
 
 TEST(Callbacks, HandlersChangedDuringARaiseTakeEffectForTheNextOne) {

@@ -131,4 +131,35 @@ TEST(AdNetwork, ADestroyedAdRaisesNothingMore) {
     EXPECT_EQ(f.seen.size(), 1u);
 }
 
+// An open ad covers the game: it is in the background from the opening until the ad leaves the
+// screen, closed or destroyed; an ad that is not shown or that expired never covers it.
+TEST(AdNetwork, AnOpenAdSendsTheGameToTheBackgroundUntilItLeaves) {
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed while open" : "closed");
+        Fixture f;
+        f.sdks.behaviour().autoclose = false;
+        auto ad = f.create("t1");
+        ad->load(sdk::AdRequest{});
+        frames(f.world, 1);
+        ad->show();
+        EXPECT_FALSE(f.world.paused());
+        frames(f.world, 1);
+        EXPECT_TRUE(f.world.paused());
+        if (destroyed) ad->destroy();
+        else EXPECT_TRUE(f.sdks.closeFullScreenAd());
+        frames(f.world, 1);
+        EXPECT_FALSE(f.world.paused());
+    }
+    Fixture f;
+    f.sdks.behaviour().tierAdExpiry = 60;
+    auto old = f.create("t1");
+    old->load(sdk::AdRequest{});
+    frames(f.world, 61 * 60);
+    EXPECT_FALSE(old->isLoaded());
+    old->show();
+    frames(f.world, 2);
+    EXPECT_FALSE(f.world.paused());
+    EXPECT_EQ(f.seen.back(), std::to_string(61 * 60 + 1) + " showFailed t1: The ad has expired");
+}
+
 } // namespace

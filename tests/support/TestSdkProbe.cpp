@@ -1,5 +1,6 @@
 #include "tests/support/TestSdkProbe.h"
 
+#include "ads/FullScreenAdWatch.h"
 #include "platform/sdk/Sdks.h"
 
 namespace testsupport {
@@ -100,12 +101,29 @@ void TestSdkProbe::Initialize() {
     ++initializeAsked_;
     sdk::of(world()).ads().initialize();
 }
+// The probe's full-screen ads are the game's own, as the ad managers' are: the return from one
+// is no resume of the player's, and the ad manager shows no app-open ad on it. The manager's
+// close handlers, which hear every unit's ads, end the mediation's asks.
+namespace {
+void ownAd(engine::World& world, game::FullScreenAdWatch::Source source) { game::fullScreenAdWatchOf(world).asked(source); }
+constexpr auto kMediation = game::FullScreenAdWatch::Source::Mediation;
+} // namespace
+
 void TestSdkProbe::LoadInterstitial() { sdk::of(world()).ads().loadInterstitial(unit); }
-void TestSdkProbe::ShowInterstitial() { sdk::of(world()).ads().showInterstitial(unit); }
+void TestSdkProbe::ShowInterstitial() {
+    ownAd(world(), kMediation);
+    sdk::of(world()).ads().showInterstitial(unit);
+}
 void TestSdkProbe::LoadRewarded() { sdk::of(world()).ads().loadRewarded(unit); }
-void TestSdkProbe::ShowRewarded() { sdk::of(world()).ads().showRewarded(unit); }
+void TestSdkProbe::ShowRewarded() {
+    ownAd(world(), kMediation);
+    sdk::of(world()).ads().showRewarded(unit);
+}
 void TestSdkProbe::LoadAppOpen() { sdk::of(world()).ads().loadAppOpen(unit); }
-void TestSdkProbe::ShowAppOpen() { sdk::of(world()).ads().showAppOpen(unit); }
+void TestSdkProbe::ShowAppOpen() {
+    ownAd(world(), kMediation);
+    sdk::of(world()).ads().showAppOpen(unit);
+}
 
 void TestSdkProbe::ShowBanner() {
     sdk::AdMediation& ads = sdk::of(world()).ads();
@@ -119,12 +137,17 @@ void TestSdkProbe::LoadTier(int tier) {
     tierAd_->loaded += counting(this, [](TestSdkProbe& p) { ++p.tierLoaded; });
     tierAd_->failedToLoad += counting(this, [](TestSdkProbe& p, const sdk::AdError&) { ++p.tierFailed; });
     tierAd_->opening += counting(this, [](TestSdkProbe& p) { ++p.tierOpened; });
-    tierAd_->closed += counting(this, [](TestSdkProbe& p) { ++p.tierClosed; });
+    tierAd_->closed += counting(this, [](TestSdkProbe& p) {
+        ++p.tierClosed;
+        game::fullScreenAdWatchOf(p.world()).ended(game::FullScreenAdWatch::Source::SecondNetwork);
+    });
     tierAd_->load(sdk::AdRequest::Builder().build());
 }
 
 void TestSdkProbe::ShowTier() {
-    if (tierAd_) tierAd_->show();
+    if (!tierAd_) return;
+    ownAd(world(), game::FullScreenAdWatch::Source::SecondNetwork);
+    tierAd_->show();
 }
 
 void TestSdkProbe::CheckDependencies() {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,6 +139,25 @@ TEST_F(PlayTest, NetworkAndAdFillOptionsReachTheGame) {
         for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
         for (const auto& s : c.notPrinted) EXPECT_FALSE(printed(s)) << s << "\n" << out_;
     }
+}
+
+// Level ends carry the tiered overlay: the second network's requests and shows are counted by
+// tier, apart from the mediation's interstitials.
+TEST_F(PlayTest, TheSecondNetworksAdsAreCountedByTierApart) {
+    options_.seconds = 60;
+    std::string why;
+    ASSERT_TRUE(parseAdFill("tier1=off", options_.sdk, why)) << why;
+    ASSERT_EQ(run(), 0) << err_;
+    EXPECT_TRUE(printed("ad requested: second network tier 1")) << out_;
+    EXPECT_TRUE(printed("ad shown: second network tier 2")) << out_;
+    EXPECT_FALSE(printed("ad shown: second network tier 1")) << out_;
+    // Every tier-1 request fails over to tier 2, and only tier 2 is ever shown.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out_, m, std::regex(R"(tiered ads requested: tier 1 (\d+), tier 2 (\d+); shown: tier 2 (\d+)\n)")))
+        << out_;
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_GE(std::stoi(m[3]), 1);
+    EXPECT_TRUE(printed("ads        requested: banner 1, interstitial 3,")) << out_;
 }
 
 TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {

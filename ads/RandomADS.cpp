@@ -1,0 +1,15 @@
+#include "ads/RandomADS.h"
+
+#include "platform/engine/World.h"
+
+namespace game {
+
+ENGINE_COMPONENT(RandomADS) { t.field("ADS", &RandomADS::ADS); }
+
+void RandomADS::onStart() {
+    if (ADS.empty()) return;
+    const int pick = world().random().range(0, static_cast<int>(ADS.size()));
+    ADS[static_cast<std::size_t>(pick)]->setActive(true);
+}
+
+} // namespace game

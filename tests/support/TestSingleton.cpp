@@ -1,0 +1,7 @@
+#include "tests/support/TestSingleton.h"
+
+namespace app {
+
+ENGINE_COMPONENT(TestSingleton) {}
+
+} // namespace app
