@@ -67,6 +67,7 @@ button,select{font:inherit;background:#333a44;color:#eee;border:1px solid #556;b
 const D = JSON.parse(document.getElementById("data").textContent);
 const SCENES = D.sceneNames, EV = D.events, END = D.end;
 const $ = id => document.getElementById(id);
+const FOLLOW = 35; // metres round the player shown when a scene's fight ranges wider
 const body = document.body, canvas = $("map"), ctx = canvas.getContext("2d");
 // Events: [t, scene index, kind, data]
 const times = EV.map(e => e[0]);
@@ -270,7 +271,11 @@ function draw() {
   ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   ctx.fillStyle = "#1b1e24"; ctx.fillRect(0, 0, w, h);
   const vi = visitAt(now), shapes = S.scene >= 0 ? (D.maps[SCENES[S.scene]] || []) : [];
-  const view = vi && vi.view;
+  let view = vi && vi.view;
+  // A fight that ranges far is followed round the player at a readable scale.
+  const player = [...S.actors.values()].find(a => a.kind === "player" && a.seen);
+  if (view && player && Math.max(view[2] - view[0], view[3] - view[1]) > 2 * FOLLOW)
+    view = [player.x - FOLLOW, player.z - FOLLOW, player.x + FOLLOW, player.z + FOLLOW];
   $("nomap").textContent = view ? "" : "no map in this scene (" + (S.scene >= 0 ? SCENES[S.scene] : "-") + ")";
   if (!view) return;
   const scale = Math.min(w / (view[2] - view[0]), h / (view[3] - view[1]));
