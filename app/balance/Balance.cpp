@@ -177,14 +177,6 @@ std::vector<BalanceRow> balanceTable(const std::vector<BalanceCase>& cases, cons
     return rows;
 }
 
-std::string balanceCsv(const std::vector<BalanceRow>& rows) {
-    std::string out = "campaign,level,gun,runs,wins,win_rate,median_time_to_win_s,deaths_per_run,hit_points_lost_per_run\n";
-    for (const auto& r : rows)
-        out += fmt::format("{},{},{},{},{},{:.3f},{},{:.3f},{:.1f}\n", r.campaign, r.level, r.gun, r.runs, r.wins, r.winRate,
-                           r.medianWin < 0 ? std::string() : fmt::format("{:.3f}", r.medianWin), r.deaths, r.hitPointsLost);
-    return out;
-}
-
 int balance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
     auto fail = [&](const std::string& why) {
         err << "fpsgame: " << why << '\n';

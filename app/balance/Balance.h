@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/balance/BalanceReport.h"
 #include "app/balance/BalanceRun.h"
 
 namespace app {
@@ -23,22 +24,9 @@ struct BalanceOptions {
     std::filesystem::path program;    // the worker's binary
 };
 
-struct BalanceRow {
-    std::string campaign;
-    int level = 0;
-    std::string gun;
-    int runs = 0, wins = 0;
-    double winRate = 0;
-    double medianWin = -1; // s; -1 when none was won
-    double deaths = 0;     // per run
-    double hitPointsLost = 0; // per run
-};
-
 // The cases in order: levels, then guns, then seeds. False with the reason for a bad choice.
 bool balanceCases(const BalanceOptions& o, std::vector<BalanceCase>& cases, std::string& why);
 std::vector<BalanceRow> balanceTable(const std::vector<BalanceCase>& cases, const std::vector<BalanceResult>& results);
-std::string balanceCsv(const std::vector<BalanceRow>& rows);
-std::string balanceHtml(const std::vector<BalanceRow>& rows, int runs);
 
 int balance(const BalanceOptions& o, std::ostream& out, std::ostream& err);
 // The worker's side: cases from `in`, results to `out`.

@@ -1,10 +1,7 @@
-// The balance report's page: the table and its charts, drawn by the page's script from the data
-// inline (SVG, nothing fetched).
-#include <string>
+#include "app/balance/BalanceReport.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
-
-#include "app/balance/Balance.h"
 
 namespace app {
 
@@ -99,6 +96,14 @@ document.body.dataset.ready = "1";
 )HTML";
 
 } // namespace
+
+std::string balanceCsv(const std::vector<BalanceRow>& rows) {
+    std::string out = "campaign,level,gun,runs,wins,win_rate,median_time_to_win_s,deaths_per_run,hit_points_lost_per_run\n";
+    for (const auto& r : rows)
+        out += fmt::format("{},{},{},{},{},{:.3f},{},{:.3f},{:.1f}\n", r.campaign, r.level, r.gun, r.runs, r.wins, r.winRate,
+                           r.medianWin < 0 ? std::string() : fmt::format("{:.3f}", r.medianWin), r.deaths, r.hitPointsLost);
+    return out;
+}
 
 std::string balanceHtml(const std::vector<BalanceRow>& rows, int runs) {
     nlohmann::ordered_json data = {{"runs", runs}, {"rows", nlohmann::ordered_json::array()}};

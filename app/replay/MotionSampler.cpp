@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -35,7 +36,7 @@ double metres(long long c) { return static_cast<double>(c) / 100; }
 
 long long yawOf(const glm::vec3& forward) {
     if (std::abs(forward.x) < 1e-6f && std::abs(forward.z) < 1e-6f) return 0;
-    long long d = std::llround(std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * 180 / M_PI);
+    long long d = std::llround(std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * 180 / std::numbers::pi);
     return d < 0 ? d + 360 : d % 360;
 }
 
