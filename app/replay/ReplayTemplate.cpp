@@ -30,7 +30,7 @@ main{display:flex;gap:.6em;padding:.6em}
 #badge{color:#ff7a59;font-weight:bold}
 #log{max-height:12em;overflow:auto;font-size:.85em;font-variant-numeric:tabular-nums}
 #log div.now{background:#33415a}
-footer{padding:0 .6em .6em}
+footer{padding:.4em .6em .6em;position:sticky;bottom:0;background:#15181d}
 #track{position:relative;height:22px;background:#22262d;border-radius:4px;margin-bottom:.3em}
 .seg{position:absolute;top:0;height:6px;opacity:.7}
 .mk{position:absolute;top:7px;width:9px;height:14px;margin-left:-4px;border:0;border-radius:2px;padding:0;cursor:pointer}

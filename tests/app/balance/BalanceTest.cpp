@@ -31,7 +31,7 @@ Output program(const std::string& args) {
 TEST(Balance, TheWorkersTableIsTheOneOfRunsDoneDirectlyForAnyNumberOfWorkers) {
     BalanceOptions o;
     o.runs = 3;
-    o.levels = "subway:6";
+    o.levels = "subway:2";
     o.guns = {"UMP", "M416"};
     std::vector<BalanceCase> cases;
     std::string why;
@@ -42,10 +42,10 @@ TEST(Balance, TheWorkersTableIsTheOneOfRunsDoneDirectlyForAnyNumberOfWorkers) {
     for (const auto& r : results) EXPECT_TRUE(r.end == "won" || r.end == "lost" || r.end == "time limit") << r.end;
     const std::string direct = balanceCsv(balanceTable(cases, results));
 
-    const Output two = program("balance --runs 3 --levels subway:6 --guns UMP,M416 --jobs 2");
+    const Output two = program("balance --runs 3 --levels subway:2 --guns UMP,M416 --jobs 2");
     EXPECT_EQ(two.rc, 0) << two.text;
     EXPECT_EQ(two.text, direct);
-    const Output one = program("balance --runs 3 --levels subway:6 --guns UMP --guns M416 --jobs 1");
+    const Output one = program("balance --runs 3 --levels subway:2 --guns UMP --guns M416 --jobs 1");
     EXPECT_EQ(one.text, direct);
     // The level was fought: time passed and the guns did not all do the same.
     const auto rows = balanceTable(cases, results);
