@@ -33,14 +33,17 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::vector<json> playTrace(const std::string& name, double seconds) {
+    // With `traced` false, no trace and so no sampling.
+    std::vector<json> playTrace(const std::string& name, double seconds, bool traced = true) {
         PlayOptions o;
         o.game.scenesDir = FPS_SOURCE_DIR "/scenes";
         o.game.dataDir = dir_ / (name + "-data");
         o.seconds = seconds;
-        o.trace = dir_ / (name + ".jsonl");
+        if (traced) o.trace = dir_ / (name + ".jsonl");
         std::ostringstream out, err;
         EXPECT_EQ(play(o, out, err), 0) << err.str();
+        lastOut_ = out.str();
+        if (!traced) return {};
         std::vector<json> lines;
         std::ifstream in(o.trace);
         for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
@@ -52,10 +55,14 @@ protected:
     }
 
     fs::path dir_;
+    std::string lastOut_;
 };
 
 TEST_F(ReplayTest, PositionSamplesComeAtTheirRateListOnlyWhatMovedAndRepeatForEqualSeeds) {
+    playTrace("unsampled", 60, false);
+    const std::string unsampled = lastOut_;
     const auto trace = playTrace("a", 60);
+    EXPECT_EQ(lastOut_, unsampled) << "sampling changed the game";
     EXPECT_EQ(trace, playTrace("b", 60));
 
     std::map<int, json> actors;              // id -> its "actor" event
