@@ -151,6 +151,7 @@ int runProgram(int argc, char** argv) {
         ->check(kNotNegative)
         ->capture_default_str();
     playCmd->add_option("--until", playOpts.until, "Stop when this scene is reached (\"MainMenu\", \"Subway\", ...)");
+    playCmd->add_option("--scene", playOpts.scene, "Start in this scene (\"Range\": the proving ground, walked by the simple player)");
     playCmd->add_flag("--no-network", noNetwork, "Play with the device's network unreachable");
     playCmd->add_option("--ad-fill", adFill,
                         "Whether loads of an ad format fill: FORMAT=on|off, FORMAT one of interstitial rewarded appopen "

@@ -11,6 +11,7 @@
 
 #include "app/play/Autopilot.h"
 #include "app/play/PlayScreen.h"
+#include "app/play/RangeRun.h"
 #include "app/StoreLock.h"
 #include "app/play/Timeline.h"
 #include "app/play/TraceWriter.h"
@@ -84,6 +85,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         return fail(fmt::format("the store in \"{}\" cannot be used", o.game.dataDir.string()));
     }
     if (!o.until.empty() && !world.scenes().has(o.until)) return fail(fmt::format("--until: no scene \"{}\" in the manifest", o.until));
+    if (!o.scene.empty() && !world.scenes().has(o.scene)) return fail(fmt::format("--scene: no scene \"{}\" in the manifest", o.scene));
     // The lines go to the game log in the data folder; only the last ones are kept in memory.
     world.log().setMaxLines(1000);
     world.setNetworkReachable(o.network);
@@ -107,16 +109,21 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     Autopilot pilot(world, screen, [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json data) {
         timeline.note(kind, line, std::move(data));
     });
+    RangeRun range(world, [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json data) {
+        timeline.note(kind, line, std::move(data));
+    });
     timeline.start();
 
     auto observe = [&] {
         screen.refresh();
         timeline.afterFrame();
         if (sampler) sampler->afterFrame();
+        range.observe();
         trace.endFrame();
     };
-    if (!game.boot(why)) return fail(why);
+    if (o.scene.empty() ? !game.boot(why) : !game.load(o.scene, why)) return fail(why);
     observe();
+    const bool walking = range.present();
 
     std::string stop;
     double frozenSince = -1;
@@ -130,30 +137,35 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         if (!stop.empty()) break;
         if (clock.timeScale() > 0) frozenSince = -1;
         else if (frozenSince < 0) frozenSince = clock.unscaledTime();
-        pilot.act();
+        if (walking) range.act();
+        else pilot.act();
         timeline.beforeFrame();
         game.frame();
         observe();
     }
 
+    range.finish();
     const Progress p = timeline.progress();
     const engine::Clock& clock = world.clock();
     const CampaignRoad::Campaign& subway = pilot.road().campaigns()[0];
     const CampaignRoad::Campaign& city = pilot.road().campaigns()[1];
+    const std::string driverLine =
+        walking ? fmt::format("walker     {} lap{} of the loop", range.laps(), range.laps() == 1 ? "" : "s")
+                : fmt::format("autopilot  Subway levels won {}, lost {}; Urban City levels won {}, lost {}; "
+                              "enemies down {}; the player died {} time{}",
+                              subway.won, subway.lost, city.won, city.lost, timeline.enemiesDown(), timeline.deaths(),
+                              timeline.deaths() == 1 ? "" : "s");
     timeline.note("stop", "stopped: " + stop, {{"reason", stop}});
     timeline.note("summary",
                   fmt::format("summary after {:.3f} s of game time ({} frames)\n"
                               "  progress   cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}\n"
-                              "  autopilot  Subway levels won {}, lost {}; Urban City levels won {}, lost {}; "
-                              "enemies down {}; the player died {} time{}\n"
+                              "  {}\n"
                               "  ads        requested: {}; shown: {}\n"
                               "  tiered ads requested: {}; shown: {}\n"
                               "  analytics  {}\n"
                               "  game log   {} error{}, {} warning{} (game.log in the data folder)",
                               clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked,
-                              fmt::join(p.guns, ", "), subway.won, subway.lost, city.won, city.lost,
-                              timeline.enemiesDown(),
-                              timeline.deaths(), timeline.deaths() == 1 ? "" : "s", counts(timeline.adsRequested()),
+                              fmt::join(p.guns, ", "), driverLine, counts(timeline.adsRequested()),
                               counts(timeline.adsShown()), counts(timeline.tierAdsRequested()),
                               counts(timeline.tierAdsShown()), counts(timeline.analyticsSent()),
                               timeline.errors(), timeline.errors() == 1 ? "" : "s", timeline.warnings(),

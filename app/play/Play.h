@@ -6,8 +6,10 @@
 // folder) and the trace file writable; otherwise a clear message and exit code 1. The run stops
 // when the autopilot has finished the Subway campaign, when the game clock reaches `seconds`,
 // when the scene `until` is reached, when the game quits, or when the game stays paused for a
-// minute with nothing to resume it. With a trace or a replay page asked for, the positions of
-// the player and the soldiers are sampled into the timeline too (MotionSampler).
+// minute with nothing to resume it. With a scene to start in that holds the simple player (a
+// proving ground), the walker of RangeRun takes the autopilot's place. With a trace or a replay
+// page asked for, the positions of the player and the soldiers are sampled into the timeline too
+// (MotionSampler).
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -23,6 +25,7 @@ struct PlayOptions {
     GameOptions game;         // its data folder must be set
     double seconds = 3600;    // of game time
     std::string until;        // a scene name; empty: none
+    std::string scene;        // start in this scene instead (after the start-up scene's first frame)
     bool network = true;
     sdk::Behaviour sdk;       // ad fill per format and tier
     std::filesystem::path trace;

@@ -26,9 +26,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Moving things other than soldiers, known by their component's type name so that the page
-// shows them in whatever scene has them.
-constexpr std::array<std::string_view, 4> kMovers = {"Robot", "RobotSniper", "OrbBrain", "Pillar"};
+// Things other than soldiers, known by their component's type name so that the page shows them
+// in whatever scene has them; "Player" is the simple player of a proving ground.
+constexpr std::array<std::string_view, 6> kMovers = {"Player", "Robot", "RobotSniper", "PortalControl", "OrbBrain", "Pillar"};
 constexpr float kPlayerShot = 30, kSoldierShot = 20; // metres a shot's line is drawn
 
 long long centi(float v) { return std::llround(static_cast<double>(v) * 100); }

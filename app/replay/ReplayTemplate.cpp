@@ -332,6 +332,7 @@ function draw() {
     if (a.kind === "soldier") ctx.arc(x, z, r, 0, 2 * Math.PI);
     else { ctx.moveTo(x, z - r * 1.3); ctx.lineTo(x + r * 1.3, z); ctx.lineTo(x, z + r * 1.3); ctx.lineTo(x - r * 1.3, z); ctx.closePath(); }
     ctx.fill();
+    if (a.kind !== "soldier") { ctx.font = "11px system-ui,sans-serif"; ctx.fillText(a.name, x + r * 1.6, z - r * 0.6); }
     ctx.strokeStyle = colour;
     ctx.beginPath(); ctx.moveTo(x, z); ctx.lineTo(x + dx * r * 2, z + dz * r * 2); ctx.stroke();
   }

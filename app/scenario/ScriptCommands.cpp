@@ -21,14 +21,14 @@ CommandTable::CommandTable() {
     static const char* const names[] = {
         "boot", "load", "wait", "frames", "timescale", "network", "pause", "resume", "utc", "seed",
         "store", "sdk", "call", "click", "slide", "enter", "stay", "exit", "move", "turn", "input",
-        "key", "damage", "kill", "hurt", "set", "log",
+        "key", "damage", "kill", "hurt", "set", "log", "show", "hide",
         "expect scene", "expect active", "expect inactive", "expect text", "expect value",
         "expect interactable", "expect notinteractable", "expect sprite", "expect store",
         "expect log", "expect nolog", "expect logcount", "expect sdk", "expect analytics",
         "expect played", "expect animator", "expect indicator", "expect count", "expect position",
         "expect yaw", "expect time", "expect timescale", "expect url", "expect quit",
         "expect invulnerable", "expect hitpoints", "expect crouched", "expect owned",
-        "expect weapon", "expect kinematic",
+        "expect weapon", "expect kinematic", "expect enabled", "expect colour",
     };
     for (const char* n : names) define(n, {}, nullptr);
 }

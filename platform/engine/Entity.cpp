@@ -25,10 +25,12 @@ void Entity::setActive(bool active) {
 void Entity::refreshActive(bool parentActive) {
     // Flags first for the whole subtree, hooks after: a parent's onActivate sees its children
     // active. Hooks may change the hierarchy, so each entity is re-checked before its hooks.
-    std::vector<Ref<Entity>> changed;
+    // Most switches are of a small subtree (a muzzle flash every frame of a burst): those need
+    // no heap.
+    ActiveChanges changed;
     collectActiveChanges(parentActive, changed);
-    for (auto& r : changed) {
-        Entity* e = r.get();
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        Entity* e = changed[i].get();
         if (!e) continue;
         if (e->activeInHierarchy_ != e->hooksActive_) {
             e->hooksActive_ = e->activeInHierarchy_;
@@ -40,11 +42,11 @@ void Entity::refreshActive(bool parentActive) {
     }
 }
 
-void Entity::collectActiveChanges(bool parentActive, std::vector<Ref<Entity>>& changed) {
+void Entity::collectActiveChanges(bool parentActive, ActiveChanges& changed) {
     bool now = activeSelf_ && parentActive && !destroyPending_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    changed.emplace_back(this);
+    changed.push(this);
     for (auto& c : children_) c->collectActiveChanges(now, changed);
 }
 

@@ -2,6 +2,7 @@
 // An entity: name, tag, layer, own active flag, parent and ordered children, a transform and an
 // ordered list of components. Active in hierarchy = own flag and every ancestor's. Entities are
 // owned by their parent (roots by the world) and destroyed at the end of the frame.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,7 +92,23 @@ private:
     friend class World;
     void attachComponent(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
-    void collectActiveChanges(bool parentActive, std::vector<Ref<Entity>>& changed);
+    // The entities whose active state a switch changed, in hierarchy order.
+    class ActiveChanges {
+    public:
+        void push(Entity* e) {
+            if (n_ < small_.size()) small_[n_] = Ref<Entity>(e);
+            else more_.emplace_back(e);
+            ++n_;
+        }
+        std::size_t size() const { return n_; }
+        const Ref<Entity>& operator[](std::size_t i) const { return i < small_.size() ? small_[i] : more_[i - small_.size()]; }
+
+    private:
+        std::array<Ref<Entity>, 8> small_;
+        std::vector<Ref<Entity>> more_;
+        std::size_t n_ = 0;
+    };
+    void collectActiveChanges(bool parentActive, ActiveChanges& changed);
 
     World* world_;
     std::string name_;

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Entity.h"
 #include "platform/engine/PhysicsInternal.h"
+#include "platform/engine/Registry.h"
 
 namespace engine {
 namespace detail {
@@ -228,6 +229,17 @@ std::size_t Physics::overlapSphere(const glm::vec3& centre, float radius, std::s
     const std::size_t n = std::min(found.size(), out.size());
     for (std::size_t i = 0; i < n; ++i) out[i] = found[i]->collider;
     return n;
+}
+
+} // namespace engine
+
+namespace engine {
+
+ENGINE_RECORD(RaycastHit) {
+    t.field("collider", &RaycastHit::collider);
+    t.field("point", &RaycastHit::point);
+    t.field("normal", &RaycastHit::normal);
+    t.field("distance", &RaycastHit::distance);
 }
 
 } // namespace engine

@@ -48,6 +48,24 @@ float angleDistance(float a, float b) {
     return d > 180.0f ? 360.0f - d : d;
 }
 
+glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up) {
+    const float len = glm::length(forward);
+    if (!(len > 1e-6f)) return glm::quat(1, 0, 0, 0);
+    const glm::vec3 f = forward / len;
+    glm::vec3 r = glm::cross(up, f);
+    // Looking straight along `up`: any right angle will do; take the world x axis's.
+    if (glm::length(r) < 1e-6f) r = glm::cross(std::abs(f.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1), f);
+    r = glm::normalize(r);
+    const glm::vec3 u = glm::cross(f, r);
+    return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
+}
+
+glm::quat slerpRotation(const glm::quat& from, const glm::quat& to, float t) {
+    if (!(t > 0)) return from;
+    if (t >= 1) return glm::normalize(to);
+    return glm::normalize(glm::slerp(from, to, t));
+}
+
 glm::mat4 Transform::localToWorld() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                   glm::scale(glm::mat4(1.0f), localScale);

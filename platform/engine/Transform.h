@@ -15,6 +15,11 @@ glm::quat quatFromEuler(const glm::vec3& degrees);
 glm::vec3 eulerFromQuat(const glm::quat& q);
 // The smallest difference of two angles, in [0, 180].
 float angleDistance(float a, float b);
+// The rotation that looks along `forward` with its up as close to `up` as it can; the identity
+// for a zero direction (as there is nothing to look along).
+glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3(0, 1, 0));
+// The spherical blend from `from` to `to` by `t`, clamped to [0, 1] (a long frame lands on `to`).
+glm::quat slerpRotation(const glm::quat& from, const glm::quat& to, float t);
 
 class Transform {
 public:

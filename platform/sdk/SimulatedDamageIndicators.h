@@ -47,6 +47,8 @@ public:
     const std::vector<ActiveIndicator>& active() const { return active_; }
     std::size_t activeCount(std::string_view key) const;
     std::size_t activations(std::string_view key) const;
+    // Activations so far by key.
+    const std::map<std::string, std::size_t, std::less<>>& activationCounts() const { return activations_; }
     float angle() const { return angle_; }
 
     // Once a frame: ends what is over, follows the sources.

@@ -105,3 +105,27 @@ TEST(Transform, AngleDistanceIsTheShortWayRoundTheCircle) {
 }
 
 } // namespace enginetest_transform
+
+namespace enginetest_transform {
+
+TEST(Transform, LookRotationLooksAlongTheDirectionWithItsUpAsCloseToUpAsItCan) {
+    const glm::vec3 dirs[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-3, 0, 4}, {1, 2, 1}, {0, 1, 0}, {0, -5, 0}};
+    for (const glm::vec3& d : dirs) {
+        SCOPED_TRACE(testing::Message() << d.x << " " << d.y << " " << d.z);
+        const glm::quat q = engine::lookRotation(d);
+        expectVec(q * glm::vec3(0, 0, 1), glm::normalize(d));
+        const glm::vec3 right = q * glm::vec3(1, 0, 0);
+        if (d.x != 0 || d.z != 0) {
+            EXPECT_NEAR(right.y, 0.0f, 1e-5f); // no roll
+        }
+    }
+    expectVec(engine::lookRotation({0, 0, 0}) * glm::vec3(0, 0, 1), {0, 0, 1}); // nothing to look along
+
+    // The blend goes part of the way, and a blend of 1 or more lands on the target.
+    const glm::quat from = engine::lookRotation({0, 0, 1}), to = engine::lookRotation({1, 0, 0});
+    expectVec(engine::slerpRotation(from, to, 0.5f) * glm::vec3(0, 0, 1), glm::normalize(glm::vec3(1, 0, 1)));
+    expectVec(engine::slerpRotation(from, to, 7.0f) * glm::vec3(0, 0, 1), {1, 0, 0});
+    expectVec(engine::slerpRotation(from, to, -1.0f) * glm::vec3(0, 0, 1), {0, 0, 1});
+}
+
+} // namespace enginetest_transform

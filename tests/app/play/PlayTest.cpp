@@ -279,5 +279,21 @@ TEST_F(PlayTest, TheProgramExplainsItselfAndRefusesBadOptions) {
     EXPECT_FALSE(fs::exists(dir_ / "d" / "progress.db")) << "refused before the game started";
 }
 
+TEST_F(PlayTest, TheProvingGroundIsWalkedAndItsRobotsAndIndicatorsAreOnTheTimeline) {
+    options_.scene = "Range";
+    options_.seconds = 60;
+    ASSERT_EQ(run(), 0) << err_;
+    for (const char* s : {"scene \"Range\"", "the walker reached \"RobotYard\"", "Robot: TRAVEL_NODE -> TRAVEL_NODE_SHOOT",
+                          "Robot turns blue: ram armed", "Robot: PAUSE -> ATTACK", "Robot fires a burst", "RobotSniper fires",
+                          "PortalTurret fires an orb", "indicator \"Shot\" x", "indicator \"BluntForce\" at",
+                          "indicator \"SniperShot\" at", "indicator \"Radiation\" at", "walker     1 lap of the loop"})
+        EXPECT_TRUE(printed(s)) << s << "\n" << out_;
+    EXPECT_FALSE(printed("autopilot")) << out_;
+
+    options_.scene = "Nowhere";
+    EXPECT_EQ(run(), 1);
+    EXPECT_NE(err_.find("--scene: no scene \"Nowhere\" in the manifest"), std::string::npos) << err_;
+}
+
 } // namespace
 } // namespace app

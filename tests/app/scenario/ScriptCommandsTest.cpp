@@ -136,6 +136,11 @@ TEST_F(ScriptCommandsTest, EachExpectationFailsWithWhatWasThere) {
         {"Physics", "", "expect kinematic \"Ball\" true", "false"},
         {"Physics", "", "expect kinematic \"Crate\" false", "true"},
         {"Physics", "", "expect kinematic \"Wall\" true", "nothing (\"Wall\" has no Rigidbody)"},
+        {"Physics", "", "expect enabled \"Wall\" BoxCollider false", "true"},
+        {"Physics", "", "expect enabled \"Wall\" Rigidbody true", "nothing (\"Wall\" has no Rigidbody)"},
+        {"Ui", "", "expect colour \"Canvas/Badge\" \"color\" 1 0.9 1 1", "1 1 1 1"},
+        {"Ui", "", "expect colour \"Canvas/Badge\" \"_Color0\" 1 1 1 1", "nothing (\"Canvas/Badge\" has no Material)"},
+        {"Ui", "", "expect colour \"Crate\" \"color\" 1 1 1 1", "nothing (\"Crate\" has no Material or Image)"},
     };
     for (const auto& c : cases) {
         std::string script = std::string("load \"") + c.scene + "\"\n" + c.setup + "\n" + c.line + "\n";

@@ -1,0 +1,16 @@
+#pragma once
+// When any collider enters its trigger volume, it enables another trigger collider: the
+// edge-climb trigger of a ledge, off until someone comes near.
+#include "platform/engine/BoxCollider.h"
+#include "platform/engine/Component.h"
+
+namespace game {
+
+class EdgeClimbTriggerActivate : public engine::Component {
+public:
+    engine::Ref<engine::BoxCollider> triggerToActivate;
+
+    void onTriggerEnter(engine::Collider& other) override;
+};
+
+} // namespace game
