@@ -1,6 +1,9 @@
 #include "combat/CharacterDamage.h"
 
+#include "combat/ArenaCount.h"
 #include "combat/WaveSpawner.h"
+#include "menus/KillFeed.h"
+#include "missions/GameController.h"
 #include "missions/SUBWAYController.h"
 #include "missions/UrbanCityController.h"
 #include "platform/engine/Physics.h"
@@ -65,6 +68,9 @@ ENGINE_COMPONENT(CharacterDamage) {
     t.op("sliderdisable", &C::sliderdisable);
     t.op("effect", &C::effect);
     t.op("Enemydead", &C::Enemydead);
+    t.op("enemyCount", &C::enemyCount);
+    t.op("AllieCount", &C::AllieCount);
+    t.op("Killfeed", &C::Killfeed);
 }
 
 namespace {
@@ -98,6 +104,19 @@ void gatherColliders(engine::Entity& e, std::vector<engine::Collider*>& out) {
     if (!e.activeSelf()) return;
     for (engine::Collider* c : e.getAll<engine::Collider>()) out.push_back(c);
     for (const auto& child : e.children()) gatherColliders(*child, out);
+}
+
+// The parts of one corpse do not collide with each other, as in any ragdoll: their boxes
+// overlap at the joints, and parts pushing each other apart would never come to rest.
+void keepPartsApart(engine::Physics& physics, const std::vector<engine::Ref<engine::Rigidbody>>& bodies) {
+    std::vector<engine::Collider*> parts;
+    for (const auto& b : bodies)
+        if (engine::Rigidbody* body = b.get())
+            for (engine::Collider* c : body->entity().getAll<engine::Collider>())
+                if (!c->isTrigger) parts.push_back(c);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            if (&parts[i]->entity() != &parts[j]->entity()) physics.ignoreCollision(*parts[i], *parts[j]);
 }
 
 engine::Collider* walkerCapsule(const framework::AI* ai) {
@@ -158,6 +177,7 @@ void CharacterDamage::applyRagdoll() {
     if (ai && capsule && capsule->entity().activeInHierarchy())
         for (auto& c : ai->colliders)
             if (engine::Collider* own = c.get()) physics.ignoreCollision(*own, *capsule);
+    keepPartsApart(physics, bodies);
     for (auto& b : bodies)
         if (engine::Rigidbody* body = b.get()) body->isKinematic = false;
     dropGun(ai);
@@ -210,8 +230,7 @@ void CharacterDamage::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 a
     if (hitPoints > 0) return;
 
     onDie.invoke();
-    const bool arena = engine::Registry::global().liveInstance("GameController") != nullptr;
-    if (!isExplosion && isPlayer && arena && (!ai || ai->factionNum != 1)) effect();
+    if (!isExplosion && isPlayer && GameController::instance.get() && (!ai || ai->factionNum != 1)) effect();
     if (ai)
         if (engine::AudioSource* voice = ai->vocalFx.get()) voice->Stop();
     const float draw = world().random().value();
@@ -325,13 +344,16 @@ void CharacterDamage::Die() {
         gatherColliders(*corpse, parts);
         for (engine::Collider* c : parts) world().physics().ignoreCollision(*c, *capsule);
     }
-    pushCorpse(*corpse);
+    std::vector<engine::Ref<engine::Rigidbody>> parts;
+    gatherBodies(*corpse, parts);
+    keepPartsApart(world().physics(), parts);
+    pushCorpse(parts);
     settleRemover(RemoveBodyComponent.get());
     engine::Entity* parent = entity().parent();
     (notParent && parent ? *parent : entity()).destroy();
 }
 
-void CharacterDamage::pushCorpse(engine::Entity& corpse) {
+void CharacterDamage::pushCorpse(const std::vector<engine::Ref<engine::Rigidbody>>& parts) {
     engine::Physics& physics = world().physics();
     physics.syncTransforms(); // the corpse was just posed
     engine::RaycastHit hit;
@@ -341,8 +363,6 @@ void CharacterDamage::pushCorpse(engine::Entity& corpse) {
             struck->addImpulse(attackDir2 * 10.0f);
             return;
         }
-    std::vector<engine::Ref<engine::Rigidbody>> parts;
-    gatherBodies(corpse, parts);
     engine::Random& rnd = world().random();
     const glm::vec3 at = myTransform->transform().position();
     for (auto& p : parts) {
@@ -374,11 +394,30 @@ void CharacterDamage::effect() {
         s->ShowMultipleKill();
         log().info("aa");
     }
-    if (engine::Registry::global().callInstance("GameController", "ShowMultipleKill")) log().info("aa");
+    if (GameController* g = GameController::instance.get()) {
+        g->ShowMultipleKill();
+        log().info("aa");
+    }
     if (UrbanCityController* c = UrbanCityController::instance.get()) {
         c->ShowMultipleKill();
         log().info("aa");
     }
+}
+
+void CharacterDamage::enemyCount() { countEnemyDeath(enemy); }
+
+void CharacterDamage::AllieCount() { countAllyLoss(allie); }
+
+void CharacterDamage::Killfeed() {
+    if (KilledBy.empty() || KilledPerson.empty() || Gunimage.empty()) return;
+    engine::Random& rnd = world().random();
+    auto pick = [&rnd](const auto& list) {
+        return list[static_cast<std::size_t>(rnd.range(0, static_cast<int>(list.size())))];
+    };
+    const std::string killer = pick(KilledBy);
+    const std::string killed = pick(KilledPerson);
+    const int how = pick(Gunimage);
+    KillFeed::instance->AddNewKillListingWithHowImage(killer, killed, how);
 }
 
 void CharacterDamage::Enemydead() {

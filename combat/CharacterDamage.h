@@ -95,6 +95,11 @@ public:
     void sliderdisable();
     void effect();
     void Enemydead();
+    // The arena's counting of each side's dead (see GameController::enemyDown / allyDown).
+    void enemyCount();
+    void AllieCount();
+    // A row on the kill feed: a random killer, victim and weapon image from the three lists.
+    void Killfeed();
 
     bool ragdollCapable() const { return bodies.size() >= 2; }
 
@@ -105,7 +110,7 @@ private:
     void setUpLiving();
     void applyRagdoll();
     void dropGun(framework::AI* ai);
-    void pushCorpse(engine::Entity& corpse);
+    void pushCorpse(const std::vector<engine::Ref<engine::Rigidbody>>& parts);
     glm::vec3 fromBelowAttacker() const;
     void retaliate(framework::AI& ai, engine::Entity* attacker, bool isPlayer);
     void playDieSound();

@@ -19,6 +19,7 @@ ENGINE_COMPONENT(spawn) {
     t.field("instantiatedAllies", &spawn::instantiatedAllies);
     t.field("FPSPlayer", &spawn::FPSPlayer);
     t.field("FPSPlayerSpawn", &spawn::FPSPlayerSpawn);
+    t.needsEntries("FPSPlayerSpawn", "the arena spawner places the player on one of these");
     t.op("spawnenemys", &spawn::spawnenemys);
     t.op("spawnbot", &spawn::spawnbot);
     t.op("test", &spawn::test);
@@ -54,9 +55,11 @@ void spawn::refill(int minimum, std::vector<engine::Ref<engine::Entity>>& slots,
 
 void spawn::test() {
     framework::FPSPlayer& player = *FPSPlayer->get<framework::FPSPlayer>();
-    player.invulnerable = true;
+    // Without a point the player is left as it is: never made invulnerable with nothing to end it.
+    if (FPSPlayerSpawn.empty()) throw engine::MissingReference("spawn.FPSPlayerSpawn holds no player spawn point");
     const engine::Entity& point =
-        *FPSPlayerSpawn.at(static_cast<std::size_t>(world().random().range(0, static_cast<int>(FPSPlayerSpawn.size()))));
+        *FPSPlayerSpawn[static_cast<std::size_t>(world().random().range(0, static_cast<int>(FPSPlayerSpawn.size())))];
+    player.invulnerable = true;
     engine::Transform& t = FPSPlayer->transform();
     t.setPosition(point.transform().position());
     t.setRotation(point.transform().rotation());

@@ -4,7 +4,8 @@
 // copy of a random template at a random spawn point (point first, then template; no rotation).
 // A slot index beyond its list is never filled, and an empty point or template list spawns
 // nothing. A ragdoll corpse still exists, so it keeps its slot until its body remover removes it.
-// test() puts the player on a random player spawn point, invulnerable for the next 5 s.
+// test() puts the player on a random player spawn point, invulnerable for the next 5 s; a scene
+// must give at least one player spawn point (a scene error otherwise).
 #include <vector>
 
 #include "platform/engine/Component.h"

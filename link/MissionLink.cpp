@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "combat/ArenaCount.h"
 #include "combat/spawn.h"
+#include "missions/GameController.h"
 #include "missions/SUBWAYController.h"
 #include "missions/UrbanCityController.h"
 #include "platform/framework/WeaponInventory.h"
@@ -13,18 +15,7 @@ namespace game {
 namespace {
 const engine::WorldInitializer install([](engine::World& w) { w.adoptService(std::make_unique<MissionLink>()); });
 
-constexpr std::string_view kArenaController = "GameController";
 constexpr int kFirstGunEntry = 2; // entries 2 to 9 hold the shop's eight guns, in its order
-
-framework::WeaponInventory* inventoryField(engine::Component& c) {
-    const engine::FieldInfo* f = c.typeInfo().field("PlayerWeapons");
-    if (!f || f->isProperty() || f->desc->kind != engine::FieldKind::Component ||
-        f->desc->target != typeid(framework::WeaponInventory))
-        return nullptr;
-    return static_cast<engine::Ref<framework::WeaponInventory>*>(f->address(c.typeInfo().self(&c)))->get();
-}
-
-engine::Component* liveInstance(std::string_view typeName) { return engine::Registry::global().liveInstance(typeName); }
 
 // The campaign controller in charge (SUBWAYController first, then Urban City's) handed to `use`.
 template <class F> auto withCampaign(F use) -> decltype(use(*SUBWAYController::instance.get())) {
@@ -35,7 +26,7 @@ template <class F> auto withCampaign(F use) -> decltype(use(*SUBWAYController::i
 } // namespace
 
 bool MissionLink::missionControllerPresent() {
-    return SUBWAYController::instance.get() || UrbanCityController::instance.get() || liveInstance(kArenaController);
+    return SUBWAYController::instance.get() || UrbanCityController::instance.get() || GameController::instance.get();
 }
 
 int MissionLink::startingWeaponIndex() {
@@ -55,10 +46,21 @@ std::vector<engine::Entity*> MissionLink::campaignHud() {
 
 framework::WeaponInventory* MissionLink::missionInventory() {
     if (auto* inv = withCampaign([](auto& c) { return c.PlayerWeapons.get(); })) return inv;
-    if (engine::Component* c = liveInstance(kArenaController)) return inventoryField(*c);
+    if (GameController* g = GameController::instance.get()) return g->PlayerWeapons.get();
     return nullptr;
 }
 
+bool MissionLink::arenaPresent() { return GameController::instance.get() != nullptr; }
+
+engine::Entity* MissionLink::arenaHud() { return GameController::instance->UI.get(); }
+
+engine::Entity* MissionLink::arenaRespawnPanel() { return GameController::instance->RespawnPanel.get(); }
+
 void MissionLink::arenaPlacePlayer() { spawn::instance->test(); }
+
+void MissionLink::arenaAllyLost(int& playerCount) {
+    int one = 0;
+    if (countAllyLoss(one)) ++playerCount;
+}
 
 } // namespace game

@@ -15,7 +15,13 @@ public:
     int startingWeaponIndex() override;
     std::vector<engine::Entity*> campaignHud() override;
     framework::WeaponInventory* missionInventory() override;
+    bool arenaPresent() override;
+    engine::Entity* arenaHud() override;
+    engine::Entity* arenaRespawnPanel() override;
     void arenaPlacePlayer() override;
+    // Each death of the player is one loss of the player's side: 1 on every call, while the
+    // player's own count keeps the number of counted calls.
+    void arenaAllyLost(int& playerCount) override;
 };
 
 } // namespace game

@@ -92,7 +92,7 @@ void Autopilot::act() {
         sight_.forget();
         target_.reset();
     }
-    if (road_.done()) return releaseControls();
+    if (finished_) return releaseControls();
 
     // A full-screen ad covers the game until it closes; one that stays gets its close button.
     if (sdks_.ads().openAd() || sdks_.network().openAd()) {
@@ -117,13 +117,19 @@ void Autopilot::act() {
     // A press that leads to another scene: nothing more to do here until it comes.
     if (awaitingScene_) {
         if (world_.sceneLoads() == *awaitingScene_ && now - awaitingSince_ < kSceneTimeout) return releaseControls();
+        const bool arrived = world_.sceneLoads() != *awaitingScene_;
         awaitingScene_.reset();
         if (finishing_) {
             finishing_ = false;
             road_.campaignFinished();
             // The level selection it came back to now offers the next campaign's buttons.
             levelScreen_ = !screen_.buttonsIn(road_.current().buttons).empty();
-            if (road_.done()) return releaseControls();
+            if (road_.done()) arena_ = Arena::ToMenu; // both campaigns won: on to the arena
+        }
+        if (!arrived && arena_ == Arena::ToMatch) menuRoadBlocked_ = true;
+        if (arrived && arena_ == Arena::Home) {
+            finished_ = true;
+            return releaseControls();
         }
     }
 
@@ -136,6 +142,7 @@ void Autopilot::act() {
         return;
     }
 
+    if (arena_ != Arena::Off && arena()) return;
     if (auto next = screen_.button("Next")) {
         releaseControls();
         if (!ready()) return;

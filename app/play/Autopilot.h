@@ -9,9 +9,12 @@
 // price, whether they are owned, their damage and fire-rate bars), takes free cash when it has
 // none, buys the gun with the most firepower that it can afford and plays with the best gun it
 // owns, picks the highest unlocked level of the campaign at hand (the Subway, then Urban City),
-// fights, presses Next after a win and Restart after a loss, and is done once it has won the
-// last level of both campaigns. A cutscene that stops the clock gets its continue control. It reacts after a short
-// pause when the buttons on screen change, like a person reading the screen.
+// fights, presses Next after a win and Restart after a loss. A cutscene that stops the clock gets
+// its continue control. With the last level of both campaigns won it turns to the arena
+// (AutopilotArena.cpp): back to the main menu, the team-deathmatch road, a whole match fought
+// alongside the allied team, waiting out respawns and using a health kit when low and owning
+// one, then Home; it is done once the main menu is back. It reacts after a short pause when the
+// buttons on screen change, like a person reading the screen.
 //
 // Fighting: it turns to the nearest enemy in sight and fires once the crosshair is on it, walks
 // closer to enemies far away, and with nobody in sight turns round to look and then walks on,
@@ -42,11 +45,15 @@ public:
     Autopilot(engine::World& world, const PlayScreen& screen, Notify notify);
 
     void act();
-    // Won the last level of both campaigns (and pressed Next).
-    bool finished() const { return road_.done(); }
+    // Won the last level of both campaigns and played an arena match to its end.
+    bool finished() const { return finished_; }
     const CampaignRoad& road() const { return road_; }
     int levelsWon() const { return road_.totalWon(); }
     int levelsLost() const { return road_.totalLost(); }
+    int matchesWon() const { return matchesWon_; }
+    int matchesLost() const { return matchesLost_; }
+    // "40 : 12", the player team's kills first; empty before a match ended.
+    const std::string& matchScore() const { return matchScore_; }
 
 private:
     struct Gun {
@@ -70,6 +77,9 @@ private:
     bool aimAt(const SeenSoldier& s, float dt);
     void scan(float dt);
     std::optional<int> shownNumber(const char* textName) const;
+    // The arena road, once the campaigns are done; true when it took this frame.
+    bool arena();
+    void fightInArena();
 
     engine::World& world_;
     const PlayScreen& screen_;
@@ -90,6 +100,15 @@ private:
     // The campaigns
     CampaignRoad road_;
     bool finishing_ = false; // pressed Next on the last level of the campaign at hand
+
+    // The arena
+    enum class Arena { Off, ToMenu, ToMatch, Match, Home };
+    Arena arena_ = Arena::Off;
+    bool menuRoadBlocked_ = false; // the main menu's road led nowhere: take the level selection's
+    int matchesWon_ = 0, matchesLost_ = 0;
+    std::string matchScore_;
+    bool respawning_ = false;
+    bool finished_ = false;
 
     // The shop visit
     Shop shop_ = Shop::Survey;

@@ -129,7 +129,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     double frozenSince = -1;
     while (stop.empty()) {
         const engine::Clock& clock = world.clock();
-        if (pilot.finished()) stop = "both campaigns are finished";
+        if (pilot.finished()) stop = "both campaigns and an arena match are finished";
         else if (!o.until.empty() && world.sceneName() == o.until) stop = fmt::format("reached scene \"{}\"", o.until);
         else if (clock.time() + engine::kTimeEpsilon >= o.seconds) stop = fmt::format("the time limit of {} s", o.seconds);
         else if (world.quitRequested()) stop = "the game quit";
@@ -152,9 +152,11 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     const std::string driverLine =
         walking ? fmt::format("walker     {} lap{} of the loop", range.laps(), range.laps() == 1 ? "" : "s")
                 : fmt::format("autopilot  Subway levels won {}, lost {}; Urban City levels won {}, lost {}; "
-                              "enemies down {}; the player died {} time{}",
+                              "enemies down {}; the player died {} time{}\n"
+                              "  arena      matches won {}, lost {}{}",
                               subway.won, subway.lost, city.won, city.lost, timeline.enemiesDown(), timeline.deaths(),
-                              timeline.deaths() == 1 ? "" : "s");
+                              timeline.deaths() == 1 ? "" : "s", pilot.matchesWon(), pilot.matchesLost(),
+                              pilot.matchScore().empty() ? "" : "; last " + pilot.matchScore());
     timeline.note("stop", "stopped: " + stop, {{"reason", stop}});
     timeline.note("summary",
                   fmt::format("summary after {:.3f} s of game time ({} frames)\n"
@@ -180,6 +182,9 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                    {"subwayLost", subway.lost},
                    {"cityWon", city.won},
                    {"cityLost", city.lost},
+                   {"matchesWon", pilot.matchesWon()},
+                   {"matchesLost", pilot.matchesLost()},
+                   {"matchScore", pilot.matchScore()},
                    {"enemiesDown", timeline.enemiesDown()},
                    {"deaths", timeline.deaths()},
                    {"adsRequested", countsJson(timeline.adsRequested())},

@@ -4,12 +4,12 @@
 //
 // Before anything starts: the data folder must be writable, its lock free (one game per
 // folder) and the trace file writable; otherwise a clear message and exit code 1. The run stops
-// when the autopilot has finished the Subway campaign, when the game clock reaches `seconds`,
-// when the scene `until` is reached, when the game quits, or when the game stays paused for a
-// minute with nothing to resume it. With a scene to start in that holds the simple player (a
-// proving ground), the walker of RangeRun takes the autopilot's place. With a trace or a replay
-// page asked for, the positions of the player and the soldiers are sampled into the timeline too
-// (MotionSampler).
+// when the autopilot has finished both campaigns and an arena match, when the game clock
+// reaches `seconds`, when the scene `until` is reached, when the game quits, or when the game
+// stays paused for a minute with nothing to resume it. With a scene to start in that holds the
+// simple player (a proving ground), the walker of RangeRun takes the autopilot's place. With a
+// trace or a replay page asked for, the positions of the player and the soldiers are sampled
+// into the timeline too (MotionSampler).
 #include <filesystem>
 #include <iosfwd>
 #include <string>

@@ -97,6 +97,8 @@ void Timeline::sceneCheck() {
     if (world_.sceneLoads() == sceneLoads_) return;
     sceneLoads_ = world_.sceneLoads();
     soldiers_.clear(); // the old scene's soldiers went with it
+    feedRows_.clear();
+    arenaKills_ = arenaLosses_ = 0;
     registry_.reset();
     registryLooked_ = false;
     emit("scene", fmt::format("scene {}", jsonText(world_.sceneName())), Json{{"name", world_.sceneName()}});
@@ -174,6 +176,7 @@ void Timeline::afterFrame() {
     screenChanges();
     progressChanges();
     playerAndSoldiers();
+    arenaChanges();
     ads();
 }
 
@@ -236,11 +239,17 @@ void Timeline::playerAndSoldiers() {
     if (p != player_.get()) {
         player_ = p;
         playerDeaths_ = p ? p->deaths() : 0;
+        playerDown_ = false;
     }
     if (p && p->deaths() > playerDeaths_) {
         playerDeaths_ = p->deaths();
         ++deaths_;
+        playerDown_ = true;
         emit("death", "the player died", Json::object());
+    } else if (p && playerDown_ && !p->dead()) {
+        playerDown_ = false;
+        emit("respawn", fmt::format("the player is back with {:.0f} hit points", p->hitPoints),
+             Json{{"hitPoints", p->hitPoints}});
     }
 
     // A soldier seen alive is down once it is dead or gone; the game may take it out of the

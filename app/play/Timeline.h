@@ -7,7 +7,8 @@
 //   - before the frame: what the autopilot did (note()) and what its presses wrote or sent;
 //   - after the frame (afterFrame()): analytics events sent, what changed on screen (scene,
 //     panels, texts), in the stored progress (cash, purchases, unlocked levels), the player's
-//     deaths, soldiers going down and ads shown (full-screen ads opening, banners and MRECs on
+//     deaths and respawns, soldiers going down, in the arena the score and the kill feed's new
+//     rows (TimelineArena.cpp), and ads shown (full-screen ads opening, banners and MRECs on
 //     screen).
 // Every event has a readable line unless it is for tools only (raw SDK calls, warnings, progress
 // keys the player does not see); sinks get them all. Nothing in an event depends on the wall
@@ -25,7 +26,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/sdk/Behaviour.h"
 
-namespace engine { class World; }
+namespace engine { class Entity; class World; }
 namespace sdk { class Sdks; }
 namespace framework { class AI; class FPSPlayer; class NPCRegistry; }
 
@@ -103,6 +104,7 @@ private:
     void playerAndSoldiers();
     void ads();
     void analyticsEvents();
+    void arenaChanges();
 
     engine::World& world_;
     PlayScreen& screen_;
@@ -111,6 +113,10 @@ private:
     std::vector<Key> keys_;
     engine::Ref<framework::FPSPlayer> player_;
     int playerDeaths_ = 0;
+    bool playerDown_ = false; // died and not yet back
+    // The arena: the score last shown and the kill-feed rows already told.
+    int arenaKills_ = 0, arenaLosses_ = 0;
+    std::vector<engine::Ref<engine::Entity>> feedRows_;
     std::vector<Soldier> soldiers_;
     std::uint64_t mediationSerial_ = 0;
     const void* networkAd_ = nullptr;

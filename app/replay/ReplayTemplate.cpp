@@ -163,7 +163,7 @@ function label(e) {
 // The state at a moment: every event up to it applied in order.
 let S = null, applied = 0;
 function reset() {
-  S = {scene: -1, actors: new Map(), panels: new Map(), texts: new Map(), cash: null, level: "", shots: [], ad: null, banners: new Set()};
+  S = {scene: -1, actors: new Map(), panels: new Map(), texts: new Map(), cash: null, level: "", levels: 0, shots: [], ad: null, banners: new Set()};
   applied = 0;
 }
 function apply(e) {
@@ -188,8 +188,9 @@ function apply(e) {
     case "text": S.texts.set(d.path, d.text); break;
     case "cash": S.cash = d.to; break;
     case "progress": if (d.key === undefined && d.cash !== undefined) S.cash = d.cash; break;
-    case "choose": S.level = d.campaign + " level " + d.level; break;
-    case "won": S.level = d.campaign + " level " + (d.level + 1); break;
+    case "choose": S.level = d.campaign + " level " + d.level; S.levels = d.levels; break;
+    // The next level follows in the same scene; after the last one the campaign is done.
+    case "won": S.level = d.level >= S.levels ? "" : d.campaign + " level " + (d.level + 1); break;
     case "ad shown": if (d.format === "banner" || d.format === "mrec") S.banners.add(d.format); else S.ad = {t, format: d.format}; break;
     case "ad hidden": S.banners.delete(d.format); break;
   }

@@ -64,6 +64,7 @@ void Entity::setParent(Entity* parent, bool keepWorldPosition) {
         self = world_->detachRoot(*this);
     }
     parent_ = parent;
+    transform_.markDirty();
     if (parent)
         parent->children_.push_back(std::move(self));
     else
@@ -73,6 +74,18 @@ void Entity::setParent(Entity* parent, bool keepWorldPosition) {
         transform_.setRotation(rot);
     }
     if (live_) refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void Entity::setSiblingIndex(std::size_t index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
+    const auto from = static_cast<std::size_t>(it - sib.begin());
+    index = std::min(index, sib.size() - 1);
+    if (index < from)
+        std::rotate(sib.begin() + static_cast<std::ptrdiff_t>(index), it, it + 1);
+    else if (index > from)
+        std::rotate(it, it + 1, sib.begin() + static_cast<std::ptrdiff_t>(index) + 1);
 }
 
 Entity* Entity::child(std::string_view name) const {

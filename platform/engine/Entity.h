@@ -38,6 +38,9 @@ public:
     const std::vector<std::unique_ptr<Entity>>& children() const { return children_; }
     // Moves this entity under `parent` (nullptr: a scene root), keeping its world position when asked.
     void setParent(Entity* parent, bool keepWorldPosition = false);
+    // Moves this entity to place `index` among its parent's children (clamped to the last);
+    // child order is display order for stacked layouts. A root keeps its place.
+    void setSiblingIndex(std::size_t index);
     // The direct child with that name.
     Entity* child(std::string_view name) const;
     // A descendant by name: direct children first, then depth-first in child order.

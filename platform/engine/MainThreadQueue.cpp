@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 
 #include "platform/engine/Clock.h"
 
@@ -34,8 +33,10 @@ void MainThreadQueue::fulfil(Ticket ticket, Task task) {
 }
 
 void MainThreadQueue::drain(double now, const std::function<void(Task&)>& run) {
-    std::deque<Task> posted;
-    std::vector<std::pair<Pending, std::uint64_t>> due;
+    std::vector<Task>& posted = draining_;
+    std::vector<std::pair<Pending, std::uint64_t>>& due = due_;
+    posted.clear();
+    due.clear();
     {
         std::unique_lock lock(mutex_);
         auto isDue = [&](const Pending& p) { return p.due <= now + kTimeEpsilon && p.frame < frame_; };
@@ -62,6 +63,8 @@ void MainThreadQueue::drain(double now, const std::function<void(Task&)>& run) {
     std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first.due < b.first.due; });
     for (auto& t : posted) run(t);
     for (auto& [p, id] : due) run(*p.task);
+    posted.clear();
+    due.clear();
 }
 
 std::size_t MainThreadQueue::pendingTickets() const {

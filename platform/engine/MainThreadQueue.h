@@ -8,12 +8,12 @@
 // run however the threads are scheduled.
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -48,7 +48,10 @@ private:
     };
     mutable std::mutex mutex_;
     std::condition_variable cv_;
-    std::deque<Task> posted_;
+    std::vector<Task> posted_;
+    // The drain's own lists, kept for their capacity: a frame with nothing to deliver allocates nothing.
+    std::vector<Task> draining_;
+    std::vector<std::pair<Pending, std::uint64_t>> due_;
     std::map<std::uint64_t, Pending> tickets_;
     std::uint64_t nextTicket_ = 1;
     std::uint64_t frame_ = 0;

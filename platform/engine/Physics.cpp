@@ -97,10 +97,21 @@ PhysicsImpl::~PhysicsImpl() {
     colliders.clear();
     bodies.clear();
     destroyWorld();
+    config.reset();
 }
 
 void PhysicsImpl::createWorld() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // The configuration holds the pools of contact manifolds and collision algorithms. It is
+    // made once and kept across scene loads (every pair is gone by then, so the pools are
+    // empty), and sized for a scene's contacts rather than Bullet's 4,096 of each: zeroing
+    // those took most of a scene switch. A pool that runs out falls back to the heap.
+    if (!config) {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        config = std::make_unique<btDefaultCollisionConfiguration>(info);
+    }
+    gDeactivationTime = 0.5f; // seconds at rest before a body sleeps (see the sleeping thresholds)
     dispatcher = std::make_unique<Dispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     // No re-balancing of the resting colliders' tree a bit every step: it costs in proportion to
@@ -119,7 +130,6 @@ void PhysicsImpl::destroyWorld() {
     solver.reset();
     broadphase.reset();
     dispatcher.reset();
-    config.reset();
 }
 
 void PhysicsImpl::rebuildWorld() {

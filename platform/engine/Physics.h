@@ -29,7 +29,8 @@
 //   layer (0 to 31); entities on other layers match only kAllLayers. Trigger colliders are hit
 //   only when asked.
 // - Ignored pairs neither collide, nor touch as triggers, nor stop a controller.
-// - A scene load builds a fresh Bullet world, so equal seeds and inputs give equal runs.
+// - A scene load builds a fresh Bullet world (only its emptied contact pools are kept), so equal
+//   seeds and inputs give equal runs.
 #include <cstdint>
 #include <limits>
 #include <memory>

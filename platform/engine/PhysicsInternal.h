@@ -137,6 +137,7 @@ struct BodyRec {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 velocity{0.0f}, angular{0.0f};
     bool dirty = false; // compound to rebuild
+    bool asleep = false; // asleep as of the last write-back
 
     Entity& entity() const { return rb->entity(); }
 };
@@ -188,6 +189,7 @@ struct PhysicsImpl {
     std::vector<Contact> inside, found, next, events;
     std::vector<TriggerPhase> eventPhases;
     std::vector<ColliderRec*> scratch;
+    std::vector<std::pair<std::size_t, BodyRec*>> writeOrder; // writeBack's, kept for its capacity
 
     // ---- Bullet world
     void createWorld();

@@ -11,6 +11,12 @@ namespace {
 
 constexpr float kMinExtent = 1e-4f;
 constexpr float kMinMass = 1e-4f;
+// A body falls asleep once it has moved slower than these (metres and radians per second) for
+// the world's deactivation time. Slower and sooner than Bullet's defaults (0.8, 1.0 and two
+// seconds): a corpse that has come to rest stops costing a physics step within half a second,
+// and one still sliding is not frozen.
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
 
 template <class T> void insertById(std::vector<T*>& v, T* x) {
     v.insert(std::upper_bound(v.begin(), v.end(), x, [](const T* a, const T* b) { return a->id < b->id; }), x);
@@ -406,7 +412,9 @@ void PhysicsImpl::buildBody(BodyRec& b) {
     if (!rb.useGravity) b.body->setGravity(btVector3(0, 0, 0));
     b.body->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     b.body->setDeactivationTime(0);
+    b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     b.inWorld = true;
+    b.asleep = false;
     b.dirty = false;
     // Triggers riding on it change kind with it.
     for (auto* r : b.attached)

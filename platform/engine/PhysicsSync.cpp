@@ -1,4 +1,5 @@
 // The physics step: the look at every collider and body, Bullet's step and the write-back.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/engine/CharacterController.h"
@@ -179,11 +180,30 @@ void PhysicsImpl::sync() {
 }
 
 void PhysicsImpl::writeBack() {
+    // Parents before children: a body's entity may sit under another body's (the parts of a
+    // ragdoll), and its local pose is found from its parent's, so that one must be final. Were
+    // it not, the child would seem moved at the next sync, be teleported and woken, and a
+    // resting ragdoll would never fall asleep.
+    writeOrder.clear();
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
         if (b.kinematic || !b.inWorld) continue;
-        const btTransform& t = b.body->getWorldTransform();
+        std::size_t depth = 0;
+        for (const Entity* e = b.entity().parent(); e; e = e->parent()) ++depth;
+        writeOrder.emplace_back(depth, &b);
+    }
+    std::sort(writeOrder.begin(), writeOrder.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : x.second->index < y.second->index;
+    });
+    for (auto& [depth, bp] : writeOrder) {
+        BodyRec& b = *bp;
         Transform& tr = b.entity().transform();
+        // A sleeping body does not move: its pose went back once as it fell asleep, and is
+        // written again only when its entity was carried off by a parent's move.
+        const bool awake = b.body->isActive();
+        if (!awake && b.asleep && tr.position() == b.position && tr.rotation() == b.rotation) continue;
+        b.asleep = !awake;
+        const btTransform& t = b.body->getWorldTransform();
         tr.setPosition(toGlm(t.getOrigin()));
         tr.setRotation(toGlm(t.getRotation()));
         // Kept as read back, so that only a change by someone else counts as a teleport.

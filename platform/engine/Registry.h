@@ -90,6 +90,10 @@ struct TypeInfo {
     bool (*catchesFn)(void (*throwSelf)()) = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // List fields a scene must give at least one entry, with the reason (a scene error otherwise).
+    std::vector<std::pair<std::string, std::string>> requiredEntries;
+    // The class has onUpdate or onLateUpdate of its own: only such components join the frame's update loops.
+    bool updates = true;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -246,6 +250,12 @@ public:
         return *this;
     }
 
+    // The scene must give this list field at least one entry; `why` goes into the scene error.
+    TypeBuilder& needsEntries(std::string name, std::string why) {
+        info_.requiredEntries.emplace_back(std::move(name), std::move(why));
+        return *this;
+    }
+
     template <class S>
     TypeBuilder& slot(S& s) {
         info_.instance = [&s]() -> Component* { return s.get(); };
@@ -289,6 +299,8 @@ public:
         info->isAFn = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
         info->throwSelf = [] { throw static_cast<C*>(nullptr); };
         info->catchesFn = &detail::catchesPointerTo<C>;
+        using Hook = void (Component::*)();
+        info->updates = !std::is_same_v<decltype(&C::onUpdate), Hook> || !std::is_same_v<decltype(&C::onLateUpdate), Hook>;
         TypeBuilder<C> b(*info);
         reflect(b);
         add(std::move(info));

@@ -687,11 +687,26 @@ struct FieldWalk {
         return ok;
     }
 
+    // List fields the type cannot work without must be given at least one entry.
+    bool requiredEntries(const ComponentDef& c) {
+        bool ok = true;
+        for (const auto& required : c.type->requiredEntries) {
+            const std::string& name = required.first;
+            const std::string& why = required.second;
+            auto f = std::find_if(c.fields.begin(), c.fields.end(),
+                                  [&](const FieldDef& fd) { return fd.name == name; });
+            if (f != c.fields.end() && f->value.is_array() && !f->value.empty()) continue;
+            file = f != c.fields.end() ? f->file : c.file;
+            ok = fail(f != c.fields.end() ? f->location : c.location, c.type->name + "." + name + " is empty: " + why);
+        }
+        return ok;
+    }
+
     bool checkTree(const EntityDef& d, const EntityDef* root) {
         const EntityDef* saved = defRoot;
         defRoot = d.templateRoot ? &d : root;
         bool ok = true;
-        for (auto& c : d.components) ok &= component(c, nullptr);
+        for (auto& c : d.components) ok &= component(c, nullptr) && requiredEntries(c);
         for (auto& ch : d.children) ok &= checkTree(ch, defRoot);
         defRoot = saved;
         return ok;
@@ -952,7 +967,7 @@ Entity* World::instantiate(std::span<const EntityDef> defs, Entity* parent, cons
             void* self = cd.type->self(c.get());
             for (auto& f : cd.type->fields)
                 if (f.desc->kind == FieldKind::Event && f.address) static_cast<SceneEvent*>(f.address(self))->owner_ = Ref<Component>(c.get());
-            updating_.emplace_back(c.get());
+            if (cd.type->updates) updating_.emplace_back(c.get());
             e->components_.push_back(std::move(c));
         }
         for (auto& ch : d.children) build(ch, e, r);

@@ -1,6 +1,7 @@
 #include "platform/engine/Transform.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -66,16 +67,38 @@ glm::quat slerpRotation(const glm::quat& from, const glm::quat& to, float t) {
     return glm::normalize(glm::slerp(from, to, t));
 }
 
-glm::mat4 Transform::localToWorld() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                  glm::scale(glm::mat4(1.0f), localScale);
-    if (Entity* p = owner_.parent()) return p->transform().localToWorld() * m;
-    return m;
+namespace {
+// Bit equality: cheaper than float compares, and a false "changed" only costs a remake.
+template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+} // namespace
+
+const Transform* Transform::parentTransform() const {
+    const Entity* p = owner_.parent();
+    return p ? &p->transform() : nullptr;
 }
 
-glm::vec3 Transform::position() const {
-    if (Entity* p = owner_.parent()) return glm::vec3(p->transform().localToWorld() * glm::vec4(localPosition, 1.0f));
-    return localPosition;
+const Transform::Cache& Transform::cached() const {
+    const Transform* p = parentTransform();
+    const Cache* up = p ? &p->cached() : nullptr;
+    Cache& c = cache_;
+    if (c.valid && c.parent == p && (!up || c.parentStamp == up->stamp) && sameBits(c.position, localPosition) &&
+        sameBits(c.localRotation, localRotation) && sameBits(c.scale, localScale))
+        return c;
+    // The same arithmetic as a walk through the parents would do, so the values do not depend
+    // on what was cached.
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                        glm::scale(glm::mat4(1.0f), localScale);
+    c.matrix = up ? up->matrix * m : m;
+    c.rotation = up ? up->rotation * localRotation : localRotation;
+    c.worldPosition = up ? glm::vec3(up->matrix * glm::vec4(localPosition, 1.0f)) : localPosition;
+    c.position = localPosition;
+    c.localRotation = localRotation;
+    c.scale = localScale;
+    c.parent = p;
+    c.parentStamp = up ? up->stamp : 0;
+    ++c.stamp;
+    c.valid = true;
+    return c;
 }
 
 void Transform::setPosition(const glm::vec3& world) {
@@ -83,11 +106,6 @@ void Transform::setPosition(const glm::vec3& world) {
         localPosition = glm::vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1.0f));
     else
         localPosition = world;
-}
-
-glm::quat Transform::rotation() const {
-    if (Entity* p = owner_.parent()) return p->transform().rotation() * localRotation;
-    return localRotation;
 }
 
 void Transform::setRotation(const glm::quat& world) {

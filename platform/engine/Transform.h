@@ -1,7 +1,15 @@
 #pragma once
 // Local position, rotation and scale; world values are derived through the parents.
+//
+// The world values are cached per transform. The local fields are plain members that anyone may
+// write, so a cache entry remembers the local values it was made from and the stamp of the
+// parent's entry it was made with: a read compares those (no matrix work) and remakes the entry
+// only when this transform or one above it changed. Every remake bumps the stamp, so the
+// children of a changed transform see it on their next read; a new parent marks the entry stale.
 // Conventions: y up, +z forward, yaw about y in degrees, left-handed; Euler angles apply
 // roll (z), then pitch (x), then yaw (y).
+#include <cstdint>
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -29,11 +37,11 @@ public:
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};
 
-    glm::vec3 position() const;
+    glm::vec3 position() const { return cached().worldPosition; }
     void setPosition(const glm::vec3& world);
-    glm::quat rotation() const;
+    glm::quat rotation() const { return cached().rotation; }
     void setRotation(const glm::quat& world);
-    glm::mat4 localToWorld() const;
+    const glm::mat4& localToWorld() const { return cached().matrix; }
 
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
@@ -45,8 +53,27 @@ public:
     // Keeps pitch and roll.
     void setLocalYaw(float degrees);
 
+    // The parent changed: the entry is remade at the next read.
+    void markDirty() { cache_.valid = false; }
+
 private:
+    struct Cache {
+        glm::mat4 matrix{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 worldPosition{0.0f};
+        glm::vec3 position{0.0f}; // the local values it was made from
+        glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        const Transform* parent = nullptr;
+        std::uint64_t parentStamp = 0;
+        std::uint64_t stamp = 0;
+        bool valid = false;
+    };
+    const Cache& cached() const;
+    const Transform* parentTransform() const;
+
     Entity& owner_;
+    mutable Cache cache_;
 };
 
 } // namespace engine

@@ -56,7 +56,23 @@ World::~World() {
     settings_->commitDurable();
 }
 
-void World::removeService(Service* s) { services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end()); }
+void World::removeService(Service* s) {
+    services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end());
+    serviceCache_.clear();
+}
+
+void* World::cachedService(const std::type_info& type, bool newest, void* (*cast)(Service*)) const {
+    for (const CachedService& c : serviceCache_)
+        if (c.newest == newest && *c.type == type) return c.service;
+    void* found = nullptr;
+    if (newest) {
+        for (auto it = services_.rbegin(); it != services_.rend() && !found; ++it) found = cast(*it);
+    } else {
+        for (auto it = services_.begin(); it != services_.end() && !found; ++it) found = cast(*it);
+    }
+    serviceCache_.push_back({&type, newest, found});
+    return found;
+}
 
 // ---------------------------------------------------------------- the frame
 
@@ -107,8 +123,13 @@ void World::frame(double step) {
 }
 
 void World::startPending() {
-    std::vector<Ref<Component>> waiting;
-    std::vector<Ref<Component>> batch;
+    if (toStart_.empty()) return;
+    // The lists are members, kept for their capacity: components that wait (disabled ones) are
+    // looked at every frame, and that look allocates nothing.
+    std::vector<Ref<Component>>& waiting = startWaiting_;
+    std::vector<Ref<Component>>& batch = startBatch_;
+    waiting.clear();
+    batch.clear();
     batch.swap(toStart_);
     for (auto& r : batch) {
         Component* c = r.get();
@@ -124,6 +145,8 @@ void World::startPending() {
     // Components created by the onStart calls above start next frame.
     waiting.insert(waiting.end(), toStart_.begin(), toStart_.end());
     toStart_.swap(waiting);
+    waiting.clear();
+    batch.clear();
 }
 
 void World::reportFailure(const Component* c, std::string_view op, bool missingReference, std::string_view what) {
@@ -207,7 +230,7 @@ void World::forEachComponent(const std::function<void(Component&)>& fn, bool inc
 }
 
 void World::componentAttached(Component& c) {
-    updating_.emplace_back(&c);
+    if (c.type_->updates) updating_.emplace_back(&c);
     if (c.entity().activeInHierarchy() && c.entity().live_) {
         c.created_ = true;
         toStart_.emplace_back(&c);

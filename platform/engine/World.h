@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -94,7 +95,10 @@ public:
     SceneLibrary& scenes() { return *scenes_; }
     Physics& physics() { return *physics_; }
     const WorldOptions& options() const { return options_; }
-    void addService(Service* s) { services_.push_back(s); }
+    void addService(Service* s) {
+        services_.push_back(s);
+        serviceCache_.clear();
+    }
     // A service the world owns: it ends with the world, after the entities (whose destructors
     // may still reach it) and before the queue and clock it may use.
     template <class S> S& adoptService(std::unique_ptr<S> s) {
@@ -104,16 +108,9 @@ public:
         return r;
     }
     void removeService(Service* s);
-    template <class S> S* service() const {
-        for (auto* s : services_)
-            if (auto p = dynamic_cast<S*>(s)) return p;
-        return nullptr;
-    }
-    template <class S> S* newestService() const {
-        for (auto it = services_.rbegin(); it != services_.rend(); ++it)
-            if (auto p = dynamic_cast<S*>(*it)) return p;
-        return nullptr;
-    }
+    // Lookups by class are remembered until the service list changes: they come every frame.
+    template <class S> S* service() const { return static_cast<S*>(cachedService(typeid(S), false, &castTo<S>)); }
+    template <class S> S* newestService() const { return static_cast<S*>(cachedService(typeid(S), true, &castTo<S>)); }
     // The service of that class, made by the world on first use (`S(World&)`) and living as
     // long as the world; one added before with addService is used instead.
     template <class S> S& ownedService() {
@@ -212,6 +209,8 @@ public:
 
 private:
     struct RunningSequence;
+    template <class S> static void* castTo(Service* s) { return dynamic_cast<S*>(s); }
+    void* cachedService(const std::type_info& type, bool newest, void* (*cast)(Service*)) const;
     void resume(RunningSequence& r, Component& owner);
     void applySceneChange();
     void switchTo(std::shared_ptr<const SceneDef> def);
@@ -232,14 +231,21 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::vector<Service*> services_;
+    struct CachedService {
+        const std::type_info* type;
+        bool newest;
+        void* service;
+    };
+    mutable std::vector<CachedService> serviceCache_;
     std::vector<std::unique_ptr<Service>> ownedServices_; // outlive the entities (~World clears those first)
     std::unique_ptr<Physics> physics_; // the first service: its steps come first in frame step 5
 
     std::vector<std::unique_ptr<Entity>> roots_;
-    std::vector<Ref<Component>> updating_;     // live components in creation order
+    std::vector<Ref<Component>> updating_;     // live components with update hooks, in creation order
     std::vector<Ref<Component>> updated_;      // the started ones among them, in that order
     bool updatedStale_ = true;
     std::vector<Ref<Component>> toStart_;
+    std::vector<Ref<Component>> startWaiting_, startBatch_; // startPending's, kept for their capacity
     std::vector<Ref<Entity>> toDestroy_;
     std::vector<Ref<Component>> componentsToDestroy_;
     std::vector<std::unique_ptr<RunningSequence>> sequences_;

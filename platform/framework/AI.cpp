@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include <glm/geometric.hpp>
@@ -52,6 +53,7 @@ ENGINE_COMPONENT(AI) {
 }
 
 namespace {
+constexpr float kFacedAngle = 1e-3f; // degrees
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 float yawTo(const glm::vec3& d) { return glm::degrees(std::atan2(d.x, d.z)); }
 } // namespace
@@ -62,6 +64,7 @@ void AI::fillPlayer() {
     engine::Entity* p = playerObj.get();
     if (!p || p == player_.get()) return;
     player_ = p; // looked up once per player object
+    playerComponent_ = p->get<FPSPlayer>();
     if (!walker.alive()) walker = p->getInChildren<PlayerWalker>(true);
     if (!inventory.alive()) inventory = p->getInChildren<WeaponInventory>(true);
 }
@@ -89,12 +92,21 @@ void AI::onStart() { fillDefaults(); }
 
 void AI::onActivate() {
     fillDefaults();
-    if (NPCRegistry* r = npcRegistry.get(); r && alive()) r->registerNpc(*this);
+    if (NPCRegistry* r = npcRegistry.get(); r && alive()) {
+        r->registerNpc(*this);
+        searchPhase_ = kSearchInterval * static_cast<double>(r->npcs.size() % 8) / 8.0;
+    }
     if (!thinking_) startSequence(think());
 }
 
 bool AI::alive() const {
-    DamageReceiver* r = entity().getInParent<DamageReceiver>();
+    // Asked every frame by this soldier and by every soldier looking for targets: the receiver
+    // is kept while it stays on this entity or above it.
+    DamageReceiver* r = receiver_.get();
+    if (!r || (&r->entity() != &entity() && !r->entity().isAncestorOf(entity()))) {
+        r = entity().getInParent<DamageReceiver>();
+        receiver_ = r;
+    }
     return !r || r->alive();
 }
 
@@ -108,6 +120,8 @@ float AI::eyeOf(const engine::Entity& e) const {
 
 bool AI::validTarget(const engine::Entity& e) const {
     if (!e.activeInHierarchy() || e.destroyPending()) return false;
+    if (&e == player_.get())
+        if (FPSPlayer* p = playerComponent_.get(); p && &p->entity() == &e) return !p->dead();
     if (FPSPlayer* p = e.get<FPSPlayer>()) return !p->dead();
     if (DamageReceiver* r = e.getInParent<DamageReceiver>()) return r->alive();
     if (AI* other = e.get<AI>()) return other->alive();
@@ -115,22 +129,26 @@ bool AI::validTarget(const engine::Entity& e) const {
 }
 
 engine::Entity* AI::findTarget() const {
-    struct Candidate {
-        engine::Entity* e;
-        float eye, dist;
-    };
-    std::vector<Candidate> found;
+    std::vector<Candidate>& found = candidates_;
+    found.clear();
     const glm::vec3 me = transform().position();
     auto consider = [&](engine::Entity& e, float eye) {
         if (!validTarget(e)) return;
         float d = glm::length(e.transform().position() - me);
-        if (d <= sightRange) found.push_back({&e, eye, d});
+        if (d <= sightRange) found.push_back({&e, eye, d, found.size()});
     };
-    std::vector<AI*> soldiers = npcRegistry ? npcRegistry->live() : world().findComponents<AI>();
-    for (AI* other : soldiers)
-        if (other != this && hostileTo(*other) && other->isActiveAndEnabled()) consider(other->entity(), other->eyeHeight);
+    auto soldier = [&](AI* other) {
+        if (other && other != this && hostileTo(*other) && other->isActiveAndEnabled())
+            consider(other->entity(), other->eyeHeight);
+    };
+    if (NPCRegistry* r = npcRegistry.get())
+        for (const auto& other : r->npcs) soldier(other.get());
+    else
+        for (AI* other : world().findComponents<AI>()) soldier(other);
     if (engine::Entity* p = playerObj.get(); p && hostileToPlayer()) consider(*p, eyeOf(*p));
-    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.dist < b.dist; });
+    // Nearest first, ties in registry order (std::stable_sort would allocate).
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.dist != b.dist ? a.dist < b.dist : a.order < b.order; });
     for (const Candidate& c : found)
         if (canSee(*c.e, c.eye)) return c.e;
     return nullptr;
@@ -190,10 +208,21 @@ void AI::step(float dt) {
         targetAI = nullptr;
         t = nullptr;
     }
-    if (!t && (t = findTarget())) {
-        target = t;
-        targetAI = t->get<AI>();
-        targetEyeHeight = eyeOf(*t);
+    if (!t && hadTarget_) nextSearch_ = 0; // lost (or taken away): look again at once
+    hadTarget_ = t != nullptr;
+    if (!t) {
+        const double now = world().clock().time();
+        if (now + engine::kTimeEpsilon >= nextSearch_) {
+            if ((t = findTarget())) {
+                target = t;
+                targetAI = t->get<AI>();
+                targetEyeHeight = eyeOf(*t);
+                hadTarget_ = true;
+            } else {
+                // The next point of this soldier's own grid of search times.
+                nextSearch_ = (std::floor((now - searchPhase_) / kSearchInterval) + 1.0) * kSearchInterval + searchPhase_;
+            }
+        }
     }
     if (!t) {
         if (nav) nav->stop();
@@ -201,13 +230,27 @@ void AI::step(float dt) {
     }
     glm::vec3 to = flat(t->transform().position() - me);
     float dist = glm::length(to);
-    float yaw = transform().localYaw();
+    // The angles are derived from the rotation only when someone else changed it since.
+    engine::Transform& tr = transform();
+    if (std::memcmp(&tr.localRotation, &eulerOf_, sizeof eulerOf_) != 0) {
+        euler_ = tr.localEuler();
+        eulerOf_ = tr.localRotation;
+    }
+    glm::vec3 euler = euler_;
+    float yaw = euler.y;
+    const float want = dist > 0 ? yawTo(to) : 0.0f;
     if (dist > 0) {
-        float want = yawTo(to);
         float diff = std::remainder(want - yaw, 360.0f);
         float turn = std::clamp(diff, -turnSpeed * dt, turnSpeed * dt);
-        yaw += turn;
-        transform().setLocalYaw(yaw);
+        // Facing it already: the transform is left as it is, so a soldier standing still does
+        // not count as moved for the physics.
+        if (std::abs(turn) > kFacedAngle) {
+            yaw += turn;
+            euler.y = yaw;
+            tr.setLocalEuler(euler);
+            euler_ = tr.localEuler();
+            eulerOf_ = tr.localRotation;
+        }
     }
     bool seen = canSee(*t, targetEyeHeight);
     if (nav) {
@@ -217,7 +260,7 @@ void AI::step(float dt) {
             nav->stop();
     }
     SoldierAttack* gun = attack.get();
-    if (seen && gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, yawTo(to)) <= fireAngle)) gun->shoot(*t);
+    if (seen && gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, want) <= fireAngle)) gun->shoot(*t);
 }
 
 } // namespace framework

@@ -8,6 +8,10 @@
 // Sight is a ray from its eye to the target's eye that meets nothing but the target (its
 // own colliders aside).
 //
+// Looking for a target costs a ray per hostile in range, so a soldier that has lost its target
+// looks at once, but one that found none looks again only every kSearchInterval seconds of game
+// time, each soldier at its own phase so that a crowd does not look all in the same frame.
+//
 // The thinking runs as this component's timed sequence, so stopping the soldier's sequences
 // (as the game does when a soldier dies) stops it; it starts again on activation.
 #include <vector>
@@ -20,6 +24,7 @@
 namespace framework {
 
 class DamageReceiver;
+class FPSPlayer;
 class NavAgent;
 class NPCRegistry;
 class NPCSpawner;
@@ -61,6 +66,8 @@ public:
     std::vector<engine::Ref<engine::Collider>> colliders; // default: this soldier's own, found at creation
     int sightMask = -1; // layers that block sight; -1 all
 
+    static constexpr double kSearchInterval = 0.2;
+
     bool alive() const;
     bool hostileTo(const AI& other) const { return other.factionNum != factionNum; }
     bool hostileToPlayer() const { return factionNum != 1; }
@@ -74,6 +81,11 @@ public:
     void onActivate() override;
 
 private:
+    struct Candidate {
+        engine::Entity* e;
+        float eye, dist;
+        std::size_t order;
+    };
     engine::Sequence think();
     void step(float dt);
     bool validTarget(const engine::Entity& e) const;
@@ -82,7 +94,15 @@ private:
     void fillPlayer();
 
     bool thinking_ = false;
+    bool hadTarget_ = false;
+    double nextSearch_ = 0;  // game time of the next look for a target
+    double searchPhase_ = 0; // in [0, kSearchInterval)
+    mutable std::vector<Candidate> candidates_; // findTarget's, kept for its capacity
     engine::Ref<engine::Entity> player_; // the player object the defaults were taken from
+    engine::Ref<FPSPlayer> playerComponent_; // its FPSPlayer, asked every frame
+    glm::vec3 euler_{0.0f};       // the local angles of the rotation eulerOf_
+    glm::quat eulerOf_{0.0f, 0.0f, 0.0f, 0.0f};
+    mutable engine::Ref<DamageReceiver> receiver_; // this soldier's, as last found
 };
 
 } // namespace framework

@@ -31,6 +31,8 @@ void FPSPlayer::onCreate() { instance.set(this); }
 
 void FPSPlayer::ApplyDamage(float damage) {
     if (invulnerable || dead()) return;
+    // Alive again (restarted or healed) since the last death, even on that very frame.
+    deathHandled_ = false;
     hitPoints -= damage;
     if (hitPoints <= 0) {
         hitPoints = 0;

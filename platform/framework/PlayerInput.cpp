@@ -22,11 +22,27 @@ ENGINE_COMPONENT(PlayerInput) {
     t.field("sights", &PlayerInput::sights);
 }
 
+namespace {
+template <class T> T* inChildren(engine::Entity& self, engine::Ref<T>& found) {
+    if (T* c = found.get(); c && (&c->entity() == &self || self.isAncestorOf(c->entity()))) return c;
+    T* c = self.getInChildren<T>(true);
+    found = c;
+    return c;
+}
+
+template <class T> T* inParents(engine::Entity& self, engine::Ref<T>& found) {
+    if (T* c = found.get(); c && (&c->entity() == &self || c->entity().isAncestorOf(self))) return c;
+    T* c = self.getInParent<T>();
+    found = c;
+    return c;
+}
+} // namespace
+
 void PlayerInput::onUpdate() {
-    PlayerWalker* walk = walker ? walker.get() : entity().getInChildren<PlayerWalker>(true);
-    WeaponInventory* inv = inventory ? inventory.get() : entity().getInChildren<WeaponInventory>(true);
-    IronSights* aim = sights ? sights.get() : entity().getInChildren<IronSights>(true);
-    FPSPlayer* player = entity().getInParent<FPSPlayer>();
+    PlayerWalker* walk = walker ? walker.get() : inChildren(entity(), foundWalker_);
+    WeaponInventory* inv = inventory ? inventory.get() : inChildren(entity(), foundInventory_);
+    IronSights* aim = sights ? sights.get() : inChildren(entity(), foundSights_);
+    FPSPlayer* player = inParents(entity(), foundPlayer_);
     const bool dead = player && player->dead();
     engine::Input& in = engine::inputOf(world());
 

@@ -10,6 +10,7 @@
 
 namespace framework {
 
+class FPSPlayer;
 class IronSights;
 class PlayerWalker;
 class WeaponInventory;
@@ -28,6 +29,13 @@ public:
     engine::Ref<IronSights> sights;
 
     void onUpdate() override;
+
+private:
+    // The defaults as found, kept while they stay in place: the search is not made every frame.
+    engine::Ref<PlayerWalker> foundWalker_;
+    engine::Ref<WeaponInventory> foundInventory_;
+    engine::Ref<IronSights> foundSights_;
+    engine::Ref<FPSPlayer> foundPlayer_;
 };
 
 } // namespace framework

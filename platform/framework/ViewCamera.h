@@ -9,7 +9,12 @@ class ViewCamera : public engine::Component {
 public:
     float fieldOfView = 60.0f;
 
+    // Asked on every shot and by every aim: answered from the world's list of live cameras,
+    // without a walk over the scene unless several cameras compete.
     static ViewCamera* main(const engine::World& world);
+
+    void onActivate() override;
+    void onDeactivate() override;
 };
 
 } // namespace framework

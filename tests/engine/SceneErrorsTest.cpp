@@ -59,6 +59,16 @@ ENGINE_COMPONENT(TestErrorProbe) {
     t.property<int>("stored", &TestErrorProbe::stored, &TestErrorProbe::stored);
 }
 
+// A type that cannot work without at least one point.
+class TestNeedsPoints : public engine::Component {
+public:
+    std::vector<engine::Ref<engine::Entity>> points;
+};
+ENGINE_COMPONENT(TestNeedsPoints) {
+    t.field("points", &TestNeedsPoints::points);
+    t.needsEntries("points", "it places things on them");
+}
+
 class TestErrorProbeChild : public TestErrorProbe {};
 ENGINE_COMPONENT(TestErrorProbeChild) { t.op("Ping", &TestErrorProbeChild::Ping); }
 
@@ -197,6 +207,11 @@ std::vector<BadCase> badCases() {
          R"({"entities": [{"name": ")" + std::string(3000, 'n') +
              R"(", "children": [{"name": "c", "count": 1000, "children": [{"name": "d", "count": 98}]}]}]})",
          "bad.json", "/entities/0", "the scene's entity paths would take more than 256 MB"},
+        {"RequiredListMissing", R"({"entities": [{"name": "A", "components": [{"type": "TestNeedsPoints"}]}]})",
+         "bad.json", "/entities/0/components/0", "TestNeedsPoints.points is empty: it places things on them"},
+        {"RequiredListEmptyInATemplate",
+         R"({"entities": [], "templates": {"T": {"name": "T", "components": [{"type": "TestNeedsPoints", "fields": {"points": []}}]}}})",
+         "bad.json", "/templates/T/components/0/fields/points", "TestNeedsPoints.points is empty"},
         {"NameMissing", R"({"entities": [{"components": []}]})", "bad.json", "/entities/0", "an entity needs a \"name\""},
         {"NameEmpty", R"({"entities": [{"name": ""}]})", "bad.json", "/entities/0/name", "the name must be a non-empty text"},
         {"NameWithSlash", R"({"entities": [{"name": "a/b"}]})", "bad.json", "/entities/0/name", "a name cannot contain '/'"},

@@ -1,8 +1,10 @@
 // Transforms: local and world values through parents, and the engine's angle conventions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -53,6 +55,40 @@ TEST(Transform, WorldValuesComeThroughTheParentsAndSettingThemFindsTheLocalOnes)
     child.setParent(nullptr, true); // keeps where it is
     expectVec(child.transform().position(), {10, 4, 0});
     expectVec(child.transform().forward(), {0, 0, 1});
+}
+
+// World values are cached: each change anywhere up the chain, however it was made, must show in
+// the next read of a grandchild read before it.
+TEST(Transform, ReadsAfterAnyChangeUpTheChainAreFresh) {
+    engine::World world;
+    engine::Entity& root = world.createEntity("Root");
+    engine::Entity& mid = world.createEntity("Mid", &root);
+    engine::Entity& leaf = world.createEntity("Leaf", &mid);
+    engine::Entity& other = world.createEntity("Other");
+    other.transform().localPosition = {0, 100, 0};
+    leaf.transform().localPosition = {0, 0, 1};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        glm::vec3 leafAt;
+    };
+    const std::vector<Case> cases = {
+        {"root field written", [&] { root.transform().localPosition = {5, 0, 0}; }, {5, 0, 1}},
+        {"root component written", [&] { root.transform().localPosition.y += 2; }, {5, 2, 1}},
+        {"middle turned", [&] { mid.transform().setLocalEuler({0, 90, 0}); }, {6, 2, 0}},
+        {"root scaled", [&] { root.transform().localScale = glm::vec3(2); }, {7, 2, 0}},
+        {"leaf moved through the world setter", [&] { leaf.transform().setPosition({0, 0, 0}); }, {0, 0, 0}},
+        {"middle reparented, keeping its locals", [&] { mid.setParent(&other, false); }, {-2.5f, 99, 0}},
+        {"new root moved", [&] { other.transform().localPosition = {0, 50, 0}; }, {-2.5f, 49, 0}},
+    };
+    for (const Case& c : cases) {
+        (void)leaf.transform().position(); // cached before the change
+        c.change();
+        SCOPED_TRACE(c.what);
+        expectVec(leaf.transform().position(), c.leafAt, 1e-4f);
+        expectVec(glm::vec3(leaf.transform().localToWorld()[3]), c.leafAt, 1e-4f);
+    }
+    EXPECT_NEAR(engine::eulerFromQuat(leaf.transform().rotation()).y, 90.0f, 1e-3f);
 }
 
 TEST(Transform, SetLocalYawKeepsPitchAndRoll) {

@@ -57,7 +57,10 @@ public:
     engine::Entity* arenaHud() override { return arenaUi; }
     engine::Entity* arenaRespawnPanel() override { return respawnPanel; }
     void arenaPlacePlayer() override { ++placed; }
-    void arenaAllyLost(int& playerCount) override { allies += ++playerCount; }
+    void arenaAllyLost(int& playerCount) override {
+        ++allies;
+        ++playerCount;
+    }
 };
 
 inline void run(engine::World& w, double seconds) {

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <glm/geometric.hpp>
 
 #include "platform/engine/BoxCollider.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
 #include "platform/framework/AI.h"
 
@@ -85,6 +89,9 @@ TEST(RagdollPush, TheHitBodyAlongTheAttackOrEveryBodyAwayFromAnExplosion) {
         f.hit({0, 0, 1}, false, &chest);
         f.w.frame(kFrame); // the ragdoll goes physical
         EXPECT_FALSE(chest.isKinematic);
+        EXPECT_TRUE(f.w.physics().collisionIgnored(*chest.entity().get<engine::Collider>(),
+                                                   *f.bone("Hips").entity().get<engine::Collider>()))
+            << "the parts of a ragdoll do not collide";
         EXPECT_EQ(chest.velocity, glm::vec3(0.0f)) << "the push waits 0.02 s";
         f.w.frame(kFrame);
         EXPECT_NEAR(glm::length(chest.velocity - glm::vec3(0, 0, 2.75f / kMass)), 0.0f, 1e-4f);
@@ -155,6 +162,58 @@ TEST(DeadBodyPush, TheChestFromTheAttackerEveryPartAfterAnExplosionOrWhatTheCast
             EXPECT_EQ(c.part("Hips/Chest").velocity, glm::vec3(0.0f)) << "nothing else is pushed";
         }
     }
+}
+
+// The game's dead body on a floor, its boxes overlapping at the hips: the parts do not push each
+// other, so it comes to rest and falls asleep; a crate landing on it or a hit wakes it.
+TEST(DeadBodyRest, ItsPartsLeaveEachOtherAloneSleepAtRestAndWakeWhenTouchedOrHit) {
+    engine::WorldOptions o;
+    o.scenesDir = FPS_SOURCE_DIR "/scenes";
+    engine::World w(o);
+    engine::Entity& soldier = w.createEntity("Soldier");
+    soldier.transform().setPosition(kSoldierAt);
+    auto& damage = soldier.add<CharacterDamage>();
+    damage.AIComponent = &soldier.add<framework::AI>();
+    damage.deadReplacement = w.findTemplate("SoldierDeadBody");
+    ASSERT_TRUE(damage.deadReplacement);
+    engine::Entity& floor = w.createEntity("Floor");
+    floor.transform().setPosition({0, -0.5f, 10});
+    floor.add<engine::BoxCollider>().size = {20, 1, 20};
+    w.frame(kFrame);
+    damage.ApplyDamage(damage.hitPoints, {0, 0, 1}, kAttackerAt, nullptr, true, false, nullptr, 0);
+    engine::Entity* corpse = damage.dead.get();
+    ASSERT_NE(corpse, nullptr);
+    std::vector<engine::Rigidbody*> parts;
+    for (const char* path : {"Hips", "Hips/Chest", "Hips/Chest/Head", "Hips/Legs"})
+        parts.push_back(corpse->findPath(path)->get<engine::Rigidbody>());
+    for (auto* a : parts)
+        for (auto* b : parts)
+            if (a != b) {
+                EXPECT_TRUE(w.physics().collisionIgnored(*a->entity().get<engine::Collider>(), *b->entity().get<engine::Collider>()));
+            }
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) w.frame(kFrame);
+    };
+    auto allAsleep = [&] { return std::all_of(parts.begin(), parts.end(), [](auto* p) { return p->isSleeping(); }); };
+    frames(4 * 60);
+    ASSERT_TRUE(allAsleep());
+    engine::Transform& chest = parts[1]->entity().transform();
+    const glm::vec3 restedAt = chest.position();
+    frames(60);
+    EXPECT_EQ(chest.position(), restedAt) << "asleep, it stays put";
+
+    engine::Entity& crate = w.createEntity("Crate");
+    crate.transform().setPosition(restedAt + glm::vec3(0, 1.0f, 0));
+    crate.add<engine::BoxCollider>().size = glm::vec3(0.4f);
+    crate.add<engine::Rigidbody>().mass = 20;
+    frames(30);
+    EXPECT_FALSE(parts[1]->isSleeping()) << "the crate landed on it";
+    frames(4 * 60);
+    ASSERT_TRUE(allAsleep());
+    parts[0]->addImpulse({0, 0, 40});
+    frames(1);
+    EXPECT_FALSE(parts[0]->isSleeping()) << "hit";
+    EXPECT_GT(glm::length(parts[0]->velocity), 0.1f);
 }
 
 } // namespace

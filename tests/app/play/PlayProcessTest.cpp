@@ -236,7 +236,8 @@ TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
     ASSERT_EQ(finish(pid), 0) << slurp(scratch.path / "err.txt");
     const Traced t = replay(traceLines(trace));
     EXPECT_EQ(t.first, before);
-    EXPECT_NE(slurp(scratch.path / "out.txt").find("stopped: both campaigns are finished"), std::string::npos);
+    EXPECT_NE(slurp(scratch.path / "out.txt").find("stopped: both campaigns and an arena match are finished"),
+              std::string::npos);
     const State end = readStore(data);
     EXPECT_EQ(end.unlocked, 11) << "all ten Subway levels finished";
     EXPECT_EQ(end.cityUnlocked, 11) << "all ten Urban City levels finished";
@@ -282,6 +283,48 @@ TEST(PlayProcess, TheSameSeedAndOptionsGiveTheSameRunByteForByte) {
     }
     EXPECT_GT(traces[0].size(), 10000u);
     EXPECT_NE(traces[0].find("\"event\":\"enemy down\""), std::string::npos) << "the run got into a fight";
+    EXPECT_TRUE(traces[0] == traces[1]) << "the traces differ";
+    EXPECT_TRUE(outs[0] == outs[1]) << "the timelines differ";
+}
+
+// A player past both campaigns: the run wins their last levels again and plays an arena match
+// to its end, the same one for the same seed.
+TEST(PlayProcess, AnArenaMatchPlayedTwiceWithOneSeedGivesTheSameTrace) {
+    const Scratch scratch;
+    std::string traces[2], outs[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path dir = scratch.path / std::to_string(i);
+        fs::create_directories(dir / "data");
+        {
+            engine::Log log;
+            engine::Settings s(log);
+            ASSERT_TRUE(s.open(dir / "data" / "progress.db"));
+            s.setInt("UnlockedLevel", 11);
+            s.setInt("Selectedlevel", 9);
+            s.setInt("CityUnlockedlevel", 11);
+            s.setInt("CitySelectedlevel", 9);
+            s.setInt("tutorial", 1);
+            s.commitDurable();
+        }
+        const pid_t pid = start({"play", "--data-dir", (dir / "data").string(), "--seed", "3", "--trace",
+                                 (dir / "trace.jsonl").string()},
+                                dir / "out.txt", dir / "err.txt");
+        ASSERT_EQ(finish(pid), 0) << slurp(dir / "err.txt");
+        traces[i] = slurp(dir / "trace.jsonl");
+        outs[i] = slurp(dir / "out.txt");
+    }
+    EXPECT_NE(outs[0].find("stopped: both campaigns and an arena match are finished"), std::string::npos) << outs[0];
+    const std::vector<json> lines = traceLines(scratch.path / "0" / "trace.jsonl");
+    int results = 0, feedRows = 0, scores = 0;
+    for (const auto& e : lines) {
+        const std::string kind = e["event"];
+        results += kind == "match won" || kind == "match lost";
+        feedRows += kind == "kill feed";
+        scores += kind == "score";
+    }
+    EXPECT_EQ(results, 1);
+    EXPECT_GE(feedRows, 40) << "a row for every death of the match";
+    EXPECT_GE(scores, 40);
     EXPECT_TRUE(traces[0] == traces[1]) << "the traces differ";
     EXPECT_TRUE(outs[0] == outs[1]) << "the timelines differ";
 }
