@@ -101,7 +101,15 @@ void walk(BuildSettings& out, const nlohmann::json& object, const std::string& p
 
 } // namespace
 
-BuildSettings::BuildSettings(engine::World& world) { read(world.log(), world.options().buildSettings); }
+BuildSettings::BuildSettings(engine::World& world) {
+    world.log().warning("Build settings: no file was given; the built-in placeholders are used");
+}
+
+BuildSettings::BuildSettings(engine::Log& log, const std::filesystem::path& file) { read(log, file); }
+
+BuildSettings& BuildSettings::use(engine::World& world, const std::filesystem::path& file) {
+    return world.adoptService(std::make_unique<BuildSettings>(world.log(), file));
+}
 
 void BuildSettings::read(engine::Log& log, const std::filesystem::path& path) {
     const std::string file = path.string();

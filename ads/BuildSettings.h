@@ -1,6 +1,6 @@
 #pragma once
-// The build's settings file (WorldOptions::buildSettings, config/build-settings.json), read once
-// per world when the game first asks for it (the start-up scene's Ids, at creation):
+// The build's settings file (config/build-settings.json), which the program names for its world
+// (BuildSettings::use) before the game first asks for it (the start-up scene's Ids, at creation):
 //
 //   { "mediation": { "sdkKey": "...", "userId": "...",
 //                    "adUnits": { "appOpen": "...", "banner": "...", "interstitial": "...",
@@ -8,6 +8,7 @@
 //     "secondNetwork": { "tiers": { "tier1": "...", "tier2": "...", "tier3": "..." } },
 //     "links": { "storePage": "https://...", "privacyPolicy": "https://..." } }
 //
+// A world given no file has none: every reader keeps its placeholder, and one warning says so.
 // Every entry may be left out: whoever reads it then keeps its own placeholder. A missing or
 // broken file is one log line naming the file and the reason, and nothing is taken from it; an
 // entry of the wrong type or an unknown key is one line naming the file, the place and the
@@ -23,7 +24,11 @@ namespace game {
 
 class BuildSettings final : public engine::Service {
 public:
+    // No file: the placeholders.
     explicit BuildSettings(engine::World& world);
+    BuildSettings(engine::Log& log, const std::filesystem::path& file);
+    // Reads that file as the world's build settings; before anything of the game asks for them.
+    static BuildSettings& use(engine::World& world, const std::filesystem::path& file);
 
     std::optional<std::string> sdkKey, userId;
     std::optional<std::string> appOpenUnit, bannerUnit, interstitialUnit, mrecUnit, rewardedUnit;

@@ -16,7 +16,8 @@ void analyticstest::onStart() {
             return;
         }
         me->app = analytics.defaultApp();
-        me->log().errorf("Analytics dependency status: {}", status.text());
+        // A healthy start is news, not an error.
+        me->log().infof("Analytics dependency status: {}", status.text());
     });
 }
 

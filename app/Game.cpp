@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/BuildSettings.h"
+#include "platform/engine/SceneLibrary.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {
@@ -32,6 +33,7 @@ Game::Game(const GameOptions& options)
     w.wallClock = wallClock_;
     world_ = std::make_unique<engine::World>(std::move(w));
     if (!options_.dataDir.empty()) openLogFile();
+    if (!options_.buildSettings.empty()) game::BuildSettings::use(*world_, options_.buildSettings);
     // The simulated services start as scripts are written for, whatever the SDKs' own defaults.
     sdk::Behaviour& b = sdk::of(*world_).behaviour();
     b.fill.fill(true);
@@ -58,6 +60,11 @@ void Game::openLogFile() {
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
         logger->set_level(spdlog::level::info);
         logger->flush_on(spdlog::level::info); // a killed game keeps every line it wrote
+        // A write that fails (a full disk) is kept to be said once, not printed for every line.
+        logger->set_error_handler([failure = logFailure_](const std::string& what) {
+            std::lock_guard lock(failure->mutex);
+            if (failure->first.empty()) failure->first = what;
+        });
         for (const auto& l : log.lines()) logger->log(level(l.level), l.text);
         log.setSink(std::move(logger));
     } catch (const spdlog::spdlog_ex& e) {
@@ -67,10 +74,22 @@ void Game::openLogFile() {
 
 Game::~Game() = default;
 
+std::string Game::logFileFailure() const {
+    std::lock_guard lock(logFailure_->mutex);
+    return logFailure_->first;
+}
+
 bool Game::boot(std::string& why) {
     const std::string& startup = world_->scenes().startupScene();
     if (startup.empty()) {
+        // Say what is wrong with the manifest itself when that is why.
+        engine::Log log;
+        engine::SceneLibrary lib(log);
         why = "the scene manifest names no start-up scene";
+        if (!lib.loadManifest(options_.scenesDir)) {
+            why = "the scene manifest cannot be used:";
+            for (const auto& l : log.lines()) why += "\n  " + l.text;
+        }
         return false;
     }
     booted_ = true;

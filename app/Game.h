@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ namespace app {
 
 struct GameOptions {
     std::filesystem::path scenesDir; // holds manifest.json
+    std::filesystem::path buildSettings; // ad unit ids, SDK key, links; empty: the placeholders
     std::filesystem::path dataDir;   // the store lives here; empty: an in-memory store
     std::uint64_t seed = 1;
     int fps = 60;
@@ -50,6 +52,9 @@ public:
     // Loads that scene and runs one frame, booting first if the game has not booted yet.
     bool load(std::string_view scene, std::string& why);
     bool booted() const { return booted_; }
+    // Why the game log in the data folder could not be written, the first time it could not; empty
+    // while every line got there.
+    std::string logFileFailure() const;
 
 private:
     void openLogFile();
@@ -59,6 +64,11 @@ private:
     std::shared_ptr<engine::SimulatedWallClock> wallClock_;
     std::unique_ptr<engine::World> world_;
     bool booted_ = false;
+    struct LogFailure {
+        std::mutex mutex;
+        std::string first;
+    };
+    std::shared_ptr<LogFailure> logFailure_ = std::make_shared<LogFailure>();
 };
 
 // Creates the data folder if needed and checks that files can be written in it; false with the

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,12 @@
 
 #include "app/Game.h"
 #include "app/balance/Balance.h"
+#include "app/GameFiles.h"
+#include "app/SceneChecker.h"
+#include "app/StoreLock.h"
 #include "app/play/Play.h"
 #include "app/replay/ReplayPage.h"
 #include "app/scenario/ScenarioRunner.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/SceneLibrary.h"
 
 namespace app {
 namespace {
@@ -28,7 +31,8 @@ struct Options {
     std::string dataDir;
     std::uint64_t seed = 1;
     int fps = 60;
-    std::string scenes = FPS_SOURCE_DIR "/scenes";
+    std::string scenes;        // empty: found as GameFiles says
+    std::string buildSettings; // likewise
 };
 
 // Plain messages for bad numbers (CLI11's own ranges print the limits of a double).
@@ -47,15 +51,28 @@ const CLI::Validator kNotNegative(
     },
     "S>=0");
 
+// An empty folder name is a mistake (an unset variable, say), never a wish for the default.
+CLI::Validator notEmpty(const char* what) {
+    return CLI::Validator([](std::string& v) -> std::string { return v.empty() ? "the name is empty" : ""; }, what);
+}
+
 void addScenes(CLI::App& cmd, Options& o) {
-    cmd.add_option("--scenes", o.scenes, "Folder holding the scene manifest")->capture_default_str();
+    cmd.add_option("--scenes", o.scenes,
+                   fmt::format("Folder holding the scene manifest (default: ${0}/scenes, else the installed "
+                               "scenes beside the program, else those of the source folder it was built from)",
+                               GameFiles::kEnvironment))
+        ->check(notEmpty("DIR"));
 }
 
 void addCommon(CLI::App& cmd, Options& o, const char* dataHelp) {
-    cmd.add_option("--data-dir", o.dataDir, dataHelp);
+    cmd.add_option("--data-dir", o.dataDir, dataHelp)->check(notEmpty("DIR"));
     cmd.add_option("--seed", o.seed, "Seed of the random source")->capture_default_str();
     cmd.add_option("--fps", o.fps, "Frames per second of unscaled time")->check(kAtLeastOne)->capture_default_str();
     addScenes(cmd, o);
+    cmd.add_option("--build-settings", o.buildSettings,
+                   "The build's settings file: ad unit ids, SDK key and user id, store and privacy links (default: "
+                   "config/build-settings.json found as the scenes are)")
+        ->check(notEmpty("FILE"));
 }
 
 // $XDG_DATA_HOME/fpsgame, else ~/.local/share/fpsgame.
@@ -75,6 +92,7 @@ bool defaultDataDir(fs::path& out, std::string& why) {
 GameOptions gameOptions(const Options& o) {
     GameOptions g;
     g.scenesDir = o.scenes;
+    g.buildSettings = o.buildSettings;
     g.dataDir = o.dataDir;
     g.seed = o.seed;
     g.fps = o.fps;
@@ -91,37 +109,21 @@ int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill
     std::string why;
     if (dir.empty() && !defaultDataDir(dir, why)) return fail(why);
     o.dataDir = dir.string();
+    // A game without its ad ids and links would look fine and be wrong; say so before it starts.
+    if (std::ifstream settings(o.buildSettings); !settings)
+        return fail(fmt::format("cannot read the build settings \"{}\"; give the file with --build-settings",
+                                o.buildSettings));
     for (const auto& fill : adFill)
         if (!parseAdFill(fill, p.sdk, why)) return fail(why);
     p.game = gameOptions(o);
     return play(p, std::cout, std::cerr);
 }
 
-int check(const Options& o) {
-    engine::Log log;
-    engine::SceneLibrary lib(log);
-    std::size_t errors = 0;
-    if (!lib.loadManifest(o.scenes)) {
-        for (const auto& l : log.lines())
-            if (l.level == engine::LogLevel::Error) {
-                std::cout << l.text << '\n';
-                ++errors;
-            }
-    }
-    const auto names = lib.sceneNames();
-    for (const auto& name : names) {
-        engine::SceneRead r = lib.readScene(name);
-        for (const auto& e : r.errors) std::cout << e.text() << '\n';
-        errors += r.errors.size();
-    }
-    std::cout << fmt::format("{} scene{} checked, {} error{}\n", names.size(), names.size() == 1 ? "" : "s", errors,
-                             errors == 1 ? "" : "s");
-    return errors ? 1 : 0;
-}
-
 int run(const Options& o, const std::vector<std::string>& files) {
     std::string why;
-    if (!o.dataDir.empty() && !prepareDataDir(o.dataDir, why)) {
+    // A folder's store belongs to one game at a time, a script's as much as a played one.
+    std::optional<StoreLock> lock;
+    if (!o.dataDir.empty() && (!prepareDataDir(o.dataDir, why) || !(lock = StoreLock::acquire(o.dataDir, why)))) {
         std::cerr << "fpsgame: " << why << '\n';
         return 2;
     }
@@ -183,12 +185,14 @@ int runProgram(int argc, char** argv) {
     balanceCmd->add_flag("--worker", worker, "Run cases read from the input, one result line each (used by balance itself)")
         ->group("");
     addScenes(*balanceCmd, opts);
+    balanceCmd->add_option("--build-settings", opts.buildSettings, "The build's settings file (as for play)")
+        ->check(notEmpty("FILE"));
 
-    std::vector<std::string> files;
+    std::vector<std::string> scripts;
     auto* runCmd = app.add_subcommand("run", "Run scenario scripts and check their expectations");
     addCommon(*runCmd, opts, "Folder of the store (default: an empty store in memory for each script)");
-    runCmd->add_option("FILE", files, "Scenario scripts")->required();
-    runCmd->footer(
+    runCmd->add_option("FILE", scripts, "Scenario scripts")->required();
+        runCmd->footer(
         "How the simulated ad SDKs behave, as on a phone, and the script forms that set or check it:\n"
         "  - Start-up and loads answer on the frame after they are asked for; `sdk latency S` makes them take S\n"
         "    seconds of unscaled time (0 by default), so a show while a load is in flight can be tried.\n"
@@ -213,24 +217,30 @@ int runProgram(int argc, char** argv) {
         // Help prints and exits 0; a usage error is 2.
         return app.exit(e) == 0 ? 0 : 2;
     }
+    GameFiles files;
+    std::string why;
+    if (!GameFiles::locate(opts.scenes, opts.buildSettings, files, why)) return fail(why);
+    opts.scenes = files.scenes.string();
+    opts.buildSettings = files.buildSettings.string();
     if (playCmd->parsed()) {
         playOpts.network = !noNetwork;
         playOpts.trace = trace;
         playOpts.replay = replayPage;
         return playCommand(opts, playOpts, adFill);
     }
-    if (runCmd->parsed()) return run(opts, files);
     if (balanceCmd->parsed()) {
-        if (worker) return balanceWorker(opts.scenes, std::cin, std::cout);
+        if (worker) return balanceWorker(opts.scenes, opts.buildSettings, std::cin, std::cout);
         balanceOpts.report = report;
         balanceOpts.scenesDir = fs::absolute(opts.scenes);
+        if (!opts.buildSettings.empty()) balanceOpts.buildSettings = fs::absolute(opts.buildSettings);
         std::error_code ec;
         balanceOpts.program = fs::read_symlink("/proc/self/exe", ec);
         if (ec) balanceOpts.program = fs::absolute(argv[0]);
         return balance(balanceOpts, std::cout, std::cerr);
     }
     if (replayCmd->parsed()) return replayFromTrace(replayTrace, opts.scenes, replayOut, std::cerr);
-    return check(opts);
+    if (runCmd->parsed()) return run(opts, scripts);
+    return checkScenes(opts.scenes, std::cout);
 }
 
 } // namespace app

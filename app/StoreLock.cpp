@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -29,9 +30,20 @@ std::string holderOf(int fd) {
 
 std::optional<StoreLock> StoreLock::acquire(const std::filesystem::path& dataDir, std::string& why) {
     const std::filesystem::path file = dataDir / kFileName;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link: the process id written below would land in whatever it points at.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
-        why = fmt::format("cannot make the lock file \"{}\": {}", file.string(), std::strerror(errno));
+        why = errno == ELOOP
+                  ? fmt::format("the lock file \"{}\" is a symbolic link; remove it if no fpsgame uses the folder",
+                                file.string())
+                  : fmt::format("cannot make the lock file \"{}\": {}", file.string(), std::strerror(errno));
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = fmt::format("the lock file \"{}\" is not a plain file; remove it if no fpsgame uses the folder",
+                          file.string());
+        ::close(fd);
         return std::nullopt;
     }
     int rc;

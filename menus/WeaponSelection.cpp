@@ -8,6 +8,8 @@
 
 #include "ads/AdManager.h"
 #include "platform/engine/World.h"
+#include "platform/engine/SceneCheck.h"
+#include "progress/Cash.h"
 #include "progress/Gamemanager.h"
 
 namespace game {
@@ -41,6 +43,14 @@ ENGINE_COMPONENT(WeaponSelection) {
     t.op("adinter", &WeaponSelection::adinter);
 }
 
+// A negative price would pay the player for taking the gun.
+[[maybe_unused]] static const bool gunsChecked = engine::SceneCheck::add<WeaponSelection>(
+    [](const WeaponSelection& c, std::vector<std::string>& problems) {
+        for (std::size_t k = 0; k < c.Weaponattributes.size(); ++k)
+            if (c.Weaponattributes[k].price < 0)
+                problems.push_back(fmt::format("Weaponattributes[{}].price: {} is negative", k, c.Weaponattributes[k].price));
+    });
+
 namespace {
 // The owned flag of each position of the gun list.
 struct GunFlag {
@@ -58,11 +68,6 @@ const std::array<GunFlag, WeaponSelection::kGuns> kGunFlags{GAME_GUN_FLAG(UMP), 
 
 constexpr int kFreeCash = 500;
 
-// Cash kept within a 32-bit store value: a sum past the top must not wrap round to a debt.
-int cashAfter(int cash, long long change) {
-    const long long v = static_cast<long long>(cash) + change;
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
-}
 } // namespace
 
 WeaponAttributes& WeaponSelection::gun(int k) {

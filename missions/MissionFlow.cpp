@@ -7,6 +7,7 @@
 #include "platform/engine/Text.h"
 #include "platform/engine/World.h"
 #include "platform/framework/FPSPlayer.h"
+#include "progress/Cash.h"
 #include "progress/Gamemanager.h"
 
 namespace game {
@@ -73,7 +74,7 @@ void reloadCurrentScene(engine::World& world) { world.loadScene(world.sceneName(
 
 void payLevelReward() {
     Gamemanager& gm = *Gamemanager::instance;
-    gm.TotalEarning(gm.TotalEarning() + kMissionReward);
+    gm.TotalEarning(cashAfter(gm.TotalEarning(), kMissionReward));
 }
 
 int storedCash() { return Gamemanager::instance->TotalEarning(); }

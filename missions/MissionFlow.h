@@ -22,10 +22,13 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "missions/PlayerAttribute.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/SceneCheck.h"
 #include "platform/engine/SceneDef.h"
 #include "platform/engine/World.h"
 #include "platform/framework/CameraMover.h"
@@ -102,6 +105,17 @@ void showBadge(engine::Image& image, const std::string& sprite, engine::Text& te
                engine::AudioSource& audio, const std::string& clip);
 void takeBadgeDown(engine::Image& image);
 void fadeScreen(engine::Entity& player);
+
+// The scene checker's rule for a campaign controller: every level of the campaign needs its
+// record, as a short list would stop the game at that level. Each campaign adds it once:
+//   [[maybe_unused]] static const bool levelsChecked = checkCampaignLevels<SUBWAYController>();
+template <class C> bool checkCampaignLevels() {
+    return engine::SceneCheck::add<C>([](const C& c, std::vector<std::string>& problems) {
+        if (c.levels.size() < static_cast<std::size_t>(kMissionLevelCount))
+            problems.push_back(fmt::format("levels: {} level{}, the campaign has {}", c.levels.size(),
+                                           c.levels.size() == 1 ? "" : "s", kMissionLevelCount));
+    });
+}
 
 template <class C>
 class MissionFlow : public engine::Component {

@@ -62,6 +62,8 @@ ENGINE_COMPONENT(SUBWAYController) {
     t.op("cutscenelevel10", &C::cutscenelevel10);
 }
 
+[[maybe_unused]] static const bool levelsChecked = checkCampaignLevels<SUBWAYController>();
+
 void SUBWAYController::onStart() {
     GunUnLock();
     world().clock().setTimeScale(1);

@@ -55,6 +55,8 @@ ENGINE_COMPONENT(UrbanCityController) {
     t.op("cutsceneend", &C::cutsceneend);
 }
 
+[[maybe_unused]] static const bool levelsChecked = checkCampaignLevels<UrbanCityController>();
+
 // The intros: the level index, the camera yaw during the intro and the delays, from its start,
 // of the screen fade and of its end.
 const UrbanCityController::Intro* UrbanCityController::introOf(int levelIndex) {

@@ -50,8 +50,9 @@ bool spawnWorker(const BalanceOptions& o, Worker& w, std::string& why) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    const std::string program = o.program.string(), scenes = o.scenesDir.string();
-    std::vector<std::string> args = {program, "balance", "--worker", "--scenes", scenes};
+    const std::string program = o.program.string();
+    std::vector<std::string> args = {program, "balance", "--worker", "--scenes", o.scenesDir.string()};
+    if (!o.buildSettings.empty()) args.insert(args.end(), {"--build-settings", o.buildSettings.string()});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -262,7 +263,8 @@ int balance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int balanceWorker(const std::filesystem::path& scenesDir, std::istream& in, std::ostream& out) {
+int balanceWorker(const std::filesystem::path& scenesDir, const std::filesystem::path& buildSettings, std::istream& in,
+                  std::ostream& out) {
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -271,7 +273,7 @@ int balanceWorker(const std::filesystem::path& scenesDir, std::istream& in, std:
             out << nlohmann::json{{"end", "bad case: " + line}}.dump() << '\n' << std::flush;
             continue;
         }
-        const BalanceResult r = runBalanceCase(c, scenesDir);
+        const BalanceResult r = runBalanceCase(c, scenesDir, buildSettings);
         out << nlohmann::json{{"end", r.end}, {"seconds", r.seconds}, {"deaths", r.deaths}, {"hitPointsLost", r.hitPointsLost}}.dump()
             << '\n'
             << std::flush;

@@ -21,6 +21,7 @@ struct BalanceOptions {
     std::vector<std::string> guns;    // empty: all of balanceGuns()
     std::filesystem::path report;     // HTML; empty: none
     std::filesystem::path scenesDir;
+    std::filesystem::path buildSettings;
     std::filesystem::path program;    // the worker's binary
 };
 
@@ -30,6 +31,7 @@ std::vector<BalanceRow> balanceTable(const std::vector<BalanceCase>& cases, cons
 
 int balance(const BalanceOptions& o, std::ostream& out, std::ostream& err);
 // The worker's side: cases from `in`, results to `out`.
-int balanceWorker(const std::filesystem::path& scenesDir, std::istream& in, std::ostream& out);
+int balanceWorker(const std::filesystem::path& scenesDir, const std::filesystem::path& buildSettings, std::istream& in,
+                  std::ostream& out);
 
 } // namespace app

@@ -22,7 +22,8 @@ std::string_view balanceScene(std::string_view campaign) {
     return {};
 }
 
-BalanceResult runBalanceCase(const BalanceCase& c, const std::filesystem::path& scenesDir) {
+BalanceResult runBalanceCase(const BalanceCase& c, const std::filesystem::path& scenesDir,
+                             const std::filesystem::path& buildSettings) {
     BalanceResult r;
     const auto& guns = balanceGuns();
     const auto gun = std::find(guns.begin(), guns.end(), c.gun);
@@ -33,6 +34,7 @@ BalanceResult runBalanceCase(const BalanceCase& c, const std::filesystem::path& 
     }
     GameOptions options;
     options.scenesDir = scenesDir;
+    options.buildSettings = buildSettings;
     options.seed = c.seed;
     Game game(options); // an in-memory store
     engine::World& world = game.world();

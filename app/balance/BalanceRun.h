@@ -33,6 +33,8 @@ std::string_view balanceScene(std::string_view campaign);
 
 constexpr double kBalanceTimeLimit = 240; // s of game time a level may take
 
-BalanceResult runBalanceCase(const BalanceCase& c, const std::filesystem::path& scenesDir);
+// `buildSettings` empty: the placeholders.
+BalanceResult runBalanceCase(const BalanceCase& c, const std::filesystem::path& scenesDir,
+                             const std::filesystem::path& buildSettings = {});
 
 } // namespace app

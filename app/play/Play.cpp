@@ -84,6 +84,10 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         for (const auto& l : world.log().lines()) err << l.text << '\n';
         return fail(fmt::format("the store in \"{}\" cannot be used", o.game.dataDir.string()));
     }
+    if (world.scenes().startupScene().empty()) {
+        game.boot(why); // only says why it cannot
+        return fail(why);
+    }
     if (!o.until.empty() && !world.scenes().has(o.until)) return fail(fmt::format("--until: no scene \"{}\" in the manifest", o.until));
     if (!o.scene.empty() && !world.scenes().has(o.scene)) return fail(fmt::format("--scene: no scene \"{}\" in the manifest", o.scene));
     // The lines go to the game log in the data folder; only the last ones are kept in memory.
@@ -127,9 +131,13 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 
     std::string stop;
     double frozenSince = -1;
+    const std::uint64_t refusals = world.sceneRefusals();
     while (stop.empty()) {
         const engine::Clock& clock = world.clock();
-        if (pilot.finished()) stop = "both campaigns and an arena match are finished";
+        // The game asked for a scene it cannot enter: nothing the player does gets past that.
+        if (world.sceneRefusals() != refusals)
+            stop = fmt::format("scene \"{}\" could not be entered", world.lastSceneRefusal().scene);
+        else if (pilot.finished()) stop = "both campaigns and an arena match are finished";
         else if (!o.until.empty() && world.sceneName() == o.until) stop = fmt::format("reached scene \"{}\"", o.until);
         else if (clock.time() + engine::kTimeEpsilon >= o.seconds) stop = fmt::format("the time limit of {} s", o.seconds);
         else if (world.quitRequested()) stop = "the game quit";
@@ -196,9 +204,27 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                    {"logWarnings", timeline.warnings()}});
     trace.endFrame();
     out.flush();
-    if (trace.failed()) return fail(fmt::format("the trace \"{}\" could not be written in full", o.trace.string()));
-    if (page && !page->write(o.replay, why)) return fail(why);
-    return 0;
+    int rc = 0;
+    if (world.sceneRefusals() != refusals) {
+        const auto& refused = world.lastSceneRefusal();
+        std::string why = fmt::format("the game asked for scene \"{}\", which cannot be entered:", refused.scene);
+        for (const auto& e : refused.errors) why += "\n  " + e;
+        rc = fail(why);
+    }
+    // What the last frames changed is written now; whatever still cannot be is lost with the game.
+    engine::Settings& settings = world.settings();
+    settings.commitDurable();
+    if (settings.dirtyCount() > 0)
+        rc = fail(fmt::format("{} changed progress value{} could not be saved to \"{}\" ({}); the store keeps what "
+                              "it held before",
+                              settings.dirtyCount(), settings.dirtyCount() == 1 ? "" : "s", settings.file().string(),
+                              settings.commitError().empty() ? "the last write failed" : settings.commitError()));
+    if (trace.failed()) rc = fail(fmt::format("the trace \"{}\" could not be written in full", o.trace.string()));
+    if (!out) rc = fail("the timeline could not be written in full to the output");
+    if (page && !page->write(o.replay, why)) rc = fail(why);
+    if (const std::string logFailure = game.logFileFailure(); !logFailure.empty())
+        err << "fpsgame: the game log in \"" << o.game.dataDir.string() << "\" is incomplete: " << logFailure << '\n';
+    return rc;
 }
 
 } // namespace app

@@ -73,23 +73,46 @@ Timeline::~Timeline() { *self_ = nullptr; }
 
 void Timeline::start() {
     std::weak_ptr<Timeline*> self = self_;
+    // What went wrong while the world was made (the store opening, the manifest) counts as well.
+    for (const auto& l : world_.log().lines()) logLine(l.level, l.text);
     world_.log().addListener([self](const engine::LogLine& l) {
-        auto p = self.lock();
-        if (!p || !*p || l.level == engine::LogLevel::Info) return;
-        // The game writes some news to its error log on purpose; a player sees none of it.
-        const bool error = l.level == engine::LogLevel::Error;
-        ++(error ? (*p)->errors_ : (*p)->warnings_);
-        (*p)->emit(error ? "error" : "warning", {}, Json{{"text", l.text}});
+        if (auto p = self.lock(); p && *p) (*p)->logLine(l.level, l.text);
     });
     sdks_.calls().addListener([self](const sdk::RecordedCall& c) {
         if (auto p = self.lock(); p && *p) (*p)->onSdkCall(c.name, c.detail);
     });
     const engine::Settings& s = world_.settings();
+    if (const auto& moved = s.movedAside())
+        emit("store replaced",
+             fmt::format("progress store replaced: \"{}\" could not be used as it was ({}); moved it aside to \"{}\"{}",
+                         moved->from.string(), moved->reason, moved->to.string(),
+                         moved->keptKeys ? fmt::format(", kept its {} good keys", moved->keptKeys) : std::string()),
+             Json{{"from", moved->from.string()}, {"to", moved->to.string()}, {"reason", moved->reason},
+                  {"keptKeys", moved->keptKeys}});
     for (Key& k : keys_) k.seen = s.getInt(k.name, k.def);
     const Progress p = progress();
     emit("progress", fmt::format("progress: cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}", p.cash,
                                  p.subwayUnlocked, p.cityUnlocked, fmt::join(p.guns, ", ")),
          Json{{"cash", p.cash}, {"subwayUnlocked", p.subwayUnlocked}, {"cityUnlocked", p.cityUnlocked}, {"guns", p.guns}});
+}
+
+void Timeline::logLine(engine::LogLevel level, const std::string& text) {
+    if (level == engine::LogLevel::Info) return;
+    const bool error = level == engine::LogLevel::Error;
+    ++(error ? errors_ : warnings_);
+    emit(error ? "error" : "warning", {}, Json{{"text", text}});
+}
+
+// A commit that fails is said when it first does, and again when writing works once more.
+void Timeline::storeHealth() {
+    const engine::Settings& s = world_.settings();
+    if (s.commitFailing() == storeFailing_) return;
+    storeFailing_ = s.commitFailing();
+    if (storeFailing_)
+        emit("store failing", fmt::format("progress not saved: {}; kept in memory, retrying", s.commitError()),
+             Json{{"reason", s.commitError()}, {"unsaved", s.dirtyCount()}});
+    else
+        emit("store saved", "progress saved again", Json::object());
 }
 
 void Timeline::sceneCheck() {
@@ -175,6 +198,7 @@ void Timeline::afterFrame() {
     analyticsEvents();
     screenChanges();
     progressChanges();
+    storeHealth();
     playerAndSoldiers();
     arenaChanges();
     ads();

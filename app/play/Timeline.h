@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
 #include "platform/sdk/Behaviour.h"
 
@@ -62,7 +63,8 @@ public:
     Timeline& operator=(const Timeline&) = delete;
 
     void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
-    // Starts listening to the game log and the SDKs and reports the progress found in the store.
+    // Starts listening to the game log and the SDKs (the warnings and errors logged before count
+    // too) and reports the progress found in the store, and a store that had to be replaced.
     void start();
     void afterFrame();
     // After the autopilot acted: what its presses wrote shows at once, before the frame that
@@ -104,6 +106,8 @@ private:
     void playerAndSoldiers();
     void ads();
     void analyticsEvents();
+    void storeHealth();
+    void logLine(engine::LogLevel level, const std::string& text);
     void arenaChanges();
 
     engine::World& world_;
@@ -135,6 +139,7 @@ private:
     std::size_t transactions_ = SIZE_MAX;
     std::size_t analyticsSeen_ = 0;
     int errors_ = 0, warnings_ = 0;
+    bool storeFailing_ = false;
     std::uint64_t sceneLoads_ = 0;
     // Cut off when the timeline ends first: the listeners stay with the world.
     std::shared_ptr<Timeline*> self_;

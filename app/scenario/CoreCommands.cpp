@@ -13,6 +13,9 @@ namespace {
 
 using Line = ScriptLine;
 
+// A day of frames: far beyond any script, short of a run that never ends.
+constexpr int kLongestRun = 24 * 60 * 60;
+
 double nonNegative(ScriptContext& ctx, const Arg& a, const char* what) {
     double v = ctx.number(a);
     if (v < 0) throw ScriptError(fmt::format("{} must not be negative, got {}", what, formatNumber(v)));
@@ -116,10 +119,13 @@ SCRIPT_COMMANDS(core) {
     });
     table.define("wait", {"VALUE"}, [](ScriptContext& ctx, const Line& line) {
         double s = nonNegative(ctx, line.args[0], "the time to wait");
+        if (s > kLongestRun)
+            throw ScriptError(fmt::format("the time to wait must be at most {} s (a day), got {}", kLongestRun, formatNumber(s)));
         ctx.game().frames(static_cast<std::uint64_t>(std::llround(s * ctx.game().options().fps)));
     });
     table.define("frames", {"VALUE"}, [](ScriptContext& ctx, const Line& line) {
-        ctx.game().frames(static_cast<std::uint64_t>(ctx.whole(line.args[0], 0, std::int64_t{1} << 40)));
+        const std::int64_t most = static_cast<std::int64_t>(kLongestRun) * ctx.game().options().fps;
+        ctx.game().frames(static_cast<std::uint64_t>(ctx.whole(line.args[0], 0, most)));
     });
     table.define("timescale", {"VALUE"}, [](ScriptContext& ctx, const Line& line) {
         ctx.world().clock().setTimeScale(static_cast<float>(nonNegative(ctx, line.args[0], "the time scale")));

@@ -70,8 +70,8 @@ void expectAnimator(ScriptContext& ctx, const Line& line) {
         return;
     }
     default: { // trigger "T" OP N
+        // A trigger the animator does not declare was never set: it counts 0.
         const std::string& name = line.args[2].word;
-        if (!declares(a.triggers, name)) return ctx.expect(false, fmt::format("no trigger {}", quoteText(name)));
         ctx.expectCompare(Observed::of(engine::Value(a.triggerCount(name))), line.args[3].op, ctx.observed(line.args[4]));
     }
     }

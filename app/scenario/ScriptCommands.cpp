@@ -86,7 +86,19 @@ std::int64_t ScriptContext::whole(const Arg& a, std::int64_t min, std::int64_t m
 std::string ScriptContext::text(const Arg& a) const {
     engine::Value v = value(a);
     if (auto s = std::get_if<std::string>(&v)) return *s;
+    if (auto t = standsFor(a, v)) return *t;
     throw ScriptError(fmt::format("expected a text, got {}", show(v)));
+}
+
+bool ScriptContext::isTarget(const Arg& a) {
+    return a.kind == Arg::Kind::Target || (a.kind == Arg::Kind::Value && std::holds_alternative<Target>(a.value));
+}
+
+std::optional<std::string> ScriptContext::standsFor(const Arg& a, const engine::Value& v) {
+    if (!isTarget(a)) return std::nullopt;
+    if (auto i = std::get_if<int>(&v)) return std::to_string(*i);
+    if (auto f = std::get_if<float>(&v)) return fmt::format("{}", *f);
+    return std::nullopt;
 }
 
 engine::Value ScriptContext::argument(const Arg& a, engine::ArgKind kind) const {

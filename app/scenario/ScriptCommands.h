@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,11 @@ public:
     Observed observed(const Arg& a) const;
     double number(const Arg& a) const;
     std::int64_t whole(const Arg& a, std::int64_t min, std::int64_t max) const;
+    // A text VALUE; a target standing for a number gives its decimal text, as a text widget would show it.
     std::string text(const Arg& a) const;
+    static bool isTarget(const Arg& a);
+    // The decimal text of a number a target stands for; nothing for a literal or another kind.
+    static std::optional<std::string> standsFor(const Arg& a, const engine::Value& v);
     // Converts a VALUE to an operation's argument kind; ScriptError when it cannot be.
     engine::Value argument(const Arg& a, engine::ArgKind kind) const;
 

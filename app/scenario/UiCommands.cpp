@@ -11,10 +11,11 @@ namespace {
 
 using Line = ScriptLine;
 
-// A text or sprite VALUE: a literal, a text field, or an entity standing for what its widget shows.
+// A text or sprite VALUE: a literal, a text or number field, or an entity standing for what its widget shows.
 template <class Widget> std::string shown(ScriptContext& ctx, const Arg& a, std::string Widget::*member) {
     engine::Value v = ctx.value(a);
     if (auto* s = std::get_if<std::string>(&v)) return *s;
+    if (auto t = ScriptContext::standsFor(a, v)) return *t;
     if (auto* ref = std::get_if<engine::Ref<engine::Entity>>(&v); ref && ref->get())
         if (Widget* w = ref->get()->template get<Widget>()) return w->*member;
     throw ScriptError(fmt::format("expected a text, or an entity with a {}, got {}", registeredName<Widget>(), show(v)));

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
@@ -15,6 +16,7 @@
 #include <type_traits>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <sqlite3.h>
 
 namespace engine {
@@ -149,6 +151,20 @@ std::string folderProblem(const fs::path& file) {
     return {};
 }
 
+// Binds key, kind and value to an upsert; the texts must outlive its step.
+template <class V> void bindRow(sqlite3_stmt* stmt, const std::string& key, const V& value, int kind) {
+    sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_int(stmt, 2, kind);
+    if (const auto* i32 = std::get_if<std::int32_t>(&value))
+        sqlite3_bind_int(stmt, 3, *i32);
+    else if (const auto* f = std::get_if<float>(&value))
+        sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+    else {
+        const auto& text = std::get<std::string>(value);
+        sqlite3_bind_text64(stmt, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+}
+
 } // namespace
 
 Settings::Settings(Log& log) : log_(log) {}
@@ -204,38 +220,19 @@ bool Settings::open(const fs::path& file) {
     }
     file_.clear();
     commitFailing_ = false;
+    commitError_.clear();
+    retryGap_ = retryIn_ = 0;
+    movedAside_.reset();
 
-    bool hadCompanion[std::size(kCompanions)];
+    std::array<bool, std::size(kCompanions)> hadCompanion{};
     for (std::size_t i = 0; i < std::size(kCompanions); ++i)
         hadCompanion[i] = existsNoFollow(withSuffix(file, kCompanions[i]));
     Map loaded;
     std::string reason;
-    Outcome outcome = openFile(file, loaded, reason);
-    if (outcome == Outcome::Corrupt) {
-        close();
-        // An empty WAL and its index made by the check itself hold nothing of the player's.
-        for (std::size_t i = 0; i < std::size(kCompanions); ++i) {
-            std::error_code ec;
-            if (!hadCompanion[i]) fs::remove(withSuffix(file, kCompanions[i]), ec);
-        }
-        fs::path moved;
-        std::string why;
-        if (!moveAside(file, moved, why)) {
-            log_.errorf("Settings: store '{}' is unreadable ({}) and could not be moved aside ({}); "
-                        "settings stay in memory only",
-                        file.string(), reason, why);
-            return false;
-        }
-        log_.warningf("Settings: store '{}' is unreadable ({}); moved it aside to '{}' and started an empty store",
-                      file.string(), reason, moved.string());
-        loaded.clear();
-        outcome = openFile(file, loaded, reason);
-        if (outcome != Outcome::Ok) {
-            close();
-            log_.errorf("Settings: cannot create a store at '{}' ({}); settings stay in memory only",
-                        file.string(), reason);
-            return false;
-        }
+    const Outcome outcome = openFile(file, loaded, reason);
+    if (outcome == Outcome::Corrupt || outcome == Outcome::Salvage) {
+        if (outcome == Outcome::Corrupt) loaded.clear();
+        if (!replaceFile(file, loaded, reason, hadCompanion, outcome == Outcome::Salvage)) return false;
     } else if (outcome == Outcome::Unusable) {
         close();
         log_.errorf("Settings: cannot use store '{}' ({}); settings stay in memory only", file.string(), reason);
@@ -250,7 +247,45 @@ bool Settings::open(const fs::path& file) {
     return true;
 }
 
-Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::string& reason) {
+// Moves the file aside and starts a new store at its place holding `loaded` (the good keys of a
+// salvaged file; nothing for an unreadable one), written in the transaction that creates it.
+bool Settings::replaceFile(const fs::path& file, Map& loaded, const std::string& reason,
+                           const std::array<bool, 3>& hadCompanion, bool salvaged) {
+    close();
+    // An empty WAL and its index made by the check itself hold nothing of the player's.
+    for (std::size_t i = 0; i < std::size(kCompanions); ++i) {
+        std::error_code ec;
+        if (!hadCompanion[i]) fs::remove(withSuffix(file, kCompanions[i]), ec);
+    }
+    fs::path moved;
+    std::string why;
+    if (!moveAside(file, moved, why)) {
+        log_.errorf("Settings: store '{}' is unreadable ({}) and could not be moved aside ({}); "
+                    "settings stay in memory only",
+                    file.string(), reason, why);
+        return false;
+    }
+    Map fresh;
+    std::string createReason;
+    if (openFile(file, fresh, createReason, loaded) != Outcome::Ok) {
+        close();
+        log_.errorf("Settings: moved the store '{}' aside to '{}' ({}) but cannot create a new one ({}); "
+                    "settings stay in memory only",
+                    file.string(), moved.string(), reason, createReason);
+        return false;
+    }
+    movedAside_ = MovedAside{file, moved, reason, loaded.size()};
+    if (salvaged)
+        log_.warningf("Settings: store '{}' has bad entries ({}); moved it aside to '{}' and started a new store "
+                      "with its {} good keys",
+                      file.string(), reason, moved.string(), loaded.size());
+    else
+        log_.warningf("Settings: store '{}' is unreadable ({}); moved it aside to '{}' and started an empty store",
+                      file.string(), reason, moved.string());
+    return true;
+}
+
+Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::string& reason, const Map& seed) {
     const auto fail = [&](int rc) {
         if (isCorruption(rc)) {
             reason = describe(rc);
@@ -343,22 +378,31 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
         reason = fmt::format("schema version {}, expected {}", version, kSchemaVersion);
         return Outcome::Corrupt;
     } else {
+        // The table's layout decides whether the file is ours; anything else in it is salvaged around.
+        std::vector<std::string> bad;
+        bool table = false;
         for (const auto& o : objects) {
             if (o.type == "table" && o.name == "settings") {
                 if (o.sql != kCreateTable) {
                     reason = "the settings table has another layout";
                     return Outcome::Corrupt;
                 }
+                table = true;
             } else {
-                reason = fmt::format("unexpected {} '{}'", o.type, o.name);
-                return Outcome::Corrupt;
+                bad.push_back(fmt::format("an unexpected {} '{:.64}'", o.type, o.name));
             }
         }
-        if (objects.size() != 1) {
+        if (!table) {
             reason = "the settings table is missing";
             return Outcome::Corrupt;
         }
-        if (const Outcome o = loadRows(loaded, reason); o != Outcome::Ok) return o;
+        if (const Outcome o = loadRows(loaded, bad, reason); o != Outcome::Ok) return o;
+        if (!bad.empty()) {
+            constexpr std::size_t kNamed = 10; // a long list of bad rows names the first few
+            reason = fmt::format("{}", fmt::join(bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(std::min(bad.size(), kNamed)), "; "));
+            if (bad.size() > kNamed) reason += fmt::format("; and {} more", bad.size() - kNamed);
+            return Outcome::Salvage;
+        }
     }
 
     {
@@ -372,18 +416,27 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
         }
     }
     if (fresh)
-        if (const Outcome o = createSchema(reason); o != Outcome::Ok) return o;
+        if (const Outcome o = createSchema(seed, reason); o != Outcome::Ok) return o;
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return prepareStatements(reason);
 }
 
-Settings::Outcome Settings::createSchema(std::string& reason) {
+Settings::Outcome Settings::createSchema(const Map& seed, std::string& reason) {
     const std::string appId = fmt::format("PRAGMA application_id={}", kApplicationId);
     const std::string version = fmt::format("PRAGMA user_version={}", kSchemaVersion);
     int rc = exec("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) rc = exec(kCreateTable);
     if (rc == SQLITE_OK) rc = exec(appId.c_str());
     if (rc == SQLITE_OK) rc = exec(version.c_str());
+    if (rc == SQLITE_OK && !seed.empty()) {
+        Query q(db_, kUpsert, statements_);
+        for (auto it = seed.begin(); rc == SQLITE_OK && it != seed.end(); ++it) {
+            bindRow(q.get(), it->first, it->second.value, static_cast<int>(kindOf(it->second.value)));
+            while ((rc = q.step()) == SQLITE_ROW) {}
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+            sqlite3_reset(q.get());
+        }
+    }
     if (rc == SQLITE_OK) rc = exec("COMMIT");
     if (rc == SQLITE_OK) return Outcome::Ok;
     reason = describe(rc);
@@ -391,46 +444,49 @@ Settings::Outcome Settings::createSchema(std::string& reason) {
     return Outcome::Unusable;
 }
 
-Settings::Outcome Settings::loadRows(Map& loaded, std::string& reason) {
+Settings::Outcome Settings::loadRows(Map& loaded, std::vector<std::string>& bad, std::string& reason) {
     Query q(db_, "SELECT key, kind, value FROM settings", statements_);
     sqlite3_stmt* s = q.get();
     int rc;
     while ((rc = q.step()) == SQLITE_ROW) {
         if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
-            reason = "a key is not text";
-            return Outcome::Corrupt;
+            bad.emplace_back("a key that is not text");
+            continue;
         }
         std::string key = q.text(0);
         const int valueType = sqlite3_column_type(s, 2);
         const sqlite3_int64 kind = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int64(s, 1) : -1;
-        const auto bad = [&](std::string_view what) {
-            reason = fmt::format("key '{:.64}' has {}", key, what);
-            return Outcome::Corrupt;
-        };
+        std::string problem;
         Value value;
         switch (kind) {
         case static_cast<int>(Kind::Int): {
             const sqlite3_int64 v = sqlite3_column_int64(s, 2);
             if (valueType != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min() ||
                 v > std::numeric_limits<std::int32_t>::max())
-                return bad("a bad int value");
-            value = static_cast<std::int32_t>(v);
+                problem = "a bad int value";
+            else
+                value = static_cast<std::int32_t>(v);
             break;
         }
         case static_cast<int>(Kind::Float): {
             const double v = sqlite3_column_double(s, 2);
             if (valueType != SQLITE_FLOAT || std::isnan(v) || (std::isfinite(v) && std::fabs(v) > FLT_MAX))
-                return bad("a bad float value");
-            value = static_cast<float>(v);
+                problem = "a bad float value";
+            else
+                value = static_cast<float>(v);
             break;
         }
         case static_cast<int>(Kind::Text):
-            if (valueType != SQLITE_TEXT) return bad("a bad text value");
-            value = q.text(2);
+            if (valueType != SQLITE_TEXT) problem = "a bad text value";
+            else value = q.text(2);
             break;
-        default: return bad(fmt::format("bad kind {}", sqlite3_column_type(s, 1) == SQLITE_INTEGER
-                                                           ? std::to_string(kind)
-                                                           : q.text(1)));
+        default:
+            problem = fmt::format("bad kind {:.32}", sqlite3_column_type(s, 1) == SQLITE_INTEGER ? std::to_string(kind)
+                                                                                              : q.text(1));
+        }
+        if (!problem.empty()) {
+            bad.push_back(fmt::format("key '{:.64}' has {}", key, problem));
+            continue;
         }
         loaded.emplace(std::move(key), Entry{std::move(value)});
     }
@@ -546,19 +602,16 @@ void Settings::setText(std::string_view key, std::string_view v) {
 
 void Settings::commit() {
     if (!db_ || dirty_.empty()) return;
+    // While writes fail (a full disk), the next tries come further apart: a failing transaction
+    // every frame would cost the game its frame rate for nothing.
+    if (retryIn_ > 0) {
+        --retryIn_;
+        return;
+    }
     int rc = run(begin_);
     for (std::size_t i = 0; rc == SQLITE_OK && i < dirty_.size(); ++i) {
         const auto& [key, entry] = *dirty_[i];
-        sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_bind_int(upsert_, 2, static_cast<int>(kindOf(entry.value)));
-        if (const auto* i32 = std::get_if<std::int32_t>(&entry.value))
-            sqlite3_bind_int(upsert_, 3, *i32);
-        else if (const auto* f = std::get_if<float>(&entry.value))
-            sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
-        else {
-            const auto& text = std::get<std::string>(entry.value);
-            sqlite3_bind_text64(upsert_, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-        }
+        bindRow(upsert_, key, entry.value, static_cast<int>(kindOf(entry.value)));
         rc = run(upsert_);
     }
     if (rc == SQLITE_OK) rc = run(commit_);
@@ -570,6 +623,9 @@ void Settings::commit() {
             log_.errorf("Settings: could not write {} changed keys to '{}' ({}); keeping them and retrying",
                         dirty_.size(), file_.string(), why);
         commitFailing_ = true;
+        commitError_ = why;
+        retryGap_ = std::min(retryGap_ * 2 + 1, kMaxRetryGap);
+        retryIn_ = retryGap_;
         return;
     }
     for (auto* item : dirty_) item->second.dirty = false;
@@ -578,12 +634,15 @@ void Settings::commit() {
     if (commitFailing_) {
         log_.infof("Settings: writing to '{}' works again", file_.string());
         commitFailing_ = false;
+        commitError_.clear();
     }
+    retryGap_ = 0;
 }
 
 void Settings::commitDurable() {
     if (!db_) return;
     run(syncFull_);
+    retryIn_ = 0; // pause and quit always try
     commit();
     ++statements_;
     int rc = sqlite3_step(checkpoint_);

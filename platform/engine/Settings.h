@@ -2,10 +2,12 @@
 // Persistent key/value settings (options, progress flags, counters) backed by one SQLite file.
 // Reads come from an in-memory map; writes mark keys dirty and commit() writes them once per frame.
 // Used from the game thread only.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,11 +33,22 @@ public:
     Settings& operator=(const Settings&) = delete;
 
     // Opens or creates the store file and loads every key. An unreadable or foreign file is moved
-    // aside as `<file>.corrupt-N` and replaced by an empty store. Returns false only when no store
-    // file can be used at all; the settings then live in memory only. Keys set and not yet
-    // committed before the call are kept and written to the new file.
+    // aside as `<file>.corrupt-N` and replaced by an empty store. A store whose table is sound but
+    // holds bad rows (a value of the wrong type, a NaN, an unknown kind) or objects of its own
+    // (an index, a table) is moved aside the same way, and the new store starts with every good
+    // key of it; the bad ones are named by key. Returns false only when no store file can be used
+    // at all; the settings then live in memory only. Keys set and not yet committed before the
+    // call are kept and written to the new file.
     bool open(const std::filesystem::path& file);
     bool isOpen() const { return db_ != nullptr; }
+
+    // What the last open() had to move aside, if anything.
+    struct MovedAside {
+        std::filesystem::path from, to;
+        std::string reason;        // why the file could not be used as it was
+        std::size_t keptKeys = 0;  // good keys carried into the new store
+    };
+    const std::optional<MovedAside>& movedAside() const { return movedAside_; }
 
     // A key that is missing or holds another type yields `def`.
     int getInt(std::string_view key, int def) const;
@@ -54,8 +67,14 @@ public:
     void setText(std::string_view key, std::string_view v);
 
     // Once per frame: writes all dirty keys in one transaction. With nothing dirty, or no file,
-    // no SQL runs. A failed write is logged and the keys stay dirty for the next commit.
+    // no SQL runs. A failed write is logged and the keys stay dirty; while writes keep failing the
+    // commits in between skip 1, 3, 7 ... up to kMaxRetryGap before the next try (commitDurable
+    // always tries).
+    static constexpr int kMaxRetryGap = 63;
     void commit();
+    // Since the last commit failed and until one succeeds; why it failed.
+    bool commitFailing() const { return commitFailing_; }
+    const std::string& commitError() const { return commitError_; }
     // On pause and quit: commit, then a synced WAL checkpoint so the store survives power loss.
     void commitDurable();
 
@@ -82,14 +101,19 @@ private:
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
     using Map = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
-    enum class Outcome { Ok, Corrupt, Unusable };
+    // Salvage: the table is sound, but some of the file is not; the good rows are in the map.
+    enum class Outcome { Ok, Corrupt, Salvage, Unusable };
 
     static Kind kindOf(const Value& v) { return static_cast<Kind>(v.index() + 1); }
     template <class T> void set(std::string_view key, T&& v);
     void markDirty(Map::value_type& item);
-    Outcome openFile(const std::filesystem::path& file, Map& loaded, std::string& reason);
-    Outcome createSchema(std::string& reason);
-    Outcome loadRows(Map& loaded, std::string& reason);
+    Outcome openFile(const std::filesystem::path& file, Map& loaded, std::string& reason, const Map& seed = {});
+    bool replaceFile(const std::filesystem::path& file, Map& loaded, const std::string& reason,
+                     const std::array<bool, 3>& hadCompanion, bool salvaged);
+    // A fresh file's schema, and `seed` written in the same transaction.
+    Outcome createSchema(const Map& seed, std::string& reason);
+    // Every good row into `loaded`; the bad ones described in `bad`.
+    Outcome loadRows(Map& loaded, std::vector<std::string>& bad, std::string& reason);
     Outcome prepareStatements(std::string& reason);
     // Runs a prepared statement to completion and resets it; returns SQLITE_OK or the error.
     int run(sqlite3_stmt* stmt);
@@ -112,6 +136,9 @@ private:
     std::size_t transactions_ = 0;
     std::size_t statements_ = 0;
     bool commitFailing_ = false;
+    std::string commitError_;
+    int retryGap_ = 0, retryIn_ = 0;
+    std::optional<MovedAside> movedAside_;
 };
 
 } // namespace engine

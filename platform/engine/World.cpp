@@ -5,6 +5,8 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/SceneLibrary.h"
 
+#include <fmt/format.h>
+
 namespace engine {
 
 struct World::RunningSequence {
@@ -462,27 +464,37 @@ void World::loadSceneInBackground(std::string_view name) {
 }
 
 void World::applySceneChange() {
-    std::shared_ptr<const SceneDef> def;
+    SceneRead r;
     std::string name;
     if (background_.valid()) {
         // Waiting here keeps runs repeatable: the switch is always on the frame after the request.
-        SceneRead r = background_.get();
-        for (auto& e : r.errors) log_.error(e.text());
-        def = std::move(r.def);
+        r = background_.get();
         name = backgroundName_;
         pendingScene_.reset();
     } else if (pendingScene_) {
         name = *pendingScene_;
         pendingScene_.reset();
-        def = scenes_->read(name);
+        r = scenes_->readScene(name);
     } else {
         return;
     }
+    std::shared_ptr<const SceneDef> def = std::move(r.def);
     if (!def) {
+        std::vector<std::string> errors;
+        for (auto& e : r.errors) {
+            log_.error(e.text());
+            errors.push_back(e.text());
+        }
         log_.errorf("Scene \"{}\" has errors and was not entered; staying in \"{}\"", name, sceneName_);
+        refuseScene(name, std::move(errors));
         return;
     }
     switchTo(std::move(def));
+}
+
+void World::refuseScene(std::string_view name, std::vector<std::string> errors) {
+    ++sceneRefusals_;
+    lastRefusal_ = SceneRefusal{std::string(name), std::move(errors)};
 }
 
 void World::switchTo(std::shared_ptr<const SceneDef> def) {

@@ -72,8 +72,6 @@ struct WorldOptions {
     std::uint64_t seed = 1;
     std::shared_ptr<WallClock> wallClock; // default: simulated
     double fixedStep = 0.02;
-    // The build's settings file (ad unit ids, SDK key, store and privacy links), read by the game.
-    std::filesystem::path buildSettings = FPS_SOURCE_DIR "/config/build-settings.json";
 };
 
 class World {
@@ -164,6 +162,14 @@ public:
     const std::string& sceneName() const { return sceneName_; }
     bool sceneChangePending() const { return pendingScene_.has_value() || background_.valid(); }
     std::uint64_t sceneLoads() const { return sceneLoads_; }
+    // Scene changes refused because the scene file has errors, and the last one: the scene and
+    // its errors, one "file: place: reason" line each. (A name the build lacks is only logged.)
+    struct SceneRefusal {
+        std::string scene;
+        std::vector<std::string> errors;
+    };
+    std::uint64_t sceneRefusals() const { return sceneRefusals_; }
+    const SceneRefusal& lastSceneRefusal() const { return lastRefusal_; }
 
     // ---- application
     void setPaused(bool paused);
@@ -213,6 +219,7 @@ private:
     void* cachedService(const std::type_info& type, bool newest, void* (*cast)(Service*)) const;
     void resume(RunningSequence& r, Component& owner);
     void applySceneChange();
+    void refuseScene(std::string_view name, std::vector<std::string> errors);
     void switchTo(std::shared_ptr<const SceneDef> def);
     void startPending();
     void runSequences();
@@ -258,6 +265,8 @@ private:
     std::string sceneName_;
     std::shared_ptr<const SceneDef> sceneDef_;
     std::uint64_t sceneLoads_ = 0;
+    std::uint64_t sceneRefusals_ = 0;
+    SceneRefusal lastRefusal_;
     bool inFrame_ = false;
     bool paused_ = false;
     bool quit_ = false;

@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "app/StoreLock.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
+
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,14 +43,16 @@ protected:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         int rc = runProgram(static_cast<int>(argv.size()), argv.data());
         out_ = ::testing::internal::GetCapturedStdout();
+        err_ = ::testing::internal::GetCapturedStderr();
         return rc;
     }
     std::string scenes() const { return (dir_ / "scenes").string(); }
 
     fs::path dir_;
-    std::string out_;
+    std::string out_, err_;
 };
 
 TEST_F(ProgramTest, CheckPrintsEveryErrorWithItsFileAndPlace) {
@@ -101,6 +112,119 @@ TEST_F(ProgramTest, AnUnusableDataFolderStopsBeforeAnythingStarts) {
     write("s.scn", "boot\n");
     EXPECT_NE(program({"run", "--scenes", scenes(), "--data-dir", bad, (dir_ / "s.scn").string()}), 0);
     EXPECT_EQ(out_, "");
+}
+
+TEST_F(ProgramTest, AScriptOnADataFolderIsOneGameOnItLikeAnyOther) {
+    const fs::path data = dir_ / "data";
+    write("reset.scn", "store int TotalEarning 0\n");
+    const std::string script = (dir_ / "reset.scn").string();
+    const auto cash = [&] {
+        engine::Log log;
+        engine::Settings s(log);
+        EXPECT_TRUE(s.open(data / "progress.db"));
+        return s.getInt("TotalEarning", -1);
+    };
+    {
+        fs::create_directories(data);
+        engine::Log log;
+        engine::Settings s(log);
+        ASSERT_TRUE(s.open(data / "progress.db"));
+        s.setInt("TotalEarning", 700);
+    }
+    std::optional<StoreLock> held;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool lockHeld;
+        int rc;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"run while a game holds the folder", {"run", "--data-dir", data.string(), script}, true, 2,
+         "is in use by another fpsgame"},
+        {"run with an empty folder name", {"run", "--data-dir", "", script}, false, 2, "the name is empty"},
+        {"play with an empty folder name", {"play", "--data-dir", "", "--seconds", "1"}, false, 2,
+         "the name is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        if (c.lockHeld) {
+            held = StoreLock::acquire(data, why);
+            ASSERT_TRUE(held) << why;
+        }
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--scenes", scenes()});
+        EXPECT_EQ(program(args), c.rc);
+        EXPECT_NE(err_.find(c.error), std::string::npos) << err_;
+        EXPECT_EQ(out_, "") << "nothing ran";
+        held.reset();
+        EXPECT_EQ(cash(), 700) << "the store is as it was";
+    }
+    // Once the folder is free the script runs on it.
+    EXPECT_EQ(program({"run", "--scenes", scenes(), "--data-dir", data.string(), script}), 0) << err_;
+    EXPECT_EQ(cash(), 0);
+}
+
+// The shipped scenes, copied, with one component's fields changed.
+void copyScenesWith(const fs::path& to, const std::string& file, const std::string& type,
+                    const std::function<void(nlohmann::json&)>& change) {
+    fs::copy(FPS_SOURCE_DIR "/scenes", to, fs::copy_options::recursive);
+    std::ifstream in(to / file);
+    nlohmann::json scene = nlohmann::json::parse(in);
+    std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& e) {
+        if (e.contains("components"))
+            for (auto& c : e["components"])
+                if (c["type"] == type) change(c["fields"]);
+        if (e.contains("children"))
+            for (auto& child : e["children"]) walk(child);
+    };
+    for (auto& e : scene["entities"]) walk(e);
+    std::ofstream(to / file, std::ios::trunc) << scene.dump(1);
+}
+
+TEST_F(ProgramTest, CheckFindsSceneDataTheGameCannotPlay) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* type;
+        std::function<void(nlohmann::json&)> change;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"a campaign of three levels", "subway.json", "SUBWAYController",
+         [](nlohmann::json& f) { f["levels"].erase(f["levels"].begin() + 3, f["levels"].end()); },
+         "subway.json: SUBWAYController on \"SUBWAYController\": levels: 3 levels, the campaign has 10\n"},
+        {"a gun that pays to take", "gunselection.json", "WeaponSelection",
+         [](nlohmann::json& f) { f["Weaponattributes"][2]["price"] = -5; },
+         "gunselection.json: WeaponSelection on \"Shop\": Weaponattributes[2].price: -5 is negative\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path copy = dir_ / "copy";
+        fs::remove_all(copy);
+        copyScenesWith(copy, c.file, c.type, c.change);
+        EXPECT_EQ(program({"check", "--scenes", copy.string()}), 1);
+        EXPECT_NE(out_.find(c.printed), std::string::npos) << out_;
+        EXPECT_NE(out_.find(", 1 error\n"), std::string::npos) << out_;
+    }
+}
+
+TEST_F(ProgramTest, AMissingManifestIsNamedAsSuch) {
+    write("s.scn", "boot\n");
+    const std::string none = (dir_ / "none").string(), data = (dir_ / "data").string();
+    const std::vector<std::string> commands[] = {
+        {"play", "--scenes", none, "--data-dir", data},
+        {"run", "--scenes", none, (dir_ / "s.scn").string()},
+        {"check", "--scenes", none},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        EXPECT_NE(program(args), 0);
+        const std::string said = out_ + err_;
+        EXPECT_NE(said.find(none + "/manifest.json: cannot be read"), std::string::npos) << said;
+        EXPECT_EQ(said.find("no start-up scene"), std::string::npos) << said;
+    }
 }
 
 } // namespace

@@ -324,6 +324,8 @@ TEST_F(SettingsStore, FailedCommitKeepsKeysDirtyAndRetries) {
     EXPECT_EQ(s.dirtyCount(), 2u);
     EXPECT_EQ(s.getInt("A", 0), 2);
     ASSERT_EQ(problems(log).size(), 1u) << "one line per failure streak";
+    EXPECT_TRUE(s.commitFailing());
+    EXPECT_NE(s.commitError().find("locked"), std::string::npos) << s.commitError();
     EXPECT_NE(problems(log).front().find(db.string()), std::string::npos) << problems(log).front();
 
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -332,6 +334,7 @@ TEST_F(SettingsStore, FailedCommitKeepsKeysDirtyAndRetries) {
     EXPECT_EQ(s.transactionsWritten(), 2u);
     EXPECT_EQ(s.dirtyCount(), 0u);
     EXPECT_TRUE(log.contains("works again"));
+    EXPECT_FALSE(s.commitFailing());
 
     Log log2;
     Settings reopened(log2);
@@ -381,11 +384,6 @@ TEST_F(SettingsStore, UnreadableStoreIsMovedAsideAndReplaced) {
          [](const fs::path& f) { rawSql(f, "CREATE TABLE scores(name TEXT, points INTEGER)"); }},
         {"foreign settings table",
          [](const fs::path& f) { rawSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, kind INTEGER, value)"); }},
-        {"extra table",
-         [](const fs::path& f) {
-             makeStore(f, 2);
-             rawSql(f, "CREATE TABLE other(x)");
-         }},
         {"extra column",
          [](const fs::path& f) {
              makeStore(f, 2);
@@ -400,21 +398,6 @@ TEST_F(SettingsStore, UnreadableStoreIsMovedAsideAndReplaced) {
          [](const fs::path& f) {
              makeStore(f, 2);
              rawSql(f, "PRAGMA user_version=2");
-         }},
-        {"unknown kind",
-         [](const fs::path& f) {
-             makeStore(f, 2);
-             rawSql(f, "UPDATE settings SET kind=7 WHERE key='Kills'");
-         }},
-        {"int value out of range",
-         [](const fs::path& f) {
-             makeStore(f, 2);
-             rawSql(f, "UPDATE settings SET value=1099511627776 WHERE key='Kills'");
-         }},
-        {"value of another type",
-         [](const fs::path& f) {
-             makeStore(f, 2);
-             rawSql(f, "UPDATE settings SET value=x'00ff' WHERE key='Kills'");
          }},
     };
     for (const auto& c : cases) {
@@ -456,6 +439,61 @@ TEST_F(SettingsStore, UnreadableStoreIsMovedAsideAndReplaced) {
         EXPECT_EQ(s.size(), 1u);
         EXPECT_TRUE(problems(log2).empty()) << problems(log2).front();
         EXPECT_EQ(movedAside(dir.path()).size(), c.withWal ? 3u : 1u);
+    }
+}
+
+TEST_F(SettingsStore, BadRowsAreNamedAndEveryGoodKeyIsKept) {
+    struct Case {
+        const char* name;
+        const char* sql;     // spoils a store holding Key0, Key1 and Kills
+        const char* named;   // in the warning: the bad key, or the object
+        bool killsKept;
+    };
+    const Case cases[] = {
+        {"text in an int key", "UPDATE settings SET value='lots' WHERE key='Kills'", "'Kills'", false},
+        {"a NaN (SQLite keeps it as NULL)", "INSERT INTO settings VALUES('Volume', 2, NULL)", "'Volume'", true},
+        {"unknown kind", "UPDATE settings SET kind=7 WHERE key='Kills'", "'Kills' has bad kind 7", false},
+        {"int value out of range", "UPDATE settings SET value=1099511627776 WHERE key='Kills'", "'Kills'", false},
+        {"value of another type", "UPDATE settings SET value=x'00ff' WHERE key='Kills'", "'Kills'", false},
+        {"a key that is not text", "INSERT INTO settings VALUES(x'01', 1, 5)", "a key that is not text", true},
+        {"extra index", "CREATE INDEX byValue ON settings(value)", "index 'byValue'", true},
+        {"extra table", "CREATE TABLE other(x)", "table 'other'", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path db = dir.path() / "progress.db";
+        const fs::path aside = plus(db, ".corrupt-1");
+        ASSERT_NO_FATAL_FAILURE(makeStore(db, 2));
+        ASSERT_NO_FATAL_FAILURE(rawSql(db, c.sql));
+        const std::string bytes = readBytes(db);
+        const std::size_t good = c.killsKept ? 3 : 2;
+
+        Log log;
+        {
+            Settings s(log);
+            ASSERT_TRUE(s.open(db));
+            EXPECT_EQ(s.size(), good);
+            EXPECT_EQ(s.getText("Key1", ""), std::string(200, 'b'));
+            EXPECT_EQ(s.getInt("Kills", -1), c.killsKept ? 12 : -1);
+            const auto lines = problems(log);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(aside.string()), std::string::npos) << lines[0];
+            ASSERT_TRUE(s.movedAside());
+            EXPECT_EQ(s.movedAside()->to, aside);
+            EXPECT_EQ(s.movedAside()->keptKeys, good);
+            EXPECT_TRUE(sameBytes(readBytes(aside), bytes)) << "the original is kept as it was";
+        }
+        // The good keys are in the new file itself, which opens cleanly.
+        Log log2;
+        Settings s(log2);
+        ASSERT_TRUE(s.open(db));
+        EXPECT_EQ(s.size(), good);
+        EXPECT_EQ(s.getText("Key0", ""), std::string(200, 'a'));
+        EXPECT_TRUE(problems(log2).empty()) << problems(log2).front();
+        EXPECT_FALSE(s.movedAside());
+        EXPECT_EQ(movedAside(dir.path()).size(), 1u);
     }
 }
 

@@ -145,8 +145,8 @@ TEST(BuildSettings, TheSdkKeyReachesTheSdkAndNothingThatIsKeptOrShown) {
         engine::WorldOptions o;
         o.scenesDir = FPS_SOURCE_DIR "/scenes";
         o.dataDir = data;
-        o.buildSettings = file.path();
         engine::World w(std::move(o));
+        game::BuildSettings::use(w, file.path());
         w.loadScene("Startup");
         for (int i = 0; i < 600; ++i) w.frame(gametest::kStep); // into the main menu, ads loaded
         game::AdManager::Instance->ShowIntertitialAd();

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ads/BuildSettings.h"
 #include "platform/engine/World.h"
 
 namespace gametest {
@@ -16,8 +17,8 @@ public:
     explicit GameWorld(std::filesystem::path buildSettings = FPS_SOURCE_DIR "/config/build-settings.json") {
         engine::WorldOptions o;
         o.scenesDir = FPS_SOURCE_DIR "/scenes";
-        o.buildSettings = std::move(buildSettings);
         world_ = std::make_unique<engine::World>(std::move(o));
+        game::BuildSettings::use(*world_, buildSettings);
     }
     engine::World& world() { return *world_; }
     engine::World* operator->() { return world_.get(); }

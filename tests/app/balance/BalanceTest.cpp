@@ -17,7 +17,7 @@ struct Output {
 
 // The program's output and exit code; its error output joins the output.
 Output program(const std::string& args) {
-    const std::string cmd = std::string(FPS_TEST_BINARY_DIR "/fpsgame ") + args + " --scenes " FPS_SOURCE_DIR "/scenes 2>&1";
+    const std::string cmd = std::string(FPS_TEST_BINARY_DIR "/fpsgame ") + args + " --scenes " FPS_SOURCE_DIR "/scenes --build-settings " FPS_SOURCE_DIR "/config/build-settings.json 2>&1";
     Output o;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return o;
@@ -38,7 +38,7 @@ TEST(Balance, TheWorkersTableIsTheOneOfRunsDoneDirectlyForAnyNumberOfWorkers) {
     ASSERT_TRUE(balanceCases(o, cases, why)) << why;
     ASSERT_EQ(cases.size(), 6u);
     std::vector<BalanceResult> results;
-    for (const auto& c : cases) results.push_back(runBalanceCase(c, FPS_SOURCE_DIR "/scenes"));
+    for (const auto& c : cases) results.push_back(runBalanceCase(c, FPS_SOURCE_DIR "/scenes", FPS_SOURCE_DIR "/config/build-settings.json"));
     for (const auto& r : results) EXPECT_TRUE(r.end == "won" || r.end == "lost" || r.end == "time limit") << r.end;
     const std::string direct = balanceCsv(balanceTable(cases, results));
 

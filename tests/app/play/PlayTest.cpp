@@ -1,6 +1,9 @@
 #include "app/play/Play.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -34,6 +38,7 @@ protected:
     }
     void SetUpOptions() {
         options_.game.scenesDir = FPS_SOURCE_DIR "/scenes";
+        options_.game.buildSettings = FPS_SOURCE_DIR "/config/build-settings.json";
         options_.game.dataDir = dir_ / "data";
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -174,6 +179,124 @@ TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
     EXPECT_TRUE(printed("analytics event \"Paid_ad_Impression\" value=0.001 currency=\"US\"")) << out_;
 }
 
+// Files of this process cannot grow past `bytes` while it lives, as on a nearly full disk: a write
+// beyond fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldSignal_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(PlayTest, ProgressThatCannotBeWrittenIsSaidAndTheGameEndsWithAnError) {
+    struct Case {
+        const char* name;
+        rlim_t limit; // 0: none
+        int rc;
+    };
+    // Room for the store as it is and the first lines of the logs, none for a commit.
+    const Case cases[] = {{"room for everything", 0, 0}, {"a disk with no room left", 4096, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(options_.game.dataDir);
+        store({{"TotalEarning", 300}});
+        options_.seconds = 90;
+        int rc = 0;
+        {
+            // Another reader keeps the store's shared-memory index (32 kB) made before the disk fills.
+            sqlite3* reader = nullptr;
+            ASSERT_EQ(sqlite3_open((options_.game.dataDir / "progress.db").c_str(), &reader), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr), SQLITE_OK);
+            std::unique_ptr<sqlite3, int (*)(sqlite3*)> closeReader(reader, sqlite3_close);
+            std::optional<FileSizeLimit> limit;
+            if (c.limit) {
+                limit.emplace(c.limit);
+                ASSERT_TRUE(limit->ok());
+            }
+            rc = run();
+        }
+        EXPECT_EQ(rc, c.rc) << err_;
+        const bool full = c.limit != 0;
+        EXPECT_EQ(printed("progress not saved: "), full) << out_;
+        EXPECT_EQ(err_.find("could not be saved to") != std::string::npos, full) << err_;
+        EXPECT_EQ(err_.find("is incomplete: ") != std::string::npos, full) << "the game log, said once\n" << err_;
+        EXPECT_TRUE(printed("stopped: the time limit of 90 s")) << "the game went on in memory\n" << out_;
+        EXPECT_TRUE(printed("won Subway level 1")) << out_;
+        EXPECT_TRUE(printed("cash 300 → 800 (+500)")) << out_;
+        // A store that could not be written still holds what it held before.
+        if (full) {
+            EXPECT_EQ(stored("TotalEarning", 0), 300);
+        } else {
+            EXPECT_GE(stored("TotalEarning", 0), 800);
+        }
+    }
+}
+
+TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        int rc;
+        std::vector<std::string> printed, errors;
+    };
+    const fs::path db = options_.game.dataDir / "progress.db";
+    const fs::path scenes = dir_ / "scenes";
+    const Case cases[] = {
+        {"a store that cannot be read is replaced",
+         [&] {
+             fs::create_directories(options_.game.dataDir);
+             std::ofstream(db) << std::string(4096, 'x');
+             options_.until = "MainMenu";
+         },
+         0,
+         {"progress store replaced: \"" + db.string() + "\" could not be used as it was (it is not an SQLite database); "
+                                                          "moved it aside to \"" + db.string() + ".corrupt-1\"",
+          "game log   0 errors, 1 warning"},
+         {}},
+        {"a broken copy of a scene stops the game when it is asked for",
+         [&] {
+             fs::copy(FPS_SOURCE_DIR "/scenes", scenes, fs::copy_options::recursive);
+             std::ifstream in(scenes / "subway.json");
+             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             const auto at = text.find("\"KillSound\"");
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, 11, "\"KillSounds\"");
+             std::ofstream(scenes / "subway.json", std::ios::trunc) << text;
+             options_.game.scenesDir = scenes;
+         },
+         1,
+         {"stopped: scene \"Subway\" could not be entered"},
+         {"the game asked for scene \"Subway\", which cannot be entered:\n  subway.json: /entities/",
+          "SUBWAYController has no field \"KillSounds\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options_ = PlayOptions{};
+        SetUpOptions();
+        fs::remove_all(options_.game.dataDir);
+        fs::remove_all(scenes);
+        ASSERT_NO_FATAL_FAILURE(c.prepare());
+        EXPECT_EQ(run(), c.rc) << err_;
+        for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
+        for (const auto& s : c.errors) EXPECT_NE(err_.find(s), std::string::npos) << s << "\n" << err_;
+        EXPECT_FALSE(printed("stopped: the time limit")) << out_;
+    }
+}
+
 TEST(PlayOptions, AdFillSettings) {
     struct Case {
         const char* setting;
@@ -256,6 +379,16 @@ TEST_F(PlayTest, TheLockKeepsASecondGameOffUntilTheFirstLetsGo) {
     EXPECT_TRUE(StoreLock::acquire(dir_, why)) << "released with the first";
     EXPECT_FALSE(StoreLock::acquire(dir_ / "missing", why));
     EXPECT_NE(why.find("cannot make the lock file"), std::string::npos) << why;
+
+    // A lock file that points elsewhere is refused, and what it points at keeps its bytes.
+    const fs::path linked = dir_ / "linked";
+    fs::create_directories(linked);
+    std::ofstream(dir_ / "precious.txt") << "keep me";
+    fs::create_symlink(dir_ / "precious.txt", linked / StoreLock::kFileName);
+    EXPECT_FALSE(StoreLock::acquire(linked, why));
+    EXPECT_NE(why.find("is a symbolic link"), std::string::npos) << why;
+    std::ifstream in(dir_ / "precious.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
 }
 
 TEST_F(PlayTest, TheProgramExplainsItselfAndRefusesBadOptions) {

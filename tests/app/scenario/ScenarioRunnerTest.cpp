@@ -117,6 +117,9 @@ TEST_F(ScenarioRunnerTest, ReportsScriptErrors) {
         {"load \"Probe\"\nset TestProbe.calls \"many\"", "cannot set TestProbe.calls: expected a whole number"},
         {"expect store K == true", "a stored setting holds a number or a text"},
         {"frames 1.5", "expected a whole number"},
+        // Beyond a day of game time a script would never end.
+        {"frames 99999999999", "t.scn:1: error: expected a whole number from 0 to 5184000, got 99999999999"},
+        {"wait 86400.5", "t.scn:1: error: the time to wait must be at most 86400 s (a day), got 86400.5"},
     };
     for (auto& [script, want] : cases) {
         std::string out = run(script);

@@ -101,7 +101,7 @@ TEST_F(ScriptCommandsTest, EachExpectationFailsWithWhatWasThere) {
         {"Ui", "", "expect animator \"Canvas/Badge\" bool \"Shown\" true", "false"},
         {"Ui", "", "expect animator \"Canvas/Badge\" bool \"Hidden\" false", "no bool parameter \"Hidden\""},
         {"Ui", "call Animator.SetTrigger \"Flash\"", "expect animator Animator trigger \"Flash\" == 0", "1"},
-        {"Ui", "", "expect animator Animator trigger \"Boom\" == 0", "no trigger \"Boom\""},
+        {"Ui", "", "expect animator Animator trigger \"Boom\" == 1", "0"}, // never set, as no such trigger can be
         {"Ui", "", "expect animator \"Crate\" state \"Idle\"", "nothing (\"Crate\" has no Animator)"},
         {"Ui", "", "expect position \"Crate/Lid\" 1 3 3.02", "1 3 3"},
         {"Ui", "move \"Crate\" 0 0 0", "expect position \"Crate\" 0.1 0 0 0.05", "0 0 0"},
@@ -109,6 +109,9 @@ TEST_F(ScriptCommandsTest, EachExpectationFailsWithWhatWasThere) {
         {"Ui", "move \"Crate\" 0.00001 -0.00001 1.23456", "expect position \"Crate\" 0 0 0", "0 0 1.2346"},
         {"Ui", "turn \"Crate\" 10", "expect yaw \"Crate\" 350 5", "10"},
         {"Ui", "", "expect played \"beep\" > 0", "0"},
+        // A target stands for the clip name it holds, a number field for its decimal text.
+        {"Ui", "call AudioSource.Play\nset TestProbe.label \"beep\"", "expect played TestProbe.label == 2", "1"},
+        {"Ui", "set TestProbe.calls 7", "expect text \"Canvas/Title\" TestProbe.calls", "\"Ready \\\"now\\\"\""},
         {"Ui", "call TestProbe.OpenUrl \"https://a.example\"", "expect url \"https://b.example\"", "\"https://a.example\""},
         {"Ui", "", "expect url \"https://b.example\"", "no link opened"},
         {"Ui", "", "expect quit", "no quit request"},
