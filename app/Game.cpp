@@ -18,6 +18,7 @@ spdlog::level::level_enum level(engine::LogLevel l) {
     switch (l) {
     case engine::LogLevel::Warning: return spdlog::level::warn;
     case engine::LogLevel::Error: return spdlog::level::err;
+    case engine::LogLevel::Debug: return spdlog::level::debug;
     case engine::LogLevel::Info: break;
     }
     return spdlog::level::info;

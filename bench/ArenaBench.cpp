@@ -1,11 +1,13 @@
 // The arena in the middle of a match: both teams kept at strength by the spawner, fighting each
 // other and the player (whose hit points do not run out), the dead replaced as they fall.
 // Whole frames, engine and physics included; the argument is the number of soldiers, half a
-// side. The match is kept from ending so that the fight lasts as long as the benchmark.
+// side. The match is kept from ending so that the fight lasts as long as the benchmark. The
+// view-ray benchmark holds 16 soldiers and sets the view's two per-frame rays (ViewRays.h).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "bench/ViewRays.h"
 #include "combat/spawn.h"
 #include "missions/GameController.h"
 #include "platform/engine/World.h"
@@ -43,6 +45,7 @@ void keepMatchGoing() {
 
 void BM_ArenaMatchFrame(benchmark::State& state) {
     auto w = arenaFight(static_cast<int>(state.range(0)));
+    if (state.range(1) >= 0) bench::setViewRays(*w, static_cast<int>(state.range(1)));
     int frames = 0;
     for (auto _ : state) {
         if (++frames % 600 == 0) keepMatchGoing();
@@ -54,8 +57,21 @@ void BM_ArenaMatchFrame(benchmark::State& state) {
     state.counters["soldier_shots"] = shots;
     state.counters["soldiers_alive"] = alive;
 }
-BENCHMARK(BM_ArenaMatchFrame)->Arg(16)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// The second argument: the view's rays (-1 left as shipped).
+BENCHMARK(BM_ArenaMatchFrame)
+    ->Args({16, -1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 // How the frame grows with the number of soldiers.
-BENCHMARK(BM_ArenaMatchFrame)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArenaMatchFrame)->Args({8, -1})->Args({32, -1})->Args({64, -1})->Unit(benchmark::kMicrosecond);
+// What the view's two rays cost: off, as shipped, both on.
+BENCHMARK(BM_ArenaMatchFrame)
+    ->Args({16, 0})
+    ->Args({16, 1})
+    ->Args({16, 2})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

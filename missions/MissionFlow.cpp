@@ -111,4 +111,10 @@ void takeBadgeDown(engine::Image& image) {
 
 void fadeScreen(engine::Entity& player) { player.get<framework::FPSPlayer>()->ScreenFade(); }
 
+bool trialAdAsked(engine::World& world) {
+    if (!world.networkReachable()) return false;
+    requestAd(world, &AdManager::ShowRewardedAd);
+    return true;
+}
+
 } // namespace game

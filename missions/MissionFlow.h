@@ -1,7 +1,7 @@
 #pragma once
 // The flow that every mission controller runs, written once: granting the owned guns, starting
 // a campaign level, kill streaks, the level-complete and level-failed displays, Next, Restart,
-// Home, pause and the ad placements.
+// Home, pause, the ad placements and the weapon trials.
 //
 // A controller derives from MissionFlow<Itself> and declares its own fields, in its own order
 // (the scene and the registry see them per class); the flow reaches them by name through the
@@ -24,6 +24,9 @@
 
 #include <fmt/format.h>
 
+#include "menus/SniperTry.h"
+#include "menus/TryScarl.h"
+#include "menus/tryGun.h"
 #include "missions/PlayerAttribute.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Entity.h"
@@ -105,6 +108,9 @@ void showBadge(engine::Image& image, const std::string& sprite, engine::Text& te
                engine::AudioSource& audio, const std::string& clip);
 void takeBadgeDown(engine::Image& image);
 void fadeScreen(engine::Entity& player);
+// A weapon trial's ad: with a network, asks for the rewarded ad and says the trial goes ahead
+// (the gun is handed over whatever becomes of the ad); without one, nothing.
+bool trialAdAsked(engine::World& world);
 
 // The scene checker's rule for a campaign controller: every level of the campaign needs its
 // record, as a short list would stop the game at that level. Each campaign adds it once:
@@ -222,6 +228,17 @@ public:
 
     void fade() { fadeScreen(*self().Player); }
 
+    // Weapon trials, bound to the try buttons of the stations' panels.
+    void tryM4() {
+        if (trialAdAsked(world())) tryGun::instance->trybutton();
+    }
+    void trySniper() {
+        if (trialAdAsked(world())) SniperTry::instance->trybutton();
+    }
+    void tryScarL() {
+        if (trialAdAsked(world())) TryScarl::instance->trybutton();
+    }
+
     // The operations every controller offers, registered under their names; campaign
     // controllers also get the level operations.
     static void reflectFlow(engine::TypeBuilder<C>& t) {
@@ -239,6 +256,9 @@ public:
         t.op("HideMrec", &C::HideMrec);
         t.op("showBanner", &C::showBanner);
         t.op("HideBanner", &C::HideBanner);
+        t.op("tryM4", &C::tryM4);
+        t.op("trySniper", &C::trySniper);
+        t.op("tryScarL", &C::tryScarL);
         if constexpr (C::rules.levels != MissionLevels::None) {
             t.op("StartLevel", &C::StartLevel);
             t.op("Next", &C::Next);

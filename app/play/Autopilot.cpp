@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "app/play/TrialOffer.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/World.h"
 #include "platform/framework/AI.h"
@@ -48,7 +51,7 @@ float wrap(float deg) { return std::remainder(deg, 360.0f); }
 
 Autopilot::Autopilot(engine::World& world, const PlayScreen& screen, Notify notify)
     : world_(world), screen_(screen), sight_(world), notify_(std::move(notify)), input_(engine::inputOf(world)),
-      sdks_(sdk::of(world)) {}
+      sdks_(sdk::of(world)), tutorial_(world, screen, sight_, notify_) {}
 
 bool Autopilot::ready() const { return world_.clock().unscaledTime() >= readyAt_; }
 
@@ -175,6 +178,8 @@ void Autopilot::act() {
         if (ready()) pressLabel("OK");
         return;
     }
+    if (tutorial_.act()) return;
+    trialOffer();
     if (screen_.visible("Fire")) return fight();
     // A cutscene that waits for the player to go on: its control, once while it is on screen.
     if (screen_.button("Continue") && continued_ != buttonsSeen_) {
@@ -183,6 +188,25 @@ void Autopilot::act() {
         return;
     }
     releaseControls();
+}
+
+// A trial station's panel on screen: its gun is taken when it beats the one in hand.
+void Autopilot::trialOffer() {
+    if (trialScene_ != world_.sceneLoads()) {
+        trialScene_ = world_.sceneLoads();
+        trialGun_.clear();
+    }
+    const auto tryButton = screen_.button("Try");
+    if (!tryButton || !ready()) return;
+    const engine::Text* offer = screen_.text("Offer");
+    const auto gun = offer ? offeredGun(offer->text) : std::nullopt;
+    if (!gun) return;
+    std::map<std::string, float> firepower;
+    for (const Gun& g : guns_) firepower[g.label] = g.firepower;
+    const std::string& inHand = trialGun_.empty() ? shopGun_ : trialGun_;
+    if (!betterGun(*gun, inHand, firepower)) return;
+    notify_("trial", fmt::format("tried the {} at a trial station", *gun), Json{{"gun", *gun}, {"instead of", inHand}});
+    if (press(*tryButton)) trialGun_ = *gun;
 }
 
 bool Autopilot::levelSelection() {
@@ -292,6 +316,7 @@ bool Autopilot::shop() {
             if (pressGun(guns_[*playing_].label)) return true;
         }
         if (pressLabel("Play")) {
+            shopGun_ = playing_ ? guns_[*playing_].label : std::string();
             shop_ = Shop::Done;
             leave();
         }

@@ -9,11 +9,13 @@
 // price, whether they are owned, their damage and fire-rate bars), takes free cash when it has
 // none, buys the gun with the most firepower that it can afford and plays with the best gun it
 // owns, picks the highest unlocked level of the campaign at hand (the Subway, then Urban City),
-// fights, presses Next after a win and Restart after a loss. A cutscene that stops the clock gets
-// its continue control. With the last level of both campaigns won it turns to the arena
-// (AutopilotArena.cpp): back to the main menu, the team-deathmatch road, a whole match fought
-// alongside the allied team, waiting out respawns and using a health kit when low and owning
-// one, then Home; it is done once the main menu is back. It reacts after a short pause when the
+// fights, presses Next after a win and Restart after a loss, and takes a weapon trial station's
+// gun where it beats the one in hand. A cutscene that stops the clock gets its continue
+// control. With the last level of both campaigns won it turns to the arena
+// (AutopilotArena.cpp): back to the main menu, the team-deathmatch road (on a first run it
+// leads through the tutorial, which TutorialRoad follows by its prompts, and back to the
+// menu), a whole match fought alongside the allied team, waiting out respawns and using a
+// health kit when low and owning one, then Home; it is done once the main menu is back. It reacts after a short pause when the
 // buttons on screen change, like a person reading the screen.
 //
 // Fighting: it turns to the nearest enemy in sight and fires once the crosshair is on it, walks
@@ -31,6 +33,7 @@
 #include "app/play/AutopilotSight.h"
 #include "app/play/CampaignRoad.h"
 #include "app/play/PlayScreen.h"
+#include "app/play/TutorialRoad.h"
 
 namespace engine { class World; class Input; }
 namespace sdk { class Sdks; }
@@ -48,6 +51,7 @@ public:
     // Won the last level of both campaigns and played an arena match to its end.
     bool finished() const { return finished_; }
     const CampaignRoad& road() const { return road_; }
+    bool tutorialPlayed() const { return tutorial_.played(); }
     int levelsWon() const { return road_.totalWon(); }
     int levelsLost() const { return road_.totalLost(); }
     int matchesWon() const { return matchesWon_; }
@@ -72,6 +76,7 @@ private:
     void wait(double seconds);
     void releaseControls();
     bool levelSelection();
+    void trialOffer();
     bool shop();
     void fight();
     bool aimAt(const SeenSoldier& s, float dt);
@@ -100,6 +105,7 @@ private:
     // The campaigns
     CampaignRoad road_;
     bool finishing_ = false; // pressed Next on the last level of the campaign at hand
+    TutorialRoad tutorial_;
 
     // The arena
     enum class Arena { Off, ToMenu, ToMatch, Match, Home };
@@ -120,6 +126,9 @@ private:
     std::optional<std::size_t> buying_, playing_;
     bool choseShown_ = false;
     bool buyPressed_ = false;
+    std::string shopGun_;  // the gun taken into play from the shop; empty when unknown
+    std::string trialGun_; // a gun taken at a trial station, for the rest of its scene
+    std::uint64_t trialScene_ = 0;
 
     // Fighting
     std::optional<SeenSoldier> target_;

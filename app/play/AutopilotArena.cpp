@@ -6,7 +6,8 @@
 // In the match it fights as on a campaign level while the fire controls are on screen; with
 // them gone (the player died) it waits for the respawn. Low on hit points (the health bar
 // under 80 of 200) and with a kit shown on the health-kit button, it takes a kit. The won or
-// lost panel ends the match: it reads the score off the panel and presses Home.
+// lost panel ends the match: it reads the score off the panel and presses Home. A trial station
+// it stands in is taken as on a campaign level.
 #include <fmt/format.h>
 
 #include "app/play/Autopilot.h"
@@ -90,6 +91,7 @@ void Autopilot::fightInArena() {
                 Json{{"hitPoints", p->hitPoints}, {"kits", *kits}});
         pressLabel("HealthKit");
     }
+    trialOffer();
     fight();
 }
 

@@ -8,6 +8,8 @@
 namespace app {
 
 namespace {
+constexpr double kTick = 1.05;   // s: a change this soon after the last one is a clock's tick
+constexpr int kClockTicks = 5;   // ticks in a row that make a text a running clock
 std::uint64_t keyOf(const engine::Entity& e) {
     return (std::uint64_t{e.handleIndex()} << 32) | e.handleGeneration();
 }
@@ -76,6 +78,8 @@ void PlayScreen::rebuild(bool sceneLoad) {
             const Node& o = previous[it->second];
             n.visible = o.visible;
             n.seenText = o.seenText;
+            n.textChangedAt = o.textChangedAt;
+            n.ticks = o.ticks;
         } else if (sceneLoad) {
             // The new scene as it starts is the screen itself, not a change to it.
             n.visible = e.activeInHierarchy();
@@ -130,6 +134,10 @@ void PlayScreen::refresh() {
         const engine::Text* t = n.text.get();
         if (!t || t->text.empty() || t->text == n.seenText) continue;
         n.seenText = t->text;
+        const double now = world_.clock().time();
+        n.ticks = n.textChangedAt >= 0 && now - n.textChangedAt <= kTick ? n.ticks + 1 : 0;
+        n.textChangedAt = now;
+        if (n.ticks >= kClockTicks && n.ticks % 60 != 0) continue;
         texts_.push_back(TextChange{n.name, n.path, t->text});
     }
     listButtons();

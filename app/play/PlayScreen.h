@@ -10,7 +10,8 @@
 // seen of the entities that remain. A panel is shown or hidden when its own visibility flips
 // while its parent's does not, so a group that appears is one change, not one per widget.
 // A text is new when a visible text that is not a button's label shows something other than
-// it showed when last seen; after a scene load every visible text counts as new. The new scene
+// it showed when last seen; after a scene load every visible text counts as new. A running
+// clock (a text that has changed about every second five times in a row) is news once a minute. The new scene
 // as it loads and starts (its first frame) is the screen itself, not a change to it.
 #include <cstdint>
 #include <optional>
@@ -85,6 +86,8 @@ private:
         bool changed = false; // visibility flipped in this refresh
         std::string name, path;
         std::string seenText;
+        double textChangedAt = -1; // game time of its last change
+        int ticks = 0;             // changes in a row at most about a second apart
     };
 
     void rebuild(bool sceneLoad);

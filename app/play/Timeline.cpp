@@ -97,7 +97,7 @@ void Timeline::start() {
 }
 
 void Timeline::logLine(engine::LogLevel level, const std::string& text) {
-    if (level == engine::LogLevel::Info) return;
+    if (level == engine::LogLevel::Info || level == engine::LogLevel::Debug) return;
     const bool error = level == engine::LogLevel::Error;
     ++(error ? errors_ : warnings_);
     emit(error ? "error" : "warning", {}, Json{{"text", text}});

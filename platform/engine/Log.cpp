@@ -7,6 +7,7 @@ namespace engine {
 void Log::write(LogLevel level, std::string text) {
     if (sink_) {
         switch (level) {
+        case LogLevel::Debug: sink_->debug(text); break;
         case LogLevel::Info: sink_->info(text); break;
         case LogLevel::Warning: sink_->warn(text); break;
         case LogLevel::Error: sink_->error(text); break;

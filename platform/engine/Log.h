@@ -1,6 +1,8 @@
 #pragma once
 // The game log. Every line is kept in memory (tests and scenarios search it for fixed texts)
 // and forwarded to an optional spdlog logger (console or the log file in the data folder).
+// Debug lines are for per-frame chatter: the sink gets them at its debug level, which a normal
+// game log leaves out.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -14,7 +16,7 @@ namespace spdlog { class logger; }
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogLine {
     LogLevel level;
@@ -23,6 +25,7 @@ struct LogLine {
 
 class Log {
 public:
+    void debug(std::string text) { write(LogLevel::Debug, std::move(text)); }
     void info(std::string text) { write(LogLevel::Info, std::move(text)); }
     void warning(std::string text) { write(LogLevel::Warning, std::move(text)); }
     void error(std::string text) { write(LogLevel::Error, std::move(text)); }

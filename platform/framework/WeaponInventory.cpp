@@ -46,6 +46,16 @@ void WeaponInventory::onStart() {
     recountOwned();
 }
 
+// Hiding ends the switch's sequence at its wait; without this the inventory would stay
+// switching, with no weapon out and none to fire, for the rest of the scene.
+void WeaponInventory::onDeactivate() {
+    if (!switching_) return;
+    if (switch_) stopSequence(switch_);
+    switch_ = {};
+    switching_ = false;
+    show(currentWeapon);
+}
+
 void WeaponInventory::show(int n) {
     for (std::size_t i = 0; i < weaponOrder.size(); ++i)
         if (engine::Entity* e = weaponOrder[i].get()) e->setActive(static_cast<int>(i) == n);
@@ -56,6 +66,12 @@ void WeaponInventory::selectWeapon(int n) {
     if (!w || !w->owned) return;
     if (switch_) stopSequence(switch_);
     switching_ = false;
+    // Hidden (a cutscene has the camera), there is nothing to see of a switch: it is done at once.
+    if (!entity().activeInHierarchy()) {
+        currentWeapon = n;
+        show(n);
+        return;
+    }
     switch_ = startSequence(switchTo(n));
 }
 

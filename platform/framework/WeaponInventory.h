@@ -5,7 +5,9 @@
 // On start, when a mission controller exists (GameLink), the first-weapon index becomes the
 // controller's starting weapon and that weapon is marked owned. Then the first weapon is
 // selected at once and the owned weapons are counted. Later selections are a timed switch:
-// the old weapon is put away at once and the new one comes out switchTime seconds later.
+// the old weapon is put away at once and the new one comes out switchTime seconds later. While
+// the inventory is hidden (a cutscene takes the camera) a switch asked for, or one under way,
+// completes at once, so the new weapon is in hand when the inventory comes back.
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -37,6 +39,7 @@ public:
     bool switching() const { return switching_; }
 
     void onStart() override;
+    void onDeactivate() override;
 
 private:
     engine::Sequence switchTo(int n);

@@ -83,4 +83,25 @@ TEST_F(Inventory, SelectingSwitchesToOwnedWeaponsOnly) {
     expectShown(0);
 }
 
+TEST_F(Inventory, WithTheWeaponsHiddenASwitchCompletesAtOnce) {
+    w.frame(fwtest::kFrame);
+    inv.selectWeapon(0);
+    ASSERT_TRUE(inv.switching());
+    root.setActive(false); // a cutscene puts the weapons away mid-switch
+    run(w, inv.switchTime * 2);
+    EXPECT_FALSE(inv.switching());
+    EXPECT_EQ(inv.currentWeapon, 0);
+    root.setActive(true);
+    expectShown(0);
+    EXPECT_EQ(inv.current(), guns[0]);
+
+    // Asked for while hidden: taken at once, in hand when the weapons come back.
+    root.setActive(false);
+    inv.selectWeapon(1);
+    EXPECT_EQ(inv.currentWeapon, 1);
+    EXPECT_FALSE(inv.switching());
+    root.setActive(true);
+    expectShown(1);
+}
+
 } // namespace

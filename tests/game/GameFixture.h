@@ -14,9 +14,14 @@ inline constexpr double kStep = 1.0 / 60;
 
 class GameWorld {
 public:
-    explicit GameWorld(std::filesystem::path buildSettings = FPS_SOURCE_DIR "/config/build-settings.json") {
+    static constexpr const char* kBuildSettings = FPS_SOURCE_DIR "/config/build-settings.json";
+    // The test scenes, whose manifest stands on the game's.
+    static constexpr const char* kTestScenes = FPS_SOURCE_DIR "/tests/scenes";
+
+    explicit GameWorld(std::filesystem::path buildSettings = kBuildSettings,
+                       std::filesystem::path scenes = FPS_SOURCE_DIR "/scenes") {
         engine::WorldOptions o;
-        o.scenesDir = FPS_SOURCE_DIR "/scenes";
+        o.scenesDir = std::move(scenes);
         world_ = std::make_unique<engine::World>(std::move(o));
         game::BuildSettings::use(*world_, buildSettings);
     }

@@ -144,6 +144,26 @@ TEST_F(PlayScreenTest, TextsAreNewWhenTheyShowSomethingElse) {
     EXPECT_EQ(texts(), Lines{}) << "what it showed when last seen";
 }
 
+// A countdown of a few seconds is news at every step; a clock running for minutes is news for
+// its first five ticks and then once a minute.
+TEST_F(PlayScreenTest, ARunningClockIsNewsOnceAMinute) {
+    auto* info = at("Info").get<engine::Text>();
+    auto tick = [&](int n, double gap) {
+        for (int f = 0; f < 120; ++f) frame(); // a still moment first
+        int reported = 0;
+        for (int i = 0; i < n; ++i) {
+            for (int f = 0; f < static_cast<int>(gap * 60) - 1; ++f) frame();
+            info->setText(std::to_string(i) + ":" + std::to_string(n));
+            frame();
+            reported += static_cast<int>(texts().size());
+        }
+        return reported;
+    };
+    EXPECT_EQ(tick(5, 1.0), 5) << "a short countdown";
+    EXPECT_EQ(tick(125, 1.0), 5 + 2) << "the first five ticks, then the 60th and the 120th";
+    EXPECT_EQ(tick(4, 2.0), 4) << "changes seconds apart are each news";
+}
+
 TEST_F(PlayScreenTest, SpawnedAndDestroyedRootsAreShownAndHidden) {
     engine::Entity* overlay = world_->spawn("Overlay", glm::vec3(0.0f));
     frame();

@@ -179,6 +179,39 @@ TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
     EXPECT_TRUE(printed("analytics event \"Paid_ad_Impression\" value=0.001 currency=\"US\"")) << out_;
 }
 
+// A fresh data folder: the first team-deathmatch road leads through the tutorial, each of its
+// prompts on the timeline as it comes and goes, and only then to the arena.
+TEST_F(PlayTest, AFreshFolderPlaysTheTutorialBeforeTheArenaWithEachPromptOnTheTimeline) {
+    ASSERT_EQ(run(), 0) << err_;
+    const std::vector<std::string> inOrder = {
+        "pressed [Team Deathmatch]",
+        "scene \"StartCutscene\"",
+        "shown LookPad: \"Swipe across the screen to look around.\"",
+        "hidden LookPrompt",
+        "shown WalkPrompt: \"Well done.",
+        "hidden WalkPrompt",
+        "shown GunPrompt: \"Tap the gun button",
+        "hidden GunPrompt",
+        "shown ZoomPrompt: \"Hold the aim button",
+        "hidden ZoomPrompt",
+        "shown FinishPrompt",
+        "hidden FinishPrompt",
+        "StartCutscene  shown LevelCompletePatti: \"Training complete!\"",
+        "MainMenu       scene \"MainMenu\"",
+    };
+    std::size_t at = 0;
+    for (const auto& line : inOrder) {
+        const std::size_t found = out_.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << line << "\n" << out_;
+        at = found;
+    }
+    EXPECT_EQ(stored("tutorial", 0), 1);
+    const std::size_t arena = out_.find("scene \"ENV\"");
+    if (arena != std::string::npos) {
+        EXPECT_GT(arena, at) << "the arena comes after the tutorial";
+    }
+}
+
 // Files of this process cannot grow past `bytes` while it lives, as on a nearly full disk: a write
 // beyond fails (EFBIG) instead of raising SIGXFSZ.
 class FileSizeLimit {

@@ -1,0 +1,18 @@
+#pragma once
+// Spins this object about its own axes: `axis` x frame time x `speed` degrees each frame, so
+// the defaults turn it 8 degrees per second about its y and z axes together.
+#include <glm/vec3.hpp>
+
+#include "platform/engine/Component.h"
+
+namespace game {
+
+class TurnObject : public engine::Component {
+public:
+    float speed = 8.0f;
+    glm::vec3 axis{0.0f, 1.0f, 1.0f};
+
+    void onUpdate() override;
+};
+
+} // namespace game

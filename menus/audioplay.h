@@ -1,0 +1,19 @@
+#pragma once
+// A sound that follows its object's appearance: each activation schedules one play of Sound
+// PlayAfter seconds later. Hiding the object does not cancel a play already scheduled.
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/Component.h"
+
+namespace game {
+
+class audioplay : public engine::Component {
+public:
+    engine::Ref<engine::AudioSource> Sound;
+    float PlayAfter = 0;
+
+    void playSound();
+
+    void onActivate() override;
+};
+
+} // namespace game
