@@ -14,10 +14,12 @@
 #include <fmt/format.h>
 
 #include "app/Game.h"
+#include "app/balance/Balance.h"
 #include "app/GameFiles.h"
 #include "app/SceneChecker.h"
 #include "app/StoreLock.h"
 #include "app/play/Play.h"
+#include "app/replay/ReplayPage.h"
 #include "app/scenario/ScenarioRunner.h"
 
 namespace app {
@@ -157,6 +159,34 @@ int runProgram(int argc, char** argv) {
                         "Whether loads of an ad format fill: FORMAT=on|off, FORMAT one of interstitial rewarded appopen "
                         "banner mrec tier1 tier2 tier3 (repeatable; all fill by default)");
     playCmd->add_option("--trace", trace, "Also write every event as a JSON line to this file");
+    std::string replayPage;
+    playCmd->add_option("--replay", replayPage, "Also write a replay page of the run (one HTML file) to this file");
+
+    std::string replayTrace, replayOut;
+    auto* replayCmd = app.add_subcommand("replay", "Make a replay page (one HTML file) from a trace written by play --trace");
+    replayCmd->add_option("TRACE", replayTrace, "The trace file")->required();
+    replayCmd->add_option("-o,--output", replayOut, "The HTML file to write")->required();
+    addScenes(*replayCmd, opts);
+
+    BalanceOptions balanceOpts;
+    bool worker = false;
+    std::string report;
+    auto* balanceCmd = app.add_subcommand(
+        "balance", "Play each chosen level with each chosen gun over several seeds and report how they went");
+    balanceCmd->footer("Each run is its own game from a store prepared for it: the level unlocked and chosen, the gun "
+                       "owned and selected. The table goes to the output as CSV.");
+    balanceCmd->add_option("--runs", balanceOpts.runs, "Runs (seeds 1 to N) of each level with each gun")
+        ->check(kAtLeastOne)
+        ->capture_default_str();
+    balanceCmd->add_option("--jobs", balanceOpts.jobs, "Worker processes (default: one per processor)")->check(kAtLeastOne);
+    balanceCmd->add_option("--levels", balanceOpts.levels, "subway, city, all, or one level as subway:3")->capture_default_str();
+    balanceCmd->add_option("--guns", balanceOpts.guns, "Guns to try (default: all of the shop's)")->delimiter(',');
+    balanceCmd->add_option("-o,--output", report, "Also write an HTML report with charts to this file");
+    balanceCmd->add_flag("--worker", worker, "Run cases read from the input, one result line each (used by balance itself)")
+        ->group("");
+    addScenes(*balanceCmd, opts);
+    balanceCmd->add_option("--build-settings", opts.buildSettings, "The build's settings file (as for play)")
+        ->check(notEmpty("FILE"));
 
     std::vector<std::string> scripts;
     auto* runCmd = app.add_subcommand("run", "Run scenario scripts and check their expectations");
@@ -195,8 +225,20 @@ int runProgram(int argc, char** argv) {
     if (playCmd->parsed()) {
         playOpts.network = !noNetwork;
         playOpts.trace = trace;
+        playOpts.replay = replayPage;
         return playCommand(opts, playOpts, adFill);
     }
+    if (balanceCmd->parsed()) {
+        if (worker) return balanceWorker(opts.scenes, opts.buildSettings, std::cin, std::cout);
+        balanceOpts.report = report;
+        balanceOpts.scenesDir = fs::absolute(opts.scenes);
+        if (!opts.buildSettings.empty()) balanceOpts.buildSettings = fs::absolute(opts.buildSettings);
+        std::error_code ec;
+        balanceOpts.program = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) balanceOpts.program = fs::absolute(argv[0]);
+        return balance(balanceOpts, std::cout, std::cerr);
+    }
+    if (replayCmd->parsed()) return replayFromTrace(replayTrace, opts.scenes, replayOut, std::cerr);
     if (runCmd->parsed()) return run(opts, scripts);
     return checkScenes(opts.scenes, std::cout);
 }

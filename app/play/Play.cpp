@@ -1,5 +1,8 @@
 #include "app/play/Play.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -12,6 +15,8 @@
 #include "app/StoreLock.h"
 #include "app/play/Timeline.h"
 #include "app/play/TraceWriter.h"
+#include "app/replay/MotionSampler.h"
+#include "app/replay/ReplayPage.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {
@@ -70,6 +75,8 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     if (!lock) return fail(why);
     TraceWriter trace;
     if (!o.trace.empty() && !trace.open(o.trace, why)) return fail(why);
+    if (!o.replay.empty() && !std::ofstream(o.replay, std::ios::binary | std::ios::trunc))
+        return fail(fmt::format("cannot write the replay \"{}\": {}", o.replay.string(), std::strerror(errno)));
 
     Game game(o.game);
     engine::World& world = game.world();
@@ -96,6 +103,13 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         if (!e.line.empty()) out << readableLine(e) << '\n';
     });
     if (!o.trace.empty()) timeline.addSink([&trace](const PlayEvent& e) { trace.write(e); });
+    std::optional<ReplayPage> page;
+    if (!o.replay.empty()) {
+        page.emplace(world.scenes());
+        timeline.addSink([&page](const PlayEvent& e) { page->add(e); });
+    }
+    std::optional<MotionSampler> sampler;
+    if (!o.trace.empty() || page) sampler.emplace(world, timeline);
     Autopilot pilot(world, screen, [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json data) {
         timeline.note(kind, line, std::move(data));
     });
@@ -107,6 +121,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     auto observe = [&] {
         screen.refresh();
         timeline.afterFrame();
+        if (sampler) sampler->afterFrame();
         range.observe();
         trace.endFrame();
     };
@@ -206,6 +221,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                               settings.commitError().empty() ? "the last write failed" : settings.commitError()));
     if (trace.failed()) rc = fail(fmt::format("the trace \"{}\" could not be written in full", o.trace.string()));
     if (!out) rc = fail("the timeline could not be written in full to the output");
+    if (page && !page->write(o.replay, why)) rc = fail(why);
     if (const std::string logFailure = game.logFileFailure(); !logFailure.empty())
         err << "fpsgame: the game log in \"" << o.game.dataDir.string() << "\" is incomplete: " << logFailure << '\n';
     return rc;

@@ -7,7 +7,9 @@
 // when the autopilot has finished both campaigns and an arena match, when the game clock
 // reaches `seconds`, when the scene `until` is reached, when the game quits, or when the game
 // stays paused for a minute with nothing to resume it. With a scene to start in that holds the
-// simple player (a proving ground), the walker of RangeRun takes the autopilot's place.
+// simple player (a proving ground), the walker of RangeRun takes the autopilot's place. With a
+// trace or a replay page asked for, the positions of the player and the soldiers are sampled
+// into the timeline too (MotionSampler).
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -27,6 +29,7 @@ struct PlayOptions {
     bool network = true;
     sdk::Behaviour sdk;       // ad fill per format and tier
     std::filesystem::path trace;
+    std::filesystem::path replay; // the replay page to write; empty: none
 };
 
 // "interstitial=off", "tier2=on", ... into `b`; false with the reason.

@@ -378,6 +378,8 @@ TEST_F(PlayTest, WhatCannotBeUsedStopsBeforeTheGameStarts) {
          },
          "is in use by another fpsgame"},
         {"a trace that cannot be written", [&] { options_.trace = dir_ / "no" / "such" / "trace.jsonl"; }, "cannot write the trace"},
+        {"a replay page that cannot be written", [&] { options_.replay = dir_ / "no" / "such" / "replay.html"; },
+         "cannot write the replay"},
         {"a scene that does not exist", [&] { options_.until = "Moon"; }, "no scene \"Moon\""},
     };
     for (const Case& c : cases) {
