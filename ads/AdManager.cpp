@@ -237,14 +237,18 @@ void AdManager::OnRewardedAdReceivedRewardEvent(const std::string&, const sdk::R
 void AdManager::OnBannerAdLoadedEvent(const std::string&, const sdk::AdInfo&) {}
 void AdManager::OnBannerAdLoadFailedEvent(const std::string&, const sdk::ErrorInfo&) {}
 void AdManager::OnBannerAdClickedEvent(const std::string&, const sdk::AdInfo&) {}
-void AdManager::OnBannerAdRevenuePaidEvent(const std::string&, const sdk::AdInfo& adInfo) { PaidAdAnalytics_("Banner_AD", adInfo); }
+void AdManager::OnBannerAdRevenuePaidEvent(const std::string&, const sdk::AdInfo& adInfo) {
+    PaidAdAnalytics_("Banner_AD", adInfo);
+}
 void AdManager::OnBannerAdExpandedEvent(const std::string&, const sdk::AdInfo&) {}
 void AdManager::OnBannerAdCollapsedEvent(const std::string&, const sdk::AdInfo&) {}
 
 void AdManager::OnMRecAdLoadedEvent(const std::string&, const sdk::AdInfo&) {}
 void AdManager::OnMRecAdLoadFailedEvent(const std::string&, const sdk::ErrorInfo&) {}
 void AdManager::OnMRecAdClickedEvent(const std::string&, const sdk::AdInfo&) {}
-void AdManager::OnMRecAdRevenuePaidEvent(const std::string&, const sdk::AdInfo& adInfo) { PaidAdAnalytics_("MREC_AD", adInfo); }
+void AdManager::OnMRecAdRevenuePaidEvent(const std::string&, const sdk::AdInfo& adInfo) {
+    PaidAdAnalytics_("MREC_AD", adInfo);
+}
 void AdManager::OnMRecAdExpandedEvent(const std::string&, const sdk::AdInfo&) {}
 void AdManager::OnMRecAdCollapsedEvent(const std::string&, const sdk::AdInfo&) {}
 
@@ -260,7 +264,8 @@ std::optional<double> AdManager::parseAdValue(std::string_view text) {
         text.remove_prefix(1);
     }
     // Digits or a point must come next: from_chars would also take "inf" and "nan".
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.')) return std::nullopt;
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+        return std::nullopt;
     double v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;

@@ -90,7 +90,8 @@ private:
     void OnRewardedAdHiddenEvent(const std::string& adUnitId, const sdk::AdInfo& adInfo);
     void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId, const sdk::ErrorInfo& errorInfo,
                                           const sdk::AdInfo& adInfo);
-    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const sdk::Reward& reward, const sdk::AdInfo& adInfo);
+    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const sdk::Reward& reward,
+                                         const sdk::AdInfo& adInfo);
 
     void OnBannerAdLoadedEvent(const std::string& adUnitId, const sdk::AdInfo& adInfo);
     void OnBannerAdLoadFailedEvent(const std::string& adUnitId, const sdk::ErrorInfo& errorInfo);

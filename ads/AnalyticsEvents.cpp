@@ -15,7 +15,8 @@ void logMultiplayer(engine::World& world, const std::string& levelSelection) {
 void logPaidAdImpression(engine::World& world, double value, const std::string& currency, const std::string& precision,
                          const std::string& network) {
     sdk::of(world).analytics().logEvent(
-        "Paid_ad_Impression", {{"value", value}, {"currency", currency}, {"precision", precision}, {"network", network}});
+        "Paid_ad_Impression",
+        {{"value", value}, {"currency", currency}, {"precision", precision}, {"network", network}});
 }
 
 } // namespace game

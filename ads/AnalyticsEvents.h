@@ -5,7 +5,9 @@
 // completed.
 #include <string>
 
-namespace engine { class World; }
+namespace engine {
+class World;
+}
 
 namespace game {
 

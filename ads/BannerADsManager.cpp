@@ -42,10 +42,12 @@ void BannerADsManager::InitializeBannerAds() {
     };
     ads.banner.loaded += logs([](const sdk::AdInfo&) { return std::string("-------- Banner ad loaded --------"); });
     ads.banner.loadFailed += logs([](const sdk::ErrorInfo& error) {
-        return fmt::format("-------- Banner ad failed to load with error code: {} --------", sdk::errorCodeName(error.code));
+        return fmt::format("-------- Banner ad failed to load with error code: {} --------",
+                           sdk::errorCodeName(error.code));
     });
     ads.banner.clicked += logs([](const sdk::AdInfo&) { return std::string("-------- Banner ad clicked --------"); });
-    ads.banner.revenuePaid += logs([](const sdk::AdInfo&) { return std::string("-------- Banner ad revenue paid --------"); });
+    ads.banner.revenuePaid +=
+        logs([](const sdk::AdInfo&) { return std::string("-------- Banner ad revenue paid --------"); });
     ads.setBannerWidth(BannerAdUnitId, 320);
     ads.createBanner(BannerAdUnitId, adPosition);
 }

@@ -116,7 +116,8 @@ void BuildSettings::read(engine::Log& log, const std::filesystem::path& path) {
     const std::string file = path.string();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        log.errorf("Build settings {}: cannot be read (missing or not readable); the built-in placeholders are used", file);
+        log.errorf("Build settings {}: cannot be read (missing or not readable); the built-in placeholders are used",
+                   file);
         return;
     }
     std::string text;
@@ -125,12 +126,14 @@ void BuildSettings::read(engine::Log& log, const std::filesystem::path& path) {
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
         text.append(buf, static_cast<std::size_t>(in.gcount()));
         if (text.size() > kMaxFileBytes) {
-            log.errorf("Build settings {}: larger than {} bytes; the built-in placeholders are used", file, kMaxFileBytes);
+            log.errorf("Build settings {}: larger than {} bytes; the built-in placeholders are used", file,
+                       kMaxFileBytes);
             return;
         }
     }
     if (nesting(text) > kMaxNesting) {
-        log.errorf("Build settings {}: nested deeper than {} levels; the built-in placeholders are used", file, kMaxNesting);
+        log.errorf("Build settings {}: nested deeper than {} levels; the built-in placeholders are used", file,
+                   kMaxNesting);
         return;
     }
     nlohmann::json j;
@@ -142,11 +145,13 @@ void BuildSettings::read(engine::Log& log, const std::filesystem::path& path) {
         return;
     } catch (const nlohmann::json::exception&) {
         // A number beyond a double, for one.
-        log.errorf("Build settings {}: not valid JSON (a value out of range); the built-in placeholders are used", file);
+        log.errorf("Build settings {}: not valid JSON (a value out of range); the built-in placeholders are used",
+                   file);
         return;
     }
     if (!j.is_object()) {
-        log.errorf("Build settings {}: expected an object, got {}; the built-in placeholders are used", file, typeName(j));
+        log.errorf("Build settings {}: expected an object, got {}; the built-in placeholders are used", file,
+                   typeName(j));
         return;
     }
     walk(*this, j, "", log, file);

@@ -62,8 +62,9 @@ template <class T> T* Singleton<T>::Instance(engine::World& world) {
         const std::vector<T*> found = world.findComponents<T>();
         f._instance = engine::Ref<engine::Component>(found.empty() ? nullptr : found.front());
         if (found.size() > 1) {
-            log.error("[Singleton] Something went really wrong  - there should never be more than 1 singleton! Reopenning "
-                      "the scene might fix it.");
+            log.error(
+                "[Singleton] Something went really wrong  - there should never be more than 1 singleton! Reopenning "
+                "the scene might fix it.");
         } else if (found.empty()) {
             engine::Entity& e = world.createEntity("~" + typeName());
             T& made = e.template add<T>();

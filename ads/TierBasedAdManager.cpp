@@ -128,7 +128,8 @@ std::shared_ptr<sdk::InterstitialAd> TierBasedAdManager::LoadStaticAd() {
 // ---------------------------------------------------------------- callbacks of the held ad
 
 void TierBasedAdManager::Callback_staticAdLoaded() {
-    log().info(fmt::format("[TierBasedAdManager] ------ LOADED STATIC AD: Tier{}- ID:{} -------", tierIndex, GetCurrentAdID()));
+    log().info(fmt::format("[TierBasedAdManager] ------ LOADED STATIC AD: Tier{}- ID:{} -------", tierIndex,
+                           GetCurrentAdID()));
     held_ = Held::Loaded;
     loadTime = world().wallClock().now();
 }

@@ -8,17 +8,18 @@ ENGINE_COMPONENT(analyticstest) {}
 
 void analyticstest::onStart() {
     sdk::Analytics& analytics = sdk::of(world()).analytics();
-    analytics.checkAndFixDependencies([self = engine::Ref<analyticstest>(this), &analytics](const sdk::DependencyStatus& status) {
-        analyticstest* me = self.get();
-        if (!me) return;
-        if (!status.available) {
-            me->log().errorf("Could not resolve all analytics dependencies: {}", status.text());
-            return;
-        }
-        me->app = analytics.defaultApp();
-        // A healthy start is news, not an error.
-        me->log().infof("Analytics dependency status: {}", status.text());
-    });
+    analytics.checkAndFixDependencies(
+        [self = engine::Ref<analyticstest>(this), &analytics](const sdk::DependencyStatus& status) {
+            analyticstest* me = self.get();
+            if (!me) return;
+            if (!status.available) {
+                me->log().errorf("Could not resolve all analytics dependencies: {}", status.text());
+                return;
+            }
+            me->app = analytics.defaultApp();
+            // A healthy start is news, not an error.
+            me->log().infof("Analytics dependency status: {}", status.text());
+        });
 }
 
 } // namespace game

@@ -25,8 +25,7 @@ spdlog::level::level_enum level(engine::LogLevel l) {
 }
 } // namespace
 
-Game::Game(const GameOptions& options)
-    : options_(options), wallClock_(std::make_shared<engine::SimulatedWallClock>()) {
+Game::Game(const GameOptions& options) : options_(options), wallClock_(std::make_shared<engine::SimulatedWallClock>()) {
     engine::WorldOptions w;
     w.scenesDir = options_.scenesDir;
     w.dataDir = options_.dataDir;
@@ -47,7 +46,8 @@ Game::Game(const GameOptions& options)
     // read when a tier is first needed.
     sdk::of(*world_).network().setTierUnitIdSource([w = world_.get()] {
         const auto& tiers = game::buildSettingsOf(*w).tiers;
-        return std::array<std::string, sdk::kTiers>{tiers[0].value_or(""), tiers[1].value_or(""), tiers[2].value_or("")};
+        return std::array<std::string, sdk::kTiers>{tiers[0].value_or(""), tiers[1].value_or(""),
+                                                    tiers[2].value_or("")};
     });
 }
 

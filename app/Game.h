@@ -22,9 +22,9 @@
 namespace app {
 
 struct GameOptions {
-    std::filesystem::path scenesDir; // holds manifest.json
+    std::filesystem::path scenesDir;     // holds manifest.json
     std::filesystem::path buildSettings; // ad unit ids, SDK key, links; empty: the placeholders
-    std::filesystem::path dataDir;   // the store lives here; empty: an in-memory store
+    std::filesystem::path dataDir;       // the store lives here; empty: an in-memory store
     std::uint64_t seed = 1;
     int fps = 60;
 };

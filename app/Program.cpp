@@ -14,10 +14,10 @@
 #include <fmt/format.h>
 
 #include "app/Game.h"
-#include "app/balance/Balance.h"
 #include "app/GameFiles.h"
 #include "app/SceneChecker.h"
 #include "app/StoreLock.h"
+#include "app/balance/Balance.h"
 #include "app/play/Play.h"
 #include "app/replay/ReplayPage.h"
 #include "app/scenario/ScenarioRunner.h"
@@ -47,7 +47,9 @@ const CLI::Validator kNotNegative(
     [](std::string& v) -> std::string {
         double d = 0;
         auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-        return ec == std::errc() && p == v.data() + v.size() && std::isfinite(d) && d >= 0 ? "" : "must be a number of at least 0";
+        return ec == std::errc() && p == v.data() + v.size() && std::isfinite(d) && d >= 0
+            ? ""
+            : "must be a number of at least 0";
     },
     "S>=0");
 
@@ -111,8 +113,8 @@ int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill
     o.dataDir = dir.string();
     // A game without its ad ids and links would look fine and be wrong; say so before it starts.
     if (std::ifstream settings(o.buildSettings); !settings)
-        return fail(fmt::format("cannot read the build settings \"{}\"; give the file with --build-settings",
-                                o.buildSettings));
+        return fail(
+            fmt::format("cannot read the build settings \"{}\"; give the file with --build-settings", o.buildSettings));
     for (const auto& fill : adFill)
         if (!parseAdFill(fill, p.sdk, why)) return fail(why);
     p.game = gameOptions(o);
@@ -148,22 +150,26 @@ int runProgram(int argc, char** argv) {
         "play", "Play the game from its start-up scene with the built-in player and print what happens");
     playCmd->footer("The built-in player takes the campaign road into the Subway levels and plays them to the end. "
                     "Progress is kept in the data folder, so the next play continues where this one stopped.");
-    addCommon(*playCmd, opts, "Folder of the store and the game's logs (default: $XDG_DATA_HOME/fpsgame or ~/.local/share/fpsgame)");
+    addCommon(*playCmd, opts,
+              "Folder of the store and the game's logs (default: $XDG_DATA_HOME/fpsgame or ~/.local/share/fpsgame)");
     playCmd->add_option("--seconds", playOpts.seconds, "Stop when the game clock reaches this many seconds")
         ->check(kNotNegative)
         ->capture_default_str();
     playCmd->add_option("--until", playOpts.until, "Stop when this scene is reached (\"MainMenu\", \"Subway\", ...)");
-    playCmd->add_option("--scene", playOpts.scene, "Start in this scene (\"Range\": the proving ground, walked by the simple player)");
+    playCmd->add_option("--scene", playOpts.scene,
+                        "Start in this scene (\"Range\": the proving ground, walked by the simple player)");
     playCmd->add_flag("--no-network", noNetwork, "Play with the device's network unreachable");
-    playCmd->add_option("--ad-fill", adFill,
-                        "Whether loads of an ad format fill: FORMAT=on|off, FORMAT one of interstitial rewarded appopen "
-                        "banner mrec tier1 tier2 tier3 (repeatable; all fill by default)");
+    playCmd->add_option(
+        "--ad-fill", adFill,
+        "Whether loads of an ad format fill: FORMAT=on|off, FORMAT one of interstitial rewarded appopen "
+        "banner mrec tier1 tier2 tier3 (repeatable; all fill by default)");
     playCmd->add_option("--trace", trace, "Also write every event as a JSON line to this file");
     std::string replayPage;
     playCmd->add_option("--replay", replayPage, "Also write a replay page of the run (one HTML file) to this file");
 
     std::string replayTrace, replayOut;
-    auto* replayCmd = app.add_subcommand("replay", "Make a replay page (one HTML file) from a trace written by play --trace");
+    auto* replayCmd =
+        app.add_subcommand("replay", "Make a replay page (one HTML file) from a trace written by play --trace");
     replayCmd->add_option("TRACE", replayTrace, "The trace file")->required();
     replayCmd->add_option("-o,--output", replayOut, "The HTML file to write")->required();
     addScenes(*replayCmd, opts);
@@ -178,11 +184,14 @@ int runProgram(int argc, char** argv) {
     balanceCmd->add_option("--runs", balanceOpts.runs, "Runs (seeds 1 to N) of each level with each gun")
         ->check(kAtLeastOne)
         ->capture_default_str();
-    balanceCmd->add_option("--jobs", balanceOpts.jobs, "Worker processes (default: one per processor)")->check(kAtLeastOne);
-    balanceCmd->add_option("--levels", balanceOpts.levels, "subway, city, all, or one level as subway:3")->capture_default_str();
+    balanceCmd->add_option("--jobs", balanceOpts.jobs, "Worker processes (default: one per processor)")
+        ->check(kAtLeastOne);
+    balanceCmd->add_option("--levels", balanceOpts.levels, "subway, city, all, or one level as subway:3")
+        ->capture_default_str();
     balanceCmd->add_option("--guns", balanceOpts.guns, "Guns to try (default: all of the shop's)")->delimiter(',');
     balanceCmd->add_option("-o,--output", report, "Also write an HTML report with charts to this file");
-    balanceCmd->add_flag("--worker", worker, "Run cases read from the input, one result line each (used by balance itself)")
+    balanceCmd
+        ->add_flag("--worker", worker, "Run cases read from the input, one result line each (used by balance itself)")
         ->group("");
     addScenes(*balanceCmd, opts);
     balanceCmd->add_option("--build-settings", opts.buildSettings, "The build's settings file (as for play)")
@@ -192,7 +201,7 @@ int runProgram(int argc, char** argv) {
     auto* runCmd = app.add_subcommand("run", "Run scenario scripts and check their expectations");
     addCommon(*runCmd, opts, "Folder of the store (default: an empty store in memory for each script)");
     runCmd->add_option("FILE", scripts, "Scenario scripts")->required();
-        runCmd->footer(
+    runCmd->footer(
         "How the simulated ad SDKs behave, as on a phone, and the script forms that set or check it:\n"
         "  - Start-up and loads answer on the frame after they are asked for; `sdk latency S` makes them take S\n"
         "    seconds of unscaled time (0 by default), so a show while a load is in flight can be tried.\n"

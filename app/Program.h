@@ -3,4 +3,4 @@
 namespace app {
 // The `fpsgame` command line: play, run, check.
 int runProgram(int argc, char** argv);
-}
+} // namespace app

@@ -34,9 +34,9 @@ std::optional<StoreLock> StoreLock::acquire(const std::filesystem::path& dataDir
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
         why = errno == ELOOP
-                  ? fmt::format("the lock file \"{}\" is a symbolic link; remove it if no fpsgame uses the folder",
-                                file.string())
-                  : fmt::format("cannot make the lock file \"{}\": {}", file.string(), std::strerror(errno));
+            ? fmt::format("the lock file \"{}\" is a symbolic link; remove it if no fpsgame uses the folder",
+                          file.string())
+            : fmt::format("cannot make the lock file \"{}\": {}", file.string(), std::strerror(errno));
         return std::nullopt;
     }
     struct stat st {};

@@ -48,8 +48,8 @@ void BM_UpdateCalls(benchmark::State& state) {
     world.frame(kFrame); // onStart
     for (auto _ : state) world.frame(kFrame);
     state.SetItemsProcessed(state.iterations() * kEntities);
-    state.counters["per_call"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
+    state.counters["per_call"] =
+        benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UpdateCalls);
 
@@ -60,7 +60,8 @@ void BM_DelayedCalls(benchmark::State& state) {
     engine::World world;
     std::vector<BenchDelayed*> targets;
     targets.reserve(kTargets);
-    for (int i = 0; i < kTargets; ++i) targets.push_back(&world.createEntity(fmt::format("D{}", i)).add<BenchDelayed>());
+    for (int i = 0; i < kTargets; ++i)
+        targets.push_back(&world.createEntity(fmt::format("D{}", i)).add<BenchDelayed>());
     world.frame(kFrame);
     using Clock = std::chrono::steady_clock;
     Clock::duration scheduling{}, firing{};
@@ -69,7 +70,8 @@ void BM_DelayedCalls(benchmark::State& state) {
         auto t0 = Clock::now();
         for (int i = 0; i < kCalls; ++i) {
             lcg = lcg * 1664525u + 1013904223u;
-            targets[static_cast<std::size_t>(i % kTargets)]->callLater(&BenchDelayed::Tick, static_cast<float>(lcg >> 8) / 16777216.0f);
+            targets[static_cast<std::size_t>(i % kTargets)]->callLater(&BenchDelayed::Tick,
+                                                                       static_cast<float>(lcg >> 8) / 16777216.0f);
         }
         auto t1 = Clock::now();
         world.frame(1.0);
@@ -85,9 +87,23 @@ void BM_DelayedCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_DelayedCalls)->Unit(benchmark::kMillisecond);
 
-const char* const kProgressKeys[] = {"TotalEarning", "UnlockedLevel", "Selectedlevel", "CityUnlockedlevel",
-                                     "CitySelectedlevel", "tutorial", "Health", "TDMSelectedlevel", "Score",
-                                     "MiniUzi", "M16", "UMP", "Sniper1", "Sniper2", "M416", "Carbine", "ScarL",
+const char* const kProgressKeys[] = {"TotalEarning",
+                                     "UnlockedLevel",
+                                     "Selectedlevel",
+                                     "CityUnlockedlevel",
+                                     "CitySelectedlevel",
+                                     "tutorial",
+                                     "Health",
+                                     "TDMSelectedlevel",
+                                     "Score",
+                                     "MiniUzi",
+                                     "M16",
+                                     "UMP",
+                                     "Sniper1",
+                                     "Sniper2",
+                                     "M416",
+                                     "Carbine",
+                                     "ScarL",
                                      "SelectedGun"};
 
 // A progress property read through the class-wide instance, from the in-memory store.

@@ -20,7 +20,6 @@
 #include "platform/engine/SphereCollider.h"
 #include "platform/engine/World.h"
 
-
 namespace engine {
 
 // Counts trigger events, so the benchmarks show the triggers at work.
@@ -57,7 +56,8 @@ void PhysicsStep(benchmark::State& state) {
     for (int i = 0; i < 64; ++i) {
         Entity& e = w.createEntity("Body");
         const float layer = float(i / 32);
-        e.transform().localPosition = {-10.0f + 2.5f * float(i % 8), 0.5f + layer, -10.0f + 2.5f * float((i / 8) % 4) + 5.0f * layer};
+        e.transform().localPosition = {-10.0f + 2.5f * float(i % 8), 0.5f + layer,
+                                       -10.0f + 2.5f * float((i / 8) % 4) + 5.0f * layer};
         if (i % 2) e.add<SphereCollider>();
         else e.add<BoxCollider>();
         bodies.push_back(&e.add<Rigidbody>());

@@ -37,13 +37,18 @@ void BM_PlaySubwayCampaign(benchmark::State& state) {
         const std::string text = out.str();
         const auto at = text.rfind("summary after ");
         if (at != std::string::npos) gameSeconds += std::stod(text.substr(at + 14));
-        if (text.find("Subway levels won 10") == std::string::npos) state.SkipWithError("the Subway campaign was not won");
+        if (text.find("Subway levels won 10") == std::string::npos)
+            state.SkipWithError("the Subway campaign was not won");
         state.ResumeTiming();
     }
     fs::remove_all(dir);
     state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
     state.counters["speedup_wall"] = gameSeconds / wallSeconds;
 }
-BENCHMARK(BM_PlaySubwayCampaign)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlaySubwayCampaign)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

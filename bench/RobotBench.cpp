@@ -53,7 +53,8 @@ void robotShot(benchmark::State& state, bool playerInLine) {
         ++shots;
     }
     state.counters["allocations"] = benchmark::Counter(double(allocations)); // over all the shots
-    state.counters["indicators/shot"] = benchmark::Counter(double(indicators.activations("Shot") - hitsBefore) / double(shots));
+    state.counters["indicators/shot"] =
+        benchmark::Counter(double(indicators.activations("Shot") - hitsBefore) / double(shots));
 }
 
 void RobotShotHittingThePlayer(benchmark::State& state) { robotShot(state, true); }

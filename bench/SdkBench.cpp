@@ -15,9 +15,7 @@ namespace {
 void BM_FrameWithAdCycle(benchmark::State& state) {
     engine::World world;
     auto& ads = sdk::of(world).ads();
-    ads.interstitial.loaded += [&](const std::string&, const sdk::AdInfo&) {
-        ads.showInterstitial("u");
-    };
+    ads.interstitial.loaded += [&](const std::string&, const sdk::AdInfo&) { ads.showInterstitial("u"); };
     ads.interstitial.hidden += [&](const std::string& u, const sdk::AdInfo&) { ads.loadInterstitial(u); };
     ads.loadInterstitial("u");
     for (auto _ : state) world.frame(1.0 / 60);
@@ -26,8 +24,9 @@ void BM_FrameWithAdCycle(benchmark::State& state) {
 BENCHMARK(BM_FrameWithAdCycle);
 
 void BM_AnalyticsJsonLine(benchmark::State& state) {
-    const sdk::AnalyticsEvent e{"Paid_ad_Impression",
-                                {{"value", 0.0025}, {"currency", "US"}, {"precision", "exact"}, {"network", "SimulatedNetwork"}}};
+    const sdk::AnalyticsEvent e{
+        "Paid_ad_Impression",
+        {{"value", 0.0025}, {"currency", "US"}, {"precision", "exact"}, {"network", "SimulatedNetwork"}}};
     const auto now = engine::SimulatedWallClock().now();
     for (auto _ : state) benchmark::DoNotOptimize(sdk::SimulatedAnalytics::jsonLine(e, now));
 }
@@ -43,8 +42,9 @@ void BM_AnalyticsLogEventToFile(benchmark::State& state) {
         engine::World world(o);
         auto& analytics = sdk::of(world).analytics();
         for (auto _ : state)
-            analytics.logEvent("Paid_ad_Impression",
-                               {{"value", 0.0025}, {"currency", "US"}, {"precision", "exact"}, {"network", "SimulatedNetwork"}});
+            analytics.logEvent(
+                "Paid_ad_Impression",
+                {{"value", 0.0025}, {"currency", "US"}, {"precision", "exact"}, {"network", "SimulatedNetwork"}});
     }
     std::filesystem::remove_all(dir);
 }

@@ -18,10 +18,12 @@ namespace fs = std::filesystem;
 
 // About the number of keys a game keeps: options plus a few progress counters.
 std::vector<std::string> benchKeys() {
-    std::vector<std::string> keys = {"Audio.Master", "Audio.Music", "Audio.Effects", "Video.Width", "Video.Height",
-                                     "Video.Fov", "Video.VSync", "Input.Sensitivity", "Input.InvertY",
-                                     "Progress.Mission", "Progress.Kills", "Progress.Deaths", "Progress.Coins"};
-    for (int i = static_cast<int>(keys.size()); i < 30; ++i) keys.push_back("Progress.Level" + std::to_string(i) + ".Stars");
+    std::vector<std::string> keys = {"Audio.Master",  "Audio.Music",      "Audio.Effects",  "Video.Width",
+                                     "Video.Height",  "Video.Fov",        "Video.VSync",    "Input.Sensitivity",
+                                     "Input.InvertY", "Progress.Mission", "Progress.Kills", "Progress.Deaths",
+                                     "Progress.Coins"};
+    for (int i = static_cast<int>(keys.size()); i < 30; ++i)
+        keys.push_back("Progress.Level" + std::to_string(i) + ".Stars");
     return keys;
 }
 constexpr std::string_view kLookedUp = "Progress.Kills";

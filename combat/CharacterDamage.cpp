@@ -13,15 +13,15 @@
 #include "platform/framework/ArrowObject.h"
 #include "platform/framework/BodyRemover.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NavAgent.h"
 #include "platform/framework/NPCRegistry.h"
 #include "platform/framework/NPCSpawner.h"
+#include "platform/framework/NavAgent.h"
 #include "platform/framework/PlayClip.h"
 #include "platform/framework/PlayerWalker.h"
 #include "platform/framework/SoldierAttack.h"
 #include "platform/framework/Weapon.h"
-#include "platform/framework/WeaponPickup.h"
 #include "platform/framework/WeaponInventory.h"
+#include "platform/framework/WeaponPickup.h"
 
 namespace game {
 
@@ -148,10 +148,8 @@ void CharacterDamage::onActivate() {
 
 void CharacterDamage::onUpdate() {
     if (ragdollCapable()) {
-        if (!ragdollActive && !ragdollState)
-            setUpLiving();
-        else if (ragdollActive && ragdollState)
-            applyRagdoll();
+        if (!ragdollActive && !ragdollState) setUpLiving();
+        else if (ragdollActive && ragdollState) applyRagdoll();
     }
     if (engine::Slider* bar = health.get()) bar->setValue(hitPoints);
 }
@@ -237,10 +235,8 @@ void CharacterDamage::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 a
     if (sloMoDeathChance >= draw && isPlayer)
         if (framework::FPSPlayer* p = ai ? playerOf(*ai) : framework::FPSPlayer::instance.get())
             p->StartSlowMotion(sloMoDeathTime);
-    if (!ragdollCapable())
-        Die();
-    else if (!ragdollActive)
-        RagDollDie(hitBody);
+    if (!ragdollCapable()) Die();
+    else if (!ragdollActive) RagDollDie(hitBody);
 }
 
 void CharacterDamage::retaliate(framework::AI& ai, engine::Entity* attacker, bool isPlayer) {
@@ -368,10 +364,8 @@ void CharacterDamage::pushCorpse(const std::vector<engine::Ref<engine::Rigidbody
     for (auto& p : parts) {
         engine::Rigidbody* r = p.get();
         if (!r) continue;
-        if (explosionCheck)
-            r->addImpulse(fromBelowAttacker() * rnd.range(4.5f, 7.5f));
-        else if (r->entity().name() == "Chest")
-            r->addImpulse(unitFrom(attackerPos2, at) * 10.0f);
+        if (explosionCheck) r->addImpulse(fromBelowAttacker() * rnd.range(4.5f, 7.5f));
+        else if (r->entity().name() == "Chest") r->addImpulse(unitFrom(attackerPos2, at) * 10.0f);
     }
 }
 

@@ -73,7 +73,10 @@ void Player::onUpdate() {
 void Player::onTriggerEnter(engine::Collider& other) {
     const float strength = world().random().range(0.0f, 1.0f);
     const std::string& name = other.entity().name();
-    const char* key = name == "ShotMagic" ? "Magic" : name == "ShotFire" ? "FireBall" : name == "ShotClassic" ? "Classic" : nullptr;
+    const char* key = name == "ShotMagic" ? "Magic"
+        : name == "ShotFire"              ? "FireBall"
+        : name == "ShotClassic"           ? "Classic"
+                                          : nullptr;
     if (!key) return;
     sdk::of(world()).indicators().activate(key, other.entity().transform().position(), strength);
 }

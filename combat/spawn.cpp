@@ -41,14 +41,17 @@ void spawn::spawnenemys() { refill(minimumEnemies, instantiatedenemys, enemiesSp
 void spawn::spawnbot() { refill(minimumAllies, instantiatedAllies, AlliesSpawn, AlliesPref); }
 
 void spawn::refill(int minimum, std::vector<engine::Ref<engine::Entity>>& slots,
-                   const std::vector<engine::Ref<engine::Entity>>& points, const std::vector<engine::Template>& templates) {
+                   const std::vector<engine::Ref<engine::Entity>>& points,
+                   const std::vector<engine::Template>& templates) {
     if (points.empty() || templates.empty()) return;
     engine::World& w = world();
     for (int i = 0; i < minimum && i < static_cast<int>(slots.size()); ++i) {
         engine::Ref<engine::Entity>& slot = slots[static_cast<std::size_t>(i)];
         if (slot.alive()) continue;
-        const engine::Entity& point = *points[static_cast<std::size_t>(w.random().range(0, static_cast<int>(points.size())))];
-        const engine::Template& t = templates[static_cast<std::size_t>(w.random().range(0, static_cast<int>(templates.size())))];
+        const engine::Entity& point =
+            *points[static_cast<std::size_t>(w.random().range(0, static_cast<int>(points.size())))];
+        const engine::Template& t =
+            templates[static_cast<std::size_t>(w.random().range(0, static_cast<int>(templates.size())))];
         slot = w.spawn(t, point.transform().position());
     }
 }

@@ -11,7 +11,9 @@ int count(const Buttons& buttons) { return static_cast<int>(buttons.size()); }
 
 engine::Entity& lockOf(engine::Button& button) {
     engine::Entity* lock = button.entity().child("Locked");
-    if (!lock) throw engine::MissingReference(fmt::format("level button \"{}\" has no \"Locked\" child", button.entity().path()));
+    if (!lock)
+        throw engine::MissingReference(
+            fmt::format("level button \"{}\" has no \"Locked\" child", button.entity().path()));
     return *lock;
 }
 } // namespace
@@ -28,7 +30,8 @@ void SelectedLevel(const Buttons& buttons) {
 }
 
 void UnlockedLevels(const Buttons& buttons, int unlocked) {
-    for (int k = 1; k < unlocked && k < count(buttons); ++k) buttons[static_cast<std::size_t>(k)]->setInteractable(true);
+    for (int k = 1; k < unlocked && k < count(buttons); ++k)
+        buttons[static_cast<std::size_t>(k)]->setInteractable(true);
 }
 
 } // namespace game::levellocks

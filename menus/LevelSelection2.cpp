@@ -24,7 +24,9 @@ void LevelSelection2::onStart() {
     UnlockedLevels();
 }
 
-void LevelSelection2::openedLevel() { levellocks::openedLevel(LevelButtons, Gamemanager::instance->CityUnlockedlevel()); }
+void LevelSelection2::openedLevel() {
+    levellocks::openedLevel(LevelButtons, Gamemanager::instance->CityUnlockedlevel());
+}
 void LevelSelection2::SelectedLevel() { levellocks::SelectedLevel(LevelButtons); }
 void LevelSelection2::UnlockedLevels() {
     levellocks::UnlockedLevels(LevelButtons, Gamemanager::instance->CityUnlockedlevel());

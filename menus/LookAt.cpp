@@ -30,10 +30,8 @@ void LookAt::onStart() { camera = framework::ViewCamera::main(world()); }
 void LookAt::onLateUpdate() {
     const framework::ViewCamera* cam = camera.get();
     if (!cam || !cam->enabled()) return;
-    if (billboard == CameraForward)
-        face(transform(), cam->transform().forward());
-    else if (billboard == LookAtCamera)
-        face(transform(), cam->transform().position() - transform().position());
+    if (billboard == CameraForward) face(transform(), cam->transform().forward());
+    else if (billboard == LookAtCamera) face(transform(), cam->transform().position() - transform().position());
 }
 
 } // namespace game

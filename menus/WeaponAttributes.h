@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/engine/Ref.h"
 
-namespace engine { class Entity; }
+namespace engine {
+class Entity;
+}
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "ads/AdManager.h"
-#include "platform/engine/World.h"
 #include "platform/engine/SceneCheck.h"
+#include "platform/engine/World.h"
 #include "progress/Cash.h"
 #include "progress/Gamemanager.h"
 
@@ -44,11 +44,12 @@ ENGINE_COMPONENT(WeaponSelection) {
 }
 
 // A negative price would pay the player for taking the gun.
-[[maybe_unused]] static const bool gunsChecked = engine::SceneCheck::add<WeaponSelection>(
-    [](const WeaponSelection& c, std::vector<std::string>& problems) {
+[[maybe_unused]] static const bool gunsChecked =
+    engine::SceneCheck::add<WeaponSelection>([](const WeaponSelection& c, std::vector<std::string>& problems) {
         for (std::size_t k = 0; k < c.Weaponattributes.size(); ++k)
             if (c.Weaponattributes[k].price < 0)
-                problems.push_back(fmt::format("Weaponattributes[{}].price: {} is negative", k, c.Weaponattributes[k].price));
+                problems.push_back(
+                    fmt::format("Weaponattributes[{}].price: {} is negative", k, c.Weaponattributes[k].price));
     });
 
 namespace {
@@ -57,13 +58,14 @@ struct GunFlag {
     int (Gamemanager::*get)() const;
     void (Gamemanager::*set)(int);
 };
-#define GAME_GUN_FLAG(name)                                                                        \
-    GunFlag { static_cast<int (Gamemanager::*)() const>(&Gamemanager::name),                       \
-              static_cast<void (Gamemanager::*)(int)>(&Gamemanager::name) }
-const std::array<GunFlag, WeaponSelection::kGuns> kGunFlags{GAME_GUN_FLAG(UMP),    GAME_GUN_FLAG(MiniUzi),
-                                                            GAME_GUN_FLAG(ScarL),  GAME_GUN_FLAG(Carbine),
-                                                            GAME_GUN_FLAG(M16),    GAME_GUN_FLAG(M416),
-                                                            GAME_GUN_FLAG(Sniper1), GAME_GUN_FLAG(Sniper2)};
+#define GAME_GUN_FLAG(name)                                                                                            \
+    GunFlag {                                                                                                          \
+        static_cast<int (Gamemanager::*)() const>(&Gamemanager::name),                                                 \
+            static_cast<void (Gamemanager::*)(int)>(&Gamemanager::name)                                                \
+    }
+const std::array<GunFlag, WeaponSelection::kGuns> kGunFlags{
+    GAME_GUN_FLAG(UMP), GAME_GUN_FLAG(MiniUzi), GAME_GUN_FLAG(ScarL),   GAME_GUN_FLAG(Carbine),
+    GAME_GUN_FLAG(M16), GAME_GUN_FLAG(M416),    GAME_GUN_FLAG(Sniper1), GAME_GUN_FLAG(Sniper2)};
 #undef GAME_GUN_FLAG
 
 constexpr int kFreeCash = 500;
@@ -94,7 +96,8 @@ void WeaponSelection::onUpdate() {
     totalEarninig->setText(std::to_string(progress.TotalEarning()));
     const int listed = std::min(kGuns, static_cast<int>(Weaponattributes.size()));
     for (int k = 0; k < listed; ++k)
-        if ((progress.*kGunFlags[static_cast<std::size_t>(k)].get)() == 1) Weaponattributes[static_cast<std::size_t>(k)].Locked = false;
+        if ((progress.*kGunFlags[static_cast<std::size_t>(k)].get)() == 1)
+            Weaponattributes[static_cast<std::size_t>(k)].Locked = false;
     LockedPlayer();
     price->setText(std::to_string(gun(currentplayer).price));
 }

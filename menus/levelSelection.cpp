@@ -30,7 +30,9 @@ void levelSelection::onStart() {
 
 void levelSelection::openedLevel() { levellocks::openedLevel(LevelButtons, Gamemanager::instance->UnlockedLevel()); }
 void levelSelection::SelectedLevel() { levellocks::SelectedLevel(LevelButtons); }
-void levelSelection::UnlockedLevels() { levellocks::UnlockedLevels(LevelButtons, Gamemanager::instance->UnlockedLevel()); }
+void levelSelection::UnlockedLevels() {
+    levellocks::UnlockedLevels(LevelButtons, Gamemanager::instance->UnlockedLevel());
+}
 
 engine::Sequence levelSelection::loadAfterWait(const char* scene) {
     co_await wait(4.0f);

@@ -28,10 +28,8 @@ int storedSelectedLevel(MissionLevels levels) {
 
 void storeSelectedLevel(MissionLevels levels, int value) {
     Gamemanager& gm = *Gamemanager::instance;
-    if (levels == MissionLevels::UrbanCity)
-        gm.CitySelectedlevel(value);
-    else
-        gm.Selectedlevel(value);
+    if (levels == MissionLevels::UrbanCity) gm.CitySelectedlevel(value);
+    else gm.Selectedlevel(value);
 }
 
 int storedUnlockedLevel(MissionLevels levels) {
@@ -41,10 +39,8 @@ int storedUnlockedLevel(MissionLevels levels) {
 
 void storeUnlockedLevel(MissionLevels levels, int value) {
     Gamemanager& gm = *Gamemanager::instance;
-    if (levels == MissionLevels::UrbanCity)
-        gm.CityUnlockedlevel(value);
-    else
-        gm.UnlockedLevel(value);
+    if (levels == MissionLevels::UrbanCity) gm.CityUnlockedlevel(value);
+    else gm.UnlockedLevel(value);
 }
 
 void showEntity(const engine::Ref<engine::Entity>& e, bool on) { e->setActive(on); }
@@ -85,9 +81,8 @@ void grantOwnedGuns(const OwnedGuns& guns) {
     Gamemanager& gm = *Gamemanager::instance;
     // A flag is only ever set here, so a gun the scene marks owned stays owned.
     const std::pair<int, engine::Ref<framework::Weapon>*> list[] = {
-        {gm.UMP(), guns.UMP},         {gm.MiniUzi(), guns.MINIUZI}, {gm.ScarL(), guns.ScarL},
-        {gm.Carbine(), guns.Carbine}, {gm.M16(), guns.M16},         {gm.M416(), guns.M416},
-        {gm.Sniper1(), guns.Sniper1}, {gm.Sniper2(), guns.Sniper2},
+        {gm.UMP(), guns.UMP}, {gm.MiniUzi(), guns.MINIUZI}, {gm.ScarL(), guns.ScarL},     {gm.Carbine(), guns.Carbine},
+        {gm.M16(), guns.M16}, {gm.M416(), guns.M416},       {gm.Sniper1(), guns.Sniper1}, {gm.Sniper2(), guns.Sniper2},
     };
     for (const auto& [flag, weapon] : list)
         if (flag == 1) (*weapon)->owned = true;

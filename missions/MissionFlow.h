@@ -64,16 +64,16 @@ StreakStep streakStep(StreakTable table, int n);
 // Whether a screen change spawns the interstitial overlay (and asks for the MREC).
 enum class OverlayRule {
     Never,
-    Always,            // the overlay whatever the network state, no MREC
-    WithNetwork,       // overlay and MREC when the network is reachable
+    Always,      // the overlay whatever the network state, no MREC
+    WithNetwork, // overlay and MREC when the network is reachable
 };
 
 struct MissionRules {
     MissionLevels levels = MissionLevels::None;
-    bool startLevelHidesAds = false;      // StartLevel begins by hiding the MREC and the banner
-    int startLevelHud = 0;                // HUD groups (UI entries from 0) that StartLevel shows
+    bool startLevelHidesAds = false; // StartLevel begins by hiding the MREC and the banner
+    int startLevelHud = 0;           // HUD groups (UI entries from 0) that StartLevel shows
     StreakTable streaks = StreakTable::Campaign;
-    bool resetStreakHidesBadge = false;   // ResetStreak also takes the badge down
+    bool resetStreakHidesBadge = false; // ResetStreak also takes the badge down
     OverlayRule completeOverlay = OverlayRule::Never;
     OverlayRule failedOverlay = OverlayRule::WithNetwork;
     OverlayRule nextOverlay = OverlayRule::Always;
@@ -123,8 +123,7 @@ template <class C> bool checkCampaignLevels() {
     });
 }
 
-template <class C>
-class MissionFlow : public engine::Component {
+template <class C> class MissionFlow : public engine::Component {
 public:
     static constexpr int kLevelCount = kMissionLevelCount;
     static constexpr int kLevelReward = kMissionReward;
@@ -199,10 +198,8 @@ public:
         // Finishing the highest unlocked level unlocks one more; an older one unlocks nothing.
         const int unlocked = storedUnlockedLevel(C::rules.levels);
         if (unlocked == next) storeUnlockedLevel(C::rules.levels, unlocked + 1);
-        if (next < kLevelCount)
-            reloadCurrentScene(world());
-        else
-            world().loadScene("LevelSelection");
+        if (next < kLevelCount) reloadCurrentScene(world());
+        else world().loadScene("LevelSelection");
     }
 
     void Restart() {
@@ -295,9 +292,7 @@ protected:
     void later(void (C::*op)(), float seconds) { this->template callLater<C>(op, seconds); }
 
     int selectedLevel() const { return storedSelectedLevel(C::rules.levels); }
-    const PlayerAttribute& currentLevel() const {
-        return self().levels.at(static_cast<std::size_t>(selectedLevel()));
-    }
+    const PlayerAttribute& currentLevel() const { return self().levels.at(static_cast<std::size_t>(selectedLevel())); }
 
     // Scene start of a campaign level: the instruction of the selected level, StartLevel 5 s on.
     void prepareLevel() {

@@ -47,7 +47,7 @@ ENGINE_COMPONENT(UrbanCityController) {
 // of the screen fade and of its end.
 const UrbanCityController::Intro* UrbanCityController::introOf(int levelIndex) {
     static constexpr Intro kIntros[] = {
-        {0, 0, 22.5f, 23}, {2, -90, 6.5f, 7},  {3, -90, 16.5f, 17}, {4, -90, 21, 21.5f},
+        {0, 0, 22.5f, 23},   {2, -90, 6.5f, 7},   {3, -90, 16.5f, 17}, {4, -90, 21, 21.5f},
         {5, -90, 41, 41.5f}, {6, -90, 29.5f, 30}, {7, -90, 16, 16.5f}, {8, -90, 11.5f, 12},
     };
     for (const Intro& i : kIntros)

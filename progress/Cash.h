@@ -9,7 +9,8 @@ namespace game {
 
 constexpr int cashAfter(int cash, long long change) {
     const long long v = static_cast<long long>(cash) + change;
-    constexpr long long top = std::numeric_limits<std::int32_t>::max(), bottom = std::numeric_limits<std::int32_t>::min();
+    constexpr long long top = std::numeric_limits<std::int32_t>::max(),
+                        bottom = std::numeric_limits<std::int32_t>::min();
     return static_cast<int>(v > top ? top : v < bottom ? bottom : v);
 }
 

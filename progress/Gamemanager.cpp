@@ -10,8 +10,8 @@ ENGINE_COMPONENT(Gamemanager) {
     t.slot(Gamemanager::instance);
     t.field("ClickSound", &Gamemanager::ClickSound);
     t.op("click", &Gamemanager::click);
-#define GAME_PROGRESS_REGISTER(name, def)                                                          \
-    t.property<int>(#name, static_cast<int (Gamemanager::*)() const>(&Gamemanager::name),          \
+#define GAME_PROGRESS_REGISTER(name, def)                                                                              \
+    t.property<int>(#name, static_cast<int (Gamemanager::*)() const>(&Gamemanager::name),                              \
                     static_cast<void (Gamemanager::*)(int)>(&Gamemanager::name));
     GAME_PROGRESS_KEYS(GAME_PROGRESS_REGISTER)
 #undef GAME_PROGRESS_REGISTER

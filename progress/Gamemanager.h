@@ -15,14 +15,31 @@ public:
 
     engine::Ref<engine::AudioSource> ClickSound;
 
-#define GAME_PROGRESS_KEYS(X)                                                                      \
-    X(TotalEarning, 0) X(UnlockedLevel, 1) X(Selectedlevel, 0) X(CityUnlockedlevel, 1)              \
-    X(CitySelectedlevel, 0) X(tutorial, 0) X(Health, 5) X(TDMSelectedlevel, 0) X(Score, 0)           \
-    X(MiniUzi, 0) X(M16, 0) X(UMP, 1) X(Sniper1, 0) X(Sniper2, 0) X(M416, 0) X(Carbine, 0)          \
-    X(ScarL, 0) X(SelectedGun, 0)
+// One key a line; the formatter would not settle on one layout for this list.
+// clang-format off
+#define GAME_PROGRESS_KEYS(X) \
+    X(TotalEarning, 0) \
+    X(UnlockedLevel, 1) \
+    X(Selectedlevel, 0) \
+    X(CityUnlockedlevel, 1) \
+    X(CitySelectedlevel, 0) \
+    X(tutorial, 0) \
+    X(Health, 5) \
+    X(TDMSelectedlevel, 0) \
+    X(Score, 0) \
+    X(MiniUzi, 0) \
+    X(M16, 0) \
+    X(UMP, 1) \
+    X(Sniper1, 0) \
+    X(Sniper2, 0) \
+    X(M416, 0) \
+    X(Carbine, 0) \
+    X(ScarL, 0) \
+    X(SelectedGun, 0)
+    // clang-format on
 
-#define GAME_PROGRESS_PROPERTY(name, def)                                                          \
-    int name() const { return read(#name, def); }                                                  \
+#define GAME_PROGRESS_PROPERTY(name, def)                                                                              \
+    int name() const { return read(#name, def); }                                                                      \
     void name(int value) { write(#name, value); }
     GAME_PROGRESS_KEYS(GAME_PROGRESS_PROPERTY)
 #undef GAME_PROGRESS_PROPERTY

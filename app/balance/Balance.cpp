@@ -96,7 +96,8 @@ void progressBar(std::ostream& err, std::size_t done, std::size_t total) {
     constexpr int kWidth = 40;
     const int filled = total ? static_cast<int>(kWidth * done / total) : kWidth;
     err << '\r' << '[' << std::string(static_cast<std::size_t>(filled), '#')
-        << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << fmt::format("] {}/{} runs", done, total) << std::flush;
+        << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << fmt::format("] {}/{} runs", done, total)
+        << std::flush;
 }
 
 // The processors this process may run on (taskset and containers limit them).
@@ -122,10 +123,12 @@ bool balanceCases(const BalanceOptions& o, std::vector<BalanceCase>& cases, std:
         int level = 0;
         const char* first = o.levels.data() + colon + 1;
         const char* last = o.levels.data() + o.levels.size();
-        const bool number = colon != std::string::npos && std::from_chars(first, last, level).ptr == last && first != last;
+        const bool number =
+            colon != std::string::npos && std::from_chars(first, last, level).ptr == last && first != last;
         if (balanceScene(name).empty() || !number || level < 1 || level > kLevels) {
-            why = fmt::format("--levels \"{}\": write subway, city, all, or CAMPAIGN:LEVEL (as subway:3, level 1 to {})",
-                              o.levels, kLevels);
+            why =
+                fmt::format("--levels \"{}\": write subway, city, all, or CAMPAIGN:LEVEL (as subway:3, level 1 to {})",
+                            o.levels, kLevels);
             return false;
         }
         levels.emplace_back(name, level);
@@ -143,7 +146,8 @@ bool balanceCases(const BalanceOptions& o, std::vector<BalanceCase>& cases, std:
     cases.clear();
     for (const auto& [name, level] : levels)
         for (const auto& g : guns)
-            for (int s = 1; s <= o.runs; ++s) cases.push_back(BalanceCase{name, level, g, static_cast<std::uint64_t>(s)});
+            for (int s = 1; s <= o.runs; ++s)
+                cases.push_back(BalanceCase{name, level, g, static_cast<std::uint64_t>(s)});
     return true;
 }
 
@@ -152,7 +156,8 @@ std::vector<BalanceRow> balanceTable(const std::vector<BalanceCase>& cases, cons
     std::vector<std::vector<double>> wins;
     for (std::size_t i = 0; i < cases.size() && i < results.size(); ++i) {
         const BalanceCase& c = cases[i];
-        if (rows.empty() || rows.back().campaign != c.campaign || rows.back().level != c.level || rows.back().gun != c.gun) {
+        if (rows.empty() || rows.back().campaign != c.campaign || rows.back().level != c.level ||
+            rows.back().gun != c.gun) {
             rows.push_back(BalanceRow{c.campaign, c.level, c.gun});
             wins.emplace_back();
         }
@@ -189,8 +194,7 @@ int balance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.report.empty() && !std::ofstream(o.report, std::ios::binary | std::ios::trunc))
         return fail(fmt::format("cannot write the report \"{}\": {}", o.report.string(), std::strerror(errno)));
     std::signal(SIGPIPE, SIG_IGN); // a worker that died is reported, not fatal to the parent
-    const int jobs = std::max(1, std::min<int>(o.jobs > 0 ? o.jobs : processors(),
-                                               static_cast<int>(cases.size())));
+    const int jobs = std::max(1, std::min<int>(o.jobs > 0 ? o.jobs : processors(), static_cast<int>(cases.size())));
     std::vector<Worker> workers(static_cast<std::size_t>(jobs));
     auto stopAll = [&] {
         for (auto& w : workers) {
@@ -274,7 +278,11 @@ int balanceWorker(const std::filesystem::path& scenesDir, const std::filesystem:
             continue;
         }
         const BalanceResult r = runBalanceCase(c, scenesDir, buildSettings);
-        out << nlohmann::json{{"end", r.end}, {"seconds", r.seconds}, {"deaths", r.deaths}, {"hitPointsLost", r.hitPointsLost}}.dump()
+        out << nlohmann::json{{"end", r.end},
+                              {"seconds", r.seconds},
+                              {"deaths", r.deaths},
+                              {"hitPointsLost", r.hitPointsLost}}
+                   .dump()
             << '\n'
             << std::flush;
     }

@@ -16,13 +16,13 @@ namespace app {
 
 struct BalanceOptions {
     int runs = 10;
-    int jobs = 0;                     // 0: the number of processors
-    std::string levels = "subway";    // subway, city, all, or CAMPAIGN:LEVEL
-    std::vector<std::string> guns;    // empty: all of balanceGuns()
-    std::filesystem::path report;     // HTML; empty: none
+    int jobs = 0;                  // 0: the number of processors
+    std::string levels = "subway"; // subway, city, all, or CAMPAIGN:LEVEL
+    std::vector<std::string> guns; // empty: all of balanceGuns()
+    std::filesystem::path report;  // HTML; empty: none
     std::filesystem::path scenesDir;
     std::filesystem::path buildSettings;
-    std::filesystem::path program;    // the worker's binary
+    std::filesystem::path program; // the worker's binary
 };
 
 // The cases in order: levels, then guns, then seeds. False with the reason for a bad choice.

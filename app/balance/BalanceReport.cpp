@@ -98,18 +98,26 @@ document.body.dataset.ready = "1";
 } // namespace
 
 std::string balanceCsv(const std::vector<BalanceRow>& rows) {
-    std::string out = "campaign,level,gun,runs,wins,win_rate,median_time_to_win_s,deaths_per_run,hit_points_lost_per_run\n";
+    std::string out =
+        "campaign,level,gun,runs,wins,win_rate,median_time_to_win_s,deaths_per_run,hit_points_lost_per_run\n";
     for (const auto& r : rows)
-        out += fmt::format("{},{},{},{},{},{:.3f},{},{:.3f},{:.1f}\n", r.campaign, r.level, r.gun, r.runs, r.wins, r.winRate,
-                           r.medianWin < 0 ? std::string() : fmt::format("{:.3f}", r.medianWin), r.deaths, r.hitPointsLost);
+        out += fmt::format("{},{},{},{},{},{:.3f},{},{:.3f},{:.1f}\n", r.campaign, r.level, r.gun, r.runs, r.wins,
+                           r.winRate, r.medianWin < 0 ? std::string() : fmt::format("{:.3f}", r.medianWin), r.deaths,
+                           r.hitPointsLost);
     return out;
 }
 
 std::string balanceHtml(const std::vector<BalanceRow>& rows, int runs) {
     nlohmann::ordered_json data = {{"runs", runs}, {"rows", nlohmann::ordered_json::array()}};
     for (const auto& r : rows)
-        data["rows"].push_back({{"campaign", r.campaign}, {"level", r.level}, {"gun", r.gun}, {"runs", r.runs}, {"wins", r.wins},
-                                {"winRate", r.winRate}, {"medianWin", r.medianWin}, {"deaths", r.deaths},
+        data["rows"].push_back({{"campaign", r.campaign},
+                                {"level", r.level},
+                                {"gun", r.gun},
+                                {"runs", r.runs},
+                                {"wins", r.wins},
+                                {"winRate", r.winRate},
+                                {"medianWin", r.medianWin},
+                                {"deaths", r.deaths},
                                 {"hitPointsLost", r.hitPointsLost}});
     std::string json = data.dump();
     std::string safe;

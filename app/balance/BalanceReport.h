@@ -12,8 +12,8 @@ struct BalanceRow {
     std::string gun;
     int runs = 0, wins = 0;
     double winRate = 0;
-    double medianWin = -1; // s; -1 when none was won
-    double deaths = 0;     // per run
+    double medianWin = -1;    // s; -1 when none was won
+    double deaths = 0;        // per run
     double hitPointsLost = 0; // per run
 };
 

@@ -12,7 +12,8 @@
 namespace app {
 
 const std::vector<std::string>& balanceGuns() {
-    static const std::vector<std::string> guns = {"UMP", "MiniUzi", "ScarL", "Carbine", "M16", "M416", "Sniper1", "Sniper2"};
+    static const std::vector<std::string> guns = {"UMP", "MiniUzi", "ScarL",   "Carbine",
+                                                  "M16", "M416",    "Sniper1", "Sniper2"};
     return guns;
 }
 

@@ -19,9 +19,9 @@ struct BalanceCase {
 };
 
 struct BalanceResult {
-    std::string end;        // "won", "lost", "time limit", or the reason the level could not be played
-    double seconds = 0;     // of game time from the level's start to its result
-    int deaths = 0;         // of the player
+    std::string end;    // "won", "lost", "time limit", or the reason the level could not be played
+    double seconds = 0; // of game time from the level's start to its result
+    int deaths = 0;     // of the player
     double hitPointsLost = 0;
     bool won() const { return end == "won"; }
 };

@@ -288,9 +288,9 @@ bool Autopilot::shop() {
         for (std::size_t i = 0; i < guns_.size(); ++i)
             if (!guns_[i].owned && guns_[i].price <= cash_ && better(i, buying_)) buying_ = i;
         if (buying_ && playing_ && !better(*buying_, playing_)) buying_.reset();
-        const std::string plan =
-            buying_ ? fmt::format("buy {} for {}", guns_[*buying_].label, guns_[*buying_].price)
-                    : fmt::format("play with {}", playing_ ? guns_[*playing_].label : std::string("the first gun"));
+        const std::string plan = buying_
+            ? fmt::format("buy {} for {}", guns_[*buying_].label, guns_[*buying_].price)
+            : fmt::format("play with {}", playing_ ? guns_[*playing_].label : std::string("the first gun"));
         notify_("shop", fmt::format("cash {}: {}", cash_, plan), Json{{"cash", cash_}, {"plan", plan}});
         if (buying_ && pressGun(guns_[*buying_].label)) shop_ = Shop::Buy;
         else shop_ = Shop::Play;
@@ -341,7 +341,8 @@ void Autopilot::fight() {
         strafeUntil_ = 0;
         sensitivity_ = 1;
         if (framework::FPSPlayer* p = framework::FPSPlayer::instance.get())
-            if (auto* look = p->entity().get<framework::MouseLook>(); look && look->sensitivity > 0) sensitivity_ = look->sensitivity;
+            if (auto* look = p->entity().get<framework::MouseLook>(); look && look->sensitivity > 0)
+                sensitivity_ = look->sensitivity;
     }
     if (target_ && !sight_.stillSeen(*target_)) target_.reset();
     if (!target_ && now >= nextLook_) {
@@ -352,7 +353,9 @@ void Autopilot::fight() {
             scanned_ = 0;
             walkUntil_ = 0;
             if (View v; !roadHeading_ && sight_.view(v)) roadHeading_ = heading(target_->aimPoint - v.eye);
-            notify_("target", {}, Json{{"name", target_->soldier->entity().name()}, {"distance", std::round(target_->distance * 10) / 10}});
+            notify_("target", {},
+                    Json{{"name", target_->soldier->entity().name()},
+                         {"distance", std::round(target_->distance * 10) / 10}});
         }
     }
 

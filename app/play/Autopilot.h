@@ -35,8 +35,13 @@
 #include "app/play/PlayScreen.h"
 #include "app/play/TutorialRoad.h"
 
-namespace engine { class World; class Input; }
-namespace sdk { class Sdks; }
+namespace engine {
+class World;
+class Input;
+} // namespace engine
+namespace sdk {
+class Sdks;
+}
 
 namespace app {
 
@@ -94,10 +99,10 @@ private:
     sdk::Sdks& sdks_;
 
     // Reading the screen
-    std::uint64_t buttonsSeen_ = 0; // the screen's buttons version last read
+    std::uint64_t buttonsSeen_ = 0;          // the screen's buttons version last read
     std::optional<std::uint64_t> continued_; // the buttons version a Continue control was pressed on
     bool levelScreen_ = false, shopScreen_ = false;
-    double readyAt_ = 0;        // unscaled time before which it only looks
+    double readyAt_ = 0; // unscaled time before which it only looks
     double adOpenSince_ = -1;
     std::optional<std::uint64_t> awaitingScene_; // scene loads when a press that leaves was made
     double awaitingSince_ = 0;
@@ -133,7 +138,7 @@ private:
     // Fighting
     std::optional<SeenSoldier> target_;
     double nextLook_ = 0;
-    float scanned_ = 0;          // degrees turned while looking for someone
+    float scanned_ = 0; // degrees turned while looking for someone
     double walkUntil_ = 0;
     std::optional<float> roadHeading_; // where the level's first enemy was seen
     glm::vec3 lastPos_{0.0f};

@@ -32,8 +32,7 @@ bool Autopilot::arena() {
         releaseControls();
         if (!ready()) return true;
         const char* road = menuRoadBlocked_ ? "Campaign" : "Team Deathmatch";
-        if (arena_ == Arena::ToMenu)
-            notify_("arena", "on to a team-deathmatch match", Json{{"road", road}});
+        if (arena_ == Arena::ToMenu) notify_("arena", "on to a team-deathmatch match", Json{{"road", road}});
         if (pressLabel(road)) {
             arena_ = Arena::ToMatch;
             leave();

@@ -74,7 +74,8 @@ std::vector<SeenSoldier> AutopilotSight::look() {
         SeenSoldier s;
         if (ai && seen(v, *ai, s)) out.push_back(s);
     }
-    std::sort(out.begin(), out.end(), [](const SeenSoldier& a, const SeenSoldier& b) { return a.distance < b.distance; });
+    std::sort(out.begin(), out.end(),
+              [](const SeenSoldier& a, const SeenSoldier& b) { return a.distance < b.distance; });
     return out;
 }
 

@@ -8,8 +8,14 @@
 
 #include "platform/engine/Ref.h"
 
-namespace engine { class World; }
-namespace framework { class AI; class NPCRegistry; class ViewCamera; }
+namespace engine {
+class World;
+}
+namespace framework {
+class AI;
+class NPCRegistry;
+class ViewCamera;
+} // namespace framework
 
 namespace app {
 

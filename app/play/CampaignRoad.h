@@ -12,8 +12,8 @@ namespace app {
 class CampaignRoad {
 public:
     struct Campaign {
-        const char* name;       // as the timeline names it
-        const char* buttons;    // the group of level buttons on the level selection screen
+        const char* name;    // as the timeline names it
+        const char* buttons; // the group of level buttons on the level selection screen
         int won = 0, lost = 0;
     };
 

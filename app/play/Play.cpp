@@ -9,10 +9,10 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "app/StoreLock.h"
 #include "app/play/Autopilot.h"
 #include "app/play/PlayScreen.h"
 #include "app/play/RangeRun.h"
-#include "app/StoreLock.h"
 #include "app/play/Timeline.h"
 #include "app/play/TraceWriter.h"
 #include "app/replay/MotionSampler.h"
@@ -42,7 +42,8 @@ nlohmann::ordered_json countsJson(const std::map<std::string, int>& m) {
 
 bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why) {
     const auto eq = setting.find('=');
-    const std::string_view name = setting.substr(0, eq), value = eq == std::string_view::npos ? "" : setting.substr(eq + 1);
+    const std::string_view name = setting.substr(0, eq),
+                           value = eq == std::string_view::npos ? "" : setting.substr(eq + 1);
     if (eq == std::string_view::npos || (value != "on" && value != "off")) {
         why = fmt::format("--ad-fill \"{}\": write FORMAT=on or FORMAT=off", setting);
         return false;
@@ -56,9 +57,10 @@ bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why) 
         b.tierFill[static_cast<std::size_t>(name[4] - '1')] = on;
         return true;
     }
-    why = fmt::format("--ad-fill \"{}\": unknown ad format \"{}\" (interstitial, rewarded, appopen, banner, mrec, tier1, "
-                      "tier2, tier3)",
-                      setting, name);
+    why =
+        fmt::format("--ad-fill \"{}\": unknown ad format \"{}\" (interstitial, rewarded, appopen, banner, mrec, tier1, "
+                    "tier2, tier3)",
+                    setting, name);
     return false;
 }
 
@@ -88,8 +90,10 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         game.boot(why); // only says why it cannot
         return fail(why);
     }
-    if (!o.until.empty() && !world.scenes().has(o.until)) return fail(fmt::format("--until: no scene \"{}\" in the manifest", o.until));
-    if (!o.scene.empty() && !world.scenes().has(o.scene)) return fail(fmt::format("--scene: no scene \"{}\" in the manifest", o.scene));
+    if (!o.until.empty() && !world.scenes().has(o.until))
+        return fail(fmt::format("--until: no scene \"{}\" in the manifest", o.until));
+    if (!o.scene.empty() && !world.scenes().has(o.scene))
+        return fail(fmt::format("--scene: no scene \"{}\" in the manifest", o.scene));
     // The lines go to the game log in the data folder; only the last ones are kept in memory.
     world.log().setMaxLines(1000);
     world.setNetworkReachable(o.network);
@@ -110,9 +114,10 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     }
     std::optional<MotionSampler> sampler;
     if (!o.trace.empty() || page) sampler.emplace(world, timeline);
-    Autopilot pilot(world, screen, [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json data) {
-        timeline.note(kind, line, std::move(data));
-    });
+    Autopilot pilot(world, screen,
+                    [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json data) {
+                        timeline.note(kind, line, std::move(data));
+                    });
     RangeRun range(world, [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json data) {
         timeline.note(kind, line, std::move(data));
     });
@@ -139,9 +144,11 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             stop = fmt::format("scene \"{}\" could not be entered", world.lastSceneRefusal().scene);
         else if (pilot.finished()) stop = "both campaigns and an arena match are finished";
         else if (!o.until.empty() && world.sceneName() == o.until) stop = fmt::format("reached scene \"{}\"", o.until);
-        else if (clock.time() + engine::kTimeEpsilon >= o.seconds) stop = fmt::format("the time limit of {} s", o.seconds);
+        else if (clock.time() + engine::kTimeEpsilon >= o.seconds)
+            stop = fmt::format("the time limit of {} s", o.seconds);
         else if (world.quitRequested()) stop = "the game quit";
-        else if (frozenSince >= 0 && clock.unscaledTime() - frozenSince >= kFrozenLimit) stop = "the game stayed paused";
+        else if (frozenSince >= 0 && clock.unscaledTime() - frozenSince >= kFrozenLimit)
+            stop = "the game stayed paused";
         if (!stop.empty()) break;
         if (clock.timeScale() > 0) frozenSince = -1;
         else if (frozenSince < 0) frozenSince = clock.unscaledTime();
@@ -157,51 +164,51 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     const engine::Clock& clock = world.clock();
     const CampaignRoad::Campaign& subway = pilot.road().campaigns()[0];
     const CampaignRoad::Campaign& city = pilot.road().campaigns()[1];
-    const std::string driverLine =
-        walking ? fmt::format("walker     {} lap{} of the loop", range.laps(), range.laps() == 1 ? "" : "s")
-                : fmt::format("autopilot  Subway levels won {}, lost {}; Urban City levels won {}, lost {}; "
-                              "enemies down {}; the player died {} time{}\n"
-                              "  arena      matches won {}, lost {}{}",
-                              subway.won, subway.lost, city.won, city.lost, timeline.enemiesDown(), timeline.deaths(),
-                              timeline.deaths() == 1 ? "" : "s", pilot.matchesWon(), pilot.matchesLost(),
-                              pilot.matchScore().empty() ? "" : "; last " + pilot.matchScore());
+    const std::string driverLine = walking
+        ? fmt::format("walker     {} lap{} of the loop", range.laps(), range.laps() == 1 ? "" : "s")
+        : fmt::format("autopilot  Subway levels won {}, lost {}; Urban City levels won {}, lost {}; "
+                      "enemies down {}; the player died {} time{}\n"
+                      "  arena      matches won {}, lost {}{}",
+                      subway.won, subway.lost, city.won, city.lost, timeline.enemiesDown(), timeline.deaths(),
+                      timeline.deaths() == 1 ? "" : "s", pilot.matchesWon(), pilot.matchesLost(),
+                      pilot.matchScore().empty() ? "" : "; last " + pilot.matchScore());
     timeline.note("stop", "stopped: " + stop, {{"reason", stop}});
-    timeline.note("summary",
-                  fmt::format("summary after {:.3f} s of game time ({} frames)\n"
-                              "  progress   cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}\n"
-                              "  {}\n"
-                              "  ads        requested: {}; shown: {}\n"
-                              "  tiered ads requested: {}; shown: {}\n"
-                              "  analytics  {}\n"
-                              "  game log   {} error{}, {} warning{} (game.log in the data folder)",
-                              clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked,
-                              fmt::join(p.guns, ", "), driverLine, counts(timeline.adsRequested()),
-                              counts(timeline.adsShown()), counts(timeline.tierAdsRequested()),
-                              counts(timeline.tierAdsShown()), counts(timeline.analyticsSent()),
-                              timeline.errors(), timeline.errors() == 1 ? "" : "s", timeline.warnings(),
-                              timeline.warnings() == 1 ? "" : "s"),
-                  {{"cash", p.cash},
-                   {"subwayUnlocked", p.subwayUnlocked},
-                   {"cityUnlocked", p.cityUnlocked},
-                   {"guns", p.guns},
-                   {"won", pilot.levelsWon()},
-                   {"lost", pilot.levelsLost()},
-                   {"subwayWon", subway.won},
-                   {"subwayLost", subway.lost},
-                   {"cityWon", city.won},
-                   {"cityLost", city.lost},
-                   {"matchesWon", pilot.matchesWon()},
-                   {"matchesLost", pilot.matchesLost()},
-                   {"matchScore", pilot.matchScore()},
-                   {"enemiesDown", timeline.enemiesDown()},
-                   {"deaths", timeline.deaths()},
-                   {"adsRequested", countsJson(timeline.adsRequested())},
-                   {"adsShown", countsJson(timeline.adsShown())},
-                   {"secondNetworkRequested", countsJson(timeline.tierAdsRequested())},
-                   {"secondNetworkShown", countsJson(timeline.tierAdsShown())},
-                   {"analytics", countsJson(timeline.analyticsSent())},
-                   {"logErrors", timeline.errors()},
-                   {"logWarnings", timeline.warnings()}});
+    timeline.note(
+        "summary",
+        fmt::format("summary after {:.3f} s of game time ({} frames)\n"
+                    "  progress   cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}\n"
+                    "  {}\n"
+                    "  ads        requested: {}; shown: {}\n"
+                    "  tiered ads requested: {}; shown: {}\n"
+                    "  analytics  {}\n"
+                    "  game log   {} error{}, {} warning{} (game.log in the data folder)",
+                    clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked, fmt::join(p.guns, ", "),
+                    driverLine, counts(timeline.adsRequested()), counts(timeline.adsShown()),
+                    counts(timeline.tierAdsRequested()), counts(timeline.tierAdsShown()),
+                    counts(timeline.analyticsSent()), timeline.errors(), timeline.errors() == 1 ? "" : "s",
+                    timeline.warnings(), timeline.warnings() == 1 ? "" : "s"),
+        {{"cash", p.cash},
+         {"subwayUnlocked", p.subwayUnlocked},
+         {"cityUnlocked", p.cityUnlocked},
+         {"guns", p.guns},
+         {"won", pilot.levelsWon()},
+         {"lost", pilot.levelsLost()},
+         {"subwayWon", subway.won},
+         {"subwayLost", subway.lost},
+         {"cityWon", city.won},
+         {"cityLost", city.lost},
+         {"matchesWon", pilot.matchesWon()},
+         {"matchesLost", pilot.matchesLost()},
+         {"matchScore", pilot.matchScore()},
+         {"enemiesDown", timeline.enemiesDown()},
+         {"deaths", timeline.deaths()},
+         {"adsRequested", countsJson(timeline.adsRequested())},
+         {"adsShown", countsJson(timeline.adsShown())},
+         {"secondNetworkRequested", countsJson(timeline.tierAdsRequested())},
+         {"secondNetworkShown", countsJson(timeline.tierAdsShown())},
+         {"analytics", countsJson(timeline.analyticsSent())},
+         {"logErrors", timeline.errors()},
+         {"logWarnings", timeline.warnings()}});
     trace.endFrame();
     out.flush();
     int rc = 0;

@@ -22,12 +22,12 @@
 namespace app {
 
 struct PlayOptions {
-    GameOptions game;         // its data folder must be set
-    double seconds = 3600;    // of game time
-    std::string until;        // a scene name; empty: none
-    std::string scene;        // start in this scene instead (after the start-up scene's first frame)
+    GameOptions game;      // its data folder must be set
+    double seconds = 3600; // of game time
+    std::string until;     // a scene name; empty: none
+    std::string scene;     // start in this scene instead (after the start-up scene's first frame)
     bool network = true;
-    sdk::Behaviour sdk;       // ad fill per format and tier
+    sdk::Behaviour sdk; // ad fill per format and tier
     std::filesystem::path trace;
     std::filesystem::path replay; // the replay page to write; empty: none
 };

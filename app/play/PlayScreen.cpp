@@ -8,11 +8,9 @@
 namespace app {
 
 namespace {
-constexpr double kTick = 1.05;   // s: a change this soon after the last one is a clock's tick
-constexpr int kClockTicks = 5;   // ticks in a row that make a text a running clock
-std::uint64_t keyOf(const engine::Entity& e) {
-    return (std::uint64_t{e.handleIndex()} << 32) | e.handleGeneration();
-}
+constexpr double kTick = 1.05; // s: a change this soon after the last one is a clock's tick
+constexpr int kClockTicks = 5; // ticks in a row that make a text a running clock
+std::uint64_t keyOf(const engine::Entity& e) { return (std::uint64_t{e.handleIndex()} << 32) | e.handleGeneration(); }
 } // namespace
 
 PlayScreen::PlayScreen(engine::World& world) : world_(world) {
@@ -67,7 +65,7 @@ void PlayScreen::rebuild(bool sceneLoad) {
             old.emplace(keyOf(*e), i);
         } else if (!sceneLoad && n.visible) {
             const bool parentGone = n.parent >= 0 && !previous[static_cast<std::size_t>(n.parent)].entity &&
-                                    previous[static_cast<std::size_t>(n.parent)].visible;
+                previous[static_cast<std::size_t>(n.parent)].visible;
             if (!parentGone) panels_.push_back(PanelChange{false, n.name, n.path, {}, {}});
         }
     }
@@ -187,7 +185,8 @@ std::vector<PlayScreen::ButtonView> PlayScreen::buttonsIn(std::string_view group
         const Node& g = nodes_[i];
         if (!g.visible) continue;
         bool match = g.name == group;
-        for (std::size_t j = i + 1; !match && j < static_cast<std::size_t>(g.end); j = static_cast<std::size_t>(nodes_[j].end)) {
+        for (std::size_t j = i + 1; !match && j < static_cast<std::size_t>(g.end);
+             j = static_cast<std::size_t>(nodes_[j].end)) {
             const engine::Text* t = nodes_[j].text.get();
             match = t && !nodes_[j].label && nodes_[j].visible && t->text == group;
         }

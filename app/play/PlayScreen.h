@@ -27,7 +27,9 @@
 #include "platform/engine/Scrollbar.h"
 #include "platform/engine/Text.h"
 
-namespace engine { class World; }
+namespace engine {
+class World;
+}
 
 namespace app {
 

@@ -17,9 +17,9 @@ namespace app {
 
 namespace {
 
-constexpr float kArrived = 0.5f;     // units from a marker
-constexpr double kNoHeadway = 3.0;   // seconds without getting closer
-constexpr double kRunGap = 0.5;      // seconds that end a run of indicators
+constexpr float kArrived = 0.5f;   // units from a marker
+constexpr double kNoHeadway = 3.0; // seconds without getting closer
+constexpr double kRunGap = 0.5;    // seconds that end a run of indicators
 
 const char* modeName(int mode) {
     switch (mode) {
@@ -54,7 +54,8 @@ void RangeRun::look() {
     progressCheck_ = world_.clock().time();
     bestDistance_ = INFINITY;
     robots_.clear();
-    for (auto* r : world_.findComponents<game::Robot>(true)) robots_.push_back({r, r->modeNumber(), r->_attack, r->_shootMode});
+    for (auto* r : world_.findComponents<game::Robot>(true))
+        robots_.push_back({r, r->modeNumber(), r->_attack, r->_shootMode});
     snipers_.clear();
     for (auto* s : world_.findComponents<game::RobotSniper>(true)) snipers_.emplace_back(s, false);
     portals_.clear();
@@ -77,7 +78,8 @@ void RangeRun::act() {
     const bool stuck = distance >= bestDistance_ - 0.05f && now - progressCheck_ >= kNoHeadway;
     if (!marker || distance < kArrived || stuck) {
         if (marker)
-            notify_("walk", fmt::format("{} \"{}\"", stuck ? "the walker gave up on" : "the walker reached", marker->name()),
+            notify_("walk",
+                    fmt::format("{} \"{}\"", stuck ? "the walker gave up on" : "the walker reached", marker->name()),
                     {{"marker", marker->name()}, {"stuck", stuck}});
         next_ = (next_ + 1) % loop_.size();
         if (next_ == 0) ++laps_;
@@ -97,8 +99,9 @@ void RangeRun::act() {
 void RangeRun::flush(const std::string& key, Run& run) {
     if (run.pending == 0) return;
     notify_("indicator",
-            run.pending == 1 ? fmt::format("indicator \"{}\" at {:.3f} s", key, run.first)
-                             : fmt::format("indicator \"{}\" x{} from {:.3f} to {:.3f} s", key, run.pending, run.first, run.last),
+            run.pending == 1
+                ? fmt::format("indicator \"{}\" at {:.3f} s", key, run.first)
+                : fmt::format("indicator \"{}\" x{} from {:.3f} to {:.3f} s", key, run.pending, run.first, run.last),
             {{"key", key}, {"count", run.pending}, {"from", run.first}, {"to", run.last}});
     run.pending = 0;
 }
@@ -112,22 +115,26 @@ void RangeRun::observe() {
         if (r->modeNumber() != seen.mode)
             notify_("robot", fmt::format("{}: {} -> {}", name, modeName(seen.mode), modeName(r->modeNumber())),
                     {{"robot", name}, {"from", modeName(seen.mode)}, {"to", modeName(r->modeNumber())}});
-        if (r->_attack && !seen.attack) notify_("robot", fmt::format("{} turns blue: ram armed", name), {{"robot", name}, {"alert", true}});
-        if (r->_shootMode && !seen.shooting) notify_("robot", fmt::format("{} fires a burst", name), {{"robot", name}, {"burst", true}});
+        if (r->_attack && !seen.attack)
+            notify_("robot", fmt::format("{} turns blue: ram armed", name), {{"robot", name}, {"alert", true}});
+        if (r->_shootMode && !seen.shooting)
+            notify_("robot", fmt::format("{} fires a burst", name), {{"robot", name}, {"burst", true}});
         seen = {seen.robot, r->modeNumber(), r->_attack, r->_shootMode};
     }
     for (auto& [ref, flashed] : snipers_) {
         game::RobotSniper* s = ref.get();
         if (!s) continue;
         const bool flash = s->_flash && s->_flash->activeSelf();
-        if (flash && !flashed) notify_("sniper", fmt::format("{} fires", s->entity().name()), {{"sniper", s->entity().name()}});
+        if (flash && !flashed)
+            notify_("sniper", fmt::format("{} fires", s->entity().name()), {{"sniper", s->entity().name()}});
         flashed = flash;
     }
     for (auto& [ref, used] : portals_) {
         game::PortalControl* p = ref.get();
         if (!p) continue;
         const std::size_t now = p->orbPool.items.size() - p->orbPool.freeCount();
-        if (now > used) notify_("portal", fmt::format("{} fires an orb", p->entity().name()), {{"portal", p->entity().name()}});
+        if (now > used)
+            notify_("portal", fmt::format("{} fires an orb", p->entity().name()), {{"portal", p->entity().name()}});
         used = now;
     }
     const double now = world_.clock().time();

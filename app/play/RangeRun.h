@@ -22,8 +22,16 @@
 
 #include "platform/engine/Ref.h"
 
-namespace engine { class World; class Entity; }
-namespace game { class Player; class Robot; class RobotSniper; class PortalControl; }
+namespace engine {
+class World;
+class Entity;
+} // namespace engine
+namespace game {
+class Player;
+class Robot;
+class RobotSniper;
+class PortalControl;
+} // namespace game
 
 namespace app {
 

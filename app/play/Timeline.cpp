@@ -40,9 +40,7 @@ constexpr std::string_view kCityUnlocked = APP_KEY(CityUnlockedlevel);
 constexpr std::string_view kSelectedGun = APP_KEY(SelectedGun);
 #undef APP_KEY
 
-bool isGun(std::string_view key) {
-    return std::find(std::begin(kGuns), std::end(kGuns), key) != std::end(kGuns);
-}
+bool isGun(std::string_view key) { return std::find(std::begin(kGuns), std::end(kGuns), key) != std::end(kGuns); }
 
 int defaultOf(std::string_view key) {
     for (const auto& k : kKeys)
@@ -87,13 +85,19 @@ void Timeline::start() {
              fmt::format("progress store replaced: \"{}\" could not be used as it was ({}); moved it aside to \"{}\"{}",
                          moved->from.string(), moved->reason, moved->to.string(),
                          moved->keptKeys ? fmt::format(", kept its {} good keys", moved->keptKeys) : std::string()),
-             Json{{"from", moved->from.string()}, {"to", moved->to.string()}, {"reason", moved->reason},
+             Json{{"from", moved->from.string()},
+                  {"to", moved->to.string()},
+                  {"reason", moved->reason},
                   {"keptKeys", moved->keptKeys}});
     for (Key& k : keys_) k.seen = s.getInt(k.name, k.def);
     const Progress p = progress();
-    emit("progress", fmt::format("progress: cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}", p.cash,
-                                 p.subwayUnlocked, p.cityUnlocked, fmt::join(p.guns, ", ")),
-         Json{{"cash", p.cash}, {"subwayUnlocked", p.subwayUnlocked}, {"cityUnlocked", p.cityUnlocked}, {"guns", p.guns}});
+    emit("progress",
+         fmt::format("progress: cash {}, Subway levels unlocked {}, Urban City levels unlocked {}, guns {}", p.cash,
+                     p.subwayUnlocked, p.cityUnlocked, fmt::join(p.guns, ", ")),
+         Json{{"cash", p.cash},
+              {"subwayUnlocked", p.subwayUnlocked},
+              {"cityUnlocked", p.cityUnlocked},
+              {"guns", p.guns}});
 }
 
 void Timeline::logLine(engine::LogLevel level, const std::string& text) {
@@ -111,8 +115,7 @@ void Timeline::storeHealth() {
     if (storeFailing_)
         emit("store failing", fmt::format("progress not saved: {}; kept in memory, retrying", s.commitError()),
              Json{{"reason", s.commitError()}, {"unsaved", s.dirtyCount()}});
-    else
-        emit("store saved", "progress saved again", Json::object());
+    else emit("store saved", "progress saved again", Json::object());
 }
 
 void Timeline::sceneCheck() {
@@ -139,7 +142,9 @@ void Timeline::emit(std::string kind, std::string line, Json data) {
     for (const auto& s : sinks_) s(e);
 }
 
-void Timeline::note(std::string kind, std::string line, Json data) { emit(std::move(kind), std::move(line), std::move(data)); }
+void Timeline::note(std::string kind, std::string line, Json data) {
+    emit(std::move(kind), std::move(line), std::move(data));
+}
 
 void Timeline::beforeFrame() {
     analyticsEvents();
@@ -163,7 +168,8 @@ void Timeline::analyticsEvents() {
                 params[p.name] = *n;
             }
         }
-        emit("analytics", fmt::format("analytics event {}{}", jsonText(ev.name), shown), Json{{"name", ev.name}, {"params", params}});
+        emit("analytics", fmt::format("analytics event {}{}", jsonText(ev.name), shown),
+             Json{{"name", ev.name}, {"params", params}});
     }
 }
 
@@ -185,12 +191,14 @@ void Timeline::onSdkCall(std::string_view name, const std::string& detail) {
         format = formatOf(name, "create");
         if (!format.empty()) {
             const auto at = detail.find(" at ");
-            views_.push_back(View{format == "banner" ? sdk::AdFormat::Banner : sdk::AdFormat::Mrec, detail.substr(0, at), false});
+            views_.push_back(
+                View{format == "banner" ? sdk::AdFormat::Banner : sdk::AdFormat::Mrec, detail.substr(0, at), false});
         }
     }
     if (format.empty()) return;
     ++adsRequested_[format];
-    emit("ad requested", fmt::format("ad requested: {}", format), Json{{"format", format}, {"call", name}, {"unit", detail}});
+    emit("ad requested", fmt::format("ad requested: {}", format),
+         Json{{"format", format}, {"call", name}, {"unit", detail}});
 }
 
 void Timeline::afterFrame() {
@@ -248,13 +256,12 @@ void Timeline::progressChanges() {
     for (const auto& g : got) {
         // Bought when the cash went down on the same frame; one gun per frame is all a shop sells.
         const int price = cashChanged && cashNow < cashBefore && got.size() == 1 ? cashBefore - cashNow : -1;
-        if (price >= 0)
-            emit("bought", fmt::format("bought {} for {}", g, price), Json{{"gun", g}, {"price", price}});
-        else
-            emit("gun", fmt::format("got {}", g), Json{{"gun", g}});
+        if (price >= 0) emit("bought", fmt::format("bought {} for {}", g, price), Json{{"gun", g}, {"price", price}});
+        else emit("gun", fmt::format("got {}", g), Json{{"gun", g}});
     }
     if (cashChanged)
-        emit("cash", fmt::format("cash {} → {} ({:+})", cashBefore, cashNow, static_cast<long long>(cashNow) - cashBefore),
+        emit("cash",
+             fmt::format("cash {} → {} ({:+})", cashBefore, cashNow, static_cast<long long>(cashNow) - cashBefore),
              Json{{"from", cashBefore}, {"to", cashNow}});
 }
 
@@ -285,8 +292,8 @@ void Timeline::playerAndSoldiers() {
             continue;
         }
         if (it->hostile) ++enemiesDown_;
-        emit(it->hostile ? "enemy down" : "ally down", fmt::format("{} down: {}", it->hostile ? "enemy" : "ally", it->name),
-             Json{{"name", it->name}});
+        emit(it->hostile ? "enemy down" : "ally down",
+             fmt::format("{} down: {}", it->hostile ? "enemy" : "ally", it->name), Json{{"name", it->name}});
         it = soldiers_.erase(it);
     }
     framework::NPCRegistry* reg = registry_.get();
@@ -299,7 +306,8 @@ void Timeline::playerAndSoldiers() {
         for (const auto& ref : reg->npcs) {
             framework::AI* ai = ref.get();
             if (!ai || !ai->alive() || !ai->entity().activeInHierarchy()) continue;
-            const bool known = std::any_of(soldiers_.begin(), soldiers_.end(), [&](const Soldier& s) { return s.ai == ref; });
+            const bool known =
+                std::any_of(soldiers_.begin(), soldiers_.end(), [&](const Soldier& s) { return s.ai == ref; });
             if (!known) soldiers_.push_back(Soldier{ref, ai->entity().name(), ai->hostileToPlayer()});
         }
     }

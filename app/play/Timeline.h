@@ -27,20 +27,29 @@
 #include "platform/engine/Ref.h"
 #include "platform/sdk/Behaviour.h"
 
-namespace engine { class Entity; class World; }
-namespace sdk { class Sdks; }
-namespace framework { class AI; class FPSPlayer; class NPCRegistry; }
+namespace engine {
+class Entity;
+class World;
+} // namespace engine
+namespace sdk {
+class Sdks;
+}
+namespace framework {
+class AI;
+class FPSPlayer;
+class NPCRegistry;
+} // namespace framework
 
 namespace app {
 
 class PlayScreen;
 
 struct PlayEvent {
-    double time = 0;          // game time
+    double time = 0; // game time
     std::uint64_t frame = 0;
     std::string scene;
-    std::string kind;         // "scene", "shown", "hidden", "text", "press", "cash", "bought", ...
-    std::string line;         // readable; empty for tools only
+    std::string kind; // "scene", "shown", "hidden", "text", "press", "cash", "bought", ...
+    std::string line; // readable; empty for tools only
     nlohmann::ordered_json data = nlohmann::ordered_json::object(); // never "t", "frame", "scene", "event"
 };
 

@@ -30,7 +30,8 @@ void TraceWriter::write(const PlayEvent& e) {
 
 void TraceWriter::endFrame() {
     if (!out_ || pending_.empty()) return;
-    if (std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size() || std::fflush(out_) != 0) failed_ = true;
+    if (std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size() || std::fflush(out_) != 0)
+        failed_ = true;
     pending_.clear();
 }
 

@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view kPrefix = "Try the ";
 constexpr std::string_view kSuffix = " for ";
 // The shop's guns, cheapest first.
-constexpr std::array<std::string_view, 8> kShopOrder = {"UMP", "MiniUzi", "ScarL", "Carbine",
+constexpr std::array<std::string_view, 8> kShopOrder = {"UMP", "MiniUzi", "ScarL",   "Carbine",
                                                         "M16", "M416",    "Sniper1", "Sniper2"};
 
 int shopRank(std::string_view gun) {

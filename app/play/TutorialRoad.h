@@ -12,7 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-namespace engine { class World; class Input; }
+namespace engine {
+class World;
+class Input;
+} // namespace engine
 
 namespace app {
 

@@ -28,7 +28,8 @@ using Json = nlohmann::ordered_json;
 
 // Things other than soldiers, known by their component's type name so that the page shows them
 // in whatever scene has them; "Player" is the simple player of a proving ground.
-constexpr std::array<std::string_view, 6> kMovers = {"Player", "Robot", "RobotSniper", "PortalControl", "OrbBrain", "Pillar"};
+constexpr std::array<std::string_view, 6> kMovers = {"Player",        "Robot",    "RobotSniper",
+                                                     "PortalControl", "OrbBrain", "Pillar"};
 constexpr float kPlayerShot = 30, kSoldierShot = 20; // metres a shot's line is drawn
 
 long long centi(float v) { return std::llround(static_cast<double>(v) * 100); }
@@ -36,13 +37,15 @@ double metres(long long c) { return static_cast<double>(c) / 100; }
 
 long long yawOf(const glm::vec3& forward) {
     if (std::abs(forward.x) < 1e-6f && std::abs(forward.z) < 1e-6f) return 0;
-    long long d = std::llround(std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * 180 / std::numbers::pi);
+    long long d = std::llround(std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * 180 /
+                               std::numbers::pi);
     return d < 0 ? d + 360 : d % 360;
 }
 
 std::string lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -156,8 +159,8 @@ void MotionSampler::sample() {
             const float len = std::sqrt(flat.x * flat.x + flat.z * flat.z);
             if (len > 1e-4f) {
                 const glm::vec3 to = from + flat / len * length;
-                shots.push_back(Json::array({a.id, metres(centi(from.x)), metres(centi(from.z)), metres(centi(to.x)),
-                                             metres(centi(to.z))}));
+                shots.push_back(Json::array(
+                    {a.id, metres(centi(from.x)), metres(centi(from.z)), metres(centi(to.x)), metres(centi(to.z))}));
             }
         }
         ++it;

@@ -20,8 +20,17 @@
 
 #include "platform/engine/Ref.h"
 
-namespace engine { class World; class Entity; class Component; }
-namespace framework { class AI; class SoldierAttack; class Weapon; class WeaponInventory; }
+namespace engine {
+class World;
+class Entity;
+class Component;
+} // namespace engine
+namespace framework {
+class AI;
+class SoldierAttack;
+class Weapon;
+class WeaponInventory;
+} // namespace framework
 
 namespace app {
 

@@ -77,12 +77,13 @@ std::string ReplayPage::html() const {
         engine::SceneRead r = scenes_.readScene(name);
         if (r.def) maps[name] = sceneMap(*r.def);
     }
-    const nlohmann::json data = {{"sceneNames", sceneNames_}, {"maps", std::move(maps)}, {"events", events_}, {"end", end_}};
+    const nlohmann::json data = {
+        {"sceneNames", sceneNames_}, {"maps", std::move(maps)}, {"events", events_}, {"end", end_}};
     const std::string page = kReplayTemplate;
     const std::string marker = "@DATA@";
     const auto at = page.find(marker);
     return page.substr(0, at) + scriptSafe(data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +
-           page.substr(at + marker.size());
+        page.substr(at + marker.size());
 }
 
 bool ReplayPage::write(const std::filesystem::path& file, std::string& why) const {
@@ -116,7 +117,8 @@ int replayFromTrace(const std::filesystem::path& trace, const std::filesystem::p
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         // A game killed while writing leaves a partial last line; the rest still replays.
         if (j.is_discarded() && last) {
-            err << fmt::format("fpsgame: {}:{}: the last line is cut off; replaying the lines before it\n", trace.string(), n);
+            err << fmt::format("fpsgame: {}:{}: the last line is cut off; replaying the lines before it\n",
+                               trace.string(), n);
             break;
         }
         if (j.is_discarded()) return fail(fmt::format("{}:{}: not a JSON line", trace.string(), n));

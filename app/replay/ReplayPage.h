@@ -12,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace engine { class SceneLibrary; }
+namespace engine {
+class SceneLibrary;
+}
 
 namespace app {
 

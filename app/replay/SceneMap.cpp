@@ -54,11 +54,12 @@ bool movingBody(const engine::EntityDef& e) {
 
 void walk(const engine::EntityDef& e, const glm::mat4& parent, bool active, Json& out) {
     if (movingBody(e)) return;
-    const glm::mat4 m = glm::scale(glm::translate(parent, e.position) * glm::mat4_cast(engine::quatFromEuler(e.rotation)),
-                                   e.scale);
+    const glm::mat4 m =
+        glm::scale(glm::translate(parent, e.position) * glm::mat4_cast(engine::quatFromEuler(e.rotation)), e.scale);
     active = active && e.active;
     for (const auto& c : e.components) {
-        const bool box = isType(c, "BoxCollider"), sphere = isType(c, "SphereCollider"), capsule = isType(c, "CapsuleCollider");
+        const bool box = isType(c, "BoxCollider"), sphere = isType(c, "SphereCollider"),
+                   capsule = isType(c, "CapsuleCollider");
         if (!box && !sphere && !capsule) continue;
         const glm::vec3 center = vec3Field(c, "center", glm::vec3(0.0f));
         const glm::vec3 mid = glm::vec3(m * glm::vec4(center, 1));

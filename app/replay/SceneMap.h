@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace engine { struct SceneDef; }
+namespace engine {
+struct SceneDef;
+}
 
 namespace app {
 

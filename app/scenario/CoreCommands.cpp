@@ -42,8 +42,9 @@ void invoke(ScriptContext& ctx, engine::Component& c, const engine::TypeInfo& ty
         throw ScriptError(fmt::format("{}.{} takes no argument", type.name, name));
     if (op.arg != engine::ArgKind::None) {
         if (!arg.present())
-            throw ScriptError(fmt::format("{}.{} takes {} argument", type.name, name,
-                                          op.arg == engine::ArgKind::Int ? "an int" : fmt::format("a {}", engine::argKindName(op.arg))));
+            throw ScriptError(fmt::format(
+                "{}.{} takes {} argument", type.name, name,
+                op.arg == engine::ArgKind::Int ? "an int" : fmt::format("a {}", engine::argKindName(op.arg))));
         v = ctx.argument(arg, op.arg);
     }
     // As a button or a delayed call would: a failure inside is logged and the script goes on.
@@ -55,7 +56,8 @@ void call(ScriptContext& ctx, const Line& line) {
     const auto& reg = engine::Registry::global();
     if (line.form == 0) { // call "Path" Type.Operation [ARG]
         const Target& t = line.args[1].target;
-        if (t.base != Target::Base::Type || t.ordinal || t.steps.size() != 1 || t.steps[0].kind != TargetStep::Kind::Field)
+        if (t.base != Target::Base::Type || t.ordinal || t.steps.size() != 1 ||
+            t.steps[0].kind != TargetStep::Kind::Field)
             throw ScriptError(fmt::format("expected Type.Operation after the entity path, got {}", t.text));
         const engine::TypeInfo* type = reg.find(t.name);
         if (!type) throw ScriptError(fmt::format("no component type \"{}\"", t.name));
@@ -96,7 +98,9 @@ void store(ScriptContext& ctx, const Line& line) {
     auto& s = ctx.world().settings();
     switch (line.form) {
     case 0:
-        s.setInt(key, static_cast<int>(ctx.whole(line.args[2], std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+        s.setInt(key,
+                 static_cast<int>(
+                     ctx.whole(line.args[2], std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
         break;
     case 1: {
         double v = ctx.number(line.args[2]);
@@ -120,7 +124,8 @@ SCRIPT_COMMANDS(core) {
     table.define("wait", {"VALUE"}, [](ScriptContext& ctx, const Line& line) {
         double s = nonNegative(ctx, line.args[0], "the time to wait");
         if (s > kLongestRun)
-            throw ScriptError(fmt::format("the time to wait must be at most {} s (a day), got {}", kLongestRun, formatNumber(s)));
+            throw ScriptError(
+                fmt::format("the time to wait must be at most {} s (a day), got {}", kLongestRun, formatNumber(s)));
         ctx.game().frames(static_cast<std::uint64_t>(std::llround(s * ctx.game().options().fps)));
     });
     table.define("frames", {"VALUE"}, [](ScriptContext& ctx, const Line& line) {

@@ -46,7 +46,7 @@ void expectStore(ScriptContext& ctx, const Line& line) {
         return;
     }
     Observed got = kind == engine::Settings::Kind::Int ? Observed::of(engine::Value(s.getInt(key, 0)))
-                                                        : Observed::of(engine::Value(s.getFloat(key, 0)));
+                                                       : Observed::of(engine::Value(s.getFloat(key, 0)));
     ctx.expectCompare(got, op, want);
 }
 
@@ -70,8 +70,10 @@ SCRIPT_COMMANDS(coreExpectations) {
         const std::string& now = ctx.world().sceneName();
         ctx.expect(now == ctx.text(line.args[0]), now.empty() ? "no scene" : quoteText(now));
     });
-    table.define("expect active", {"TARGET"}, [](ScriptContext& ctx, const Line& line) { expectActive(ctx, line, true); });
-    table.define("expect inactive", {"TARGET"}, [](ScriptContext& ctx, const Line& line) { expectActive(ctx, line, false); });
+    table.define("expect active", {"TARGET"},
+                 [](ScriptContext& ctx, const Line& line) { expectActive(ctx, line, true); });
+    table.define("expect inactive", {"TARGET"},
+                 [](ScriptContext& ctx, const Line& line) { expectActive(ctx, line, false); });
     table.define("expect value", {"TARGET OP VALUE"}, [](ScriptContext& ctx, const Line& line) {
         const TargetResolver& t = ctx.targets();
         Observed got = Observed::of(t.value(t.resolve(line.args[0].target)));

@@ -50,9 +50,8 @@ SCRIPT_COMMANDS(device) {
         const engine::Device& d = engine::deviceOf(ctx.world());
         ctx.expect(d.opened(ctx.text(line.args[0])), openedList(d));
     });
-    table.define("expect quit", {""}, [](ScriptContext& ctx, const Line&) {
-        ctx.expect(ctx.world().quitRequested(), "no quit request");
-    });
+    table.define("expect quit", {""},
+                 [](ScriptContext& ctx, const Line&) { ctx.expect(ctx.world().quitRequested(), "no quit request"); });
 }
 
 } // namespace

@@ -38,7 +38,8 @@ std::optional<glm::vec4> colourOf(const ScriptContext& ctx, const Target& target
     if (m && m->hasColor(property)) return m->getColor(property);
     if (property == "color")
         if (const auto* image = e.get<engine::Image>()) return image->color;
-    if (!m && !e.get<engine::Image>()) throw TargetMissing(fmt::format("{} has no Material or Image", quoteText(e.path())));
+    if (!m && !e.get<engine::Image>())
+        throw TargetMissing(fmt::format("{} has no Material or Image", quoteText(e.path())));
     if (!m) throw TargetMissing(fmt::format("{} has no Material", quoteText(e.path())));
     why = fmt::format("no colour property {} on {}", quoteText(property), quoteText(e.path()));
     return std::nullopt;

@@ -37,7 +37,8 @@ void move(ScriptContext& ctx, const Line& line) {
 }
 
 void expectPosition(ScriptContext& ctx, const Line& line) {
-    const glm::vec3 want(floatNumber(ctx, line.args[1]), floatNumber(ctx, line.args[2]), floatNumber(ctx, line.args[3]));
+    const glm::vec3 want(floatNumber(ctx, line.args[1]), floatNumber(ctx, line.args[2]),
+                         floatNumber(ctx, line.args[3]));
     const float tol = tolerance(ctx, line.args[4], 0.01f);
     const glm::vec3 got = ctx.targets().entity(line.args[0].target).transform().position();
     ctx.expect(glm::length(got - want) <= tol, fmt::format("{} {} {}", approx(got.x), approx(got.y), approx(got.z)));
@@ -72,7 +73,8 @@ void expectAnimator(ScriptContext& ctx, const Line& line) {
     default: { // trigger "T" OP N
         // A trigger the animator does not declare was never set: it counts 0.
         const std::string& name = line.args[2].word;
-        ctx.expectCompare(Observed::of(engine::Value(a.triggerCount(name))), line.args[3].op, ctx.observed(line.args[4]));
+        ctx.expectCompare(Observed::of(engine::Value(a.triggerCount(name))), line.args[3].op,
+                          ctx.observed(line.args[4]));
     }
     }
 }

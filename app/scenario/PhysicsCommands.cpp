@@ -52,15 +52,12 @@ void contact(ScriptContext& ctx, const Line& line, engine::TriggerPhase phase) {
 }
 
 SCRIPT_COMMANDS(physics) {
-    table.define("enter", {"TARGET [by TARGET]"}, [](ScriptContext& ctx, const Line& line) {
-        contact(ctx, line, engine::TriggerPhase::Enter);
-    });
-    table.define("stay", {"TARGET [by TARGET]"}, [](ScriptContext& ctx, const Line& line) {
-        contact(ctx, line, engine::TriggerPhase::Stay);
-    });
-    table.define("exit", {"TARGET [by TARGET]"}, [](ScriptContext& ctx, const Line& line) {
-        contact(ctx, line, engine::TriggerPhase::Exit);
-    });
+    table.define("enter", {"TARGET [by TARGET]"},
+                 [](ScriptContext& ctx, const Line& line) { contact(ctx, line, engine::TriggerPhase::Enter); });
+    table.define("stay", {"TARGET [by TARGET]"},
+                 [](ScriptContext& ctx, const Line& line) { contact(ctx, line, engine::TriggerPhase::Stay); });
+    table.define("exit", {"TARGET [by TARGET]"},
+                 [](ScriptContext& ctx, const Line& line) { contact(ctx, line, engine::TriggerPhase::Exit); });
     table.define("expect kinematic", {"TARGET true|false"}, [](ScriptContext& ctx, const Line& line) {
         const bool got = partOf<engine::Rigidbody>(ctx, line.args[0].target).isKinematic;
         ctx.expect(got == (line.args[1].word == "true"), trueFalse(got));

@@ -50,8 +50,9 @@ void ScenarioRunner::runText(std::string_view text, const std::string& file) {
     engine::Settings& settings = game.world().settings();
     settings.commitDurable();
     if (settings.dirtyCount() > 0)
-        error(file, 0, fmt::format("{} changed settings could not be saved to \"{}\" ({})", settings.dirtyCount(),
-                                   settings.file().string(), settings.commitError()));
+        error(file, 0,
+              fmt::format("{} changed settings could not be saved to \"{}\" ({})", settings.dirtyCount(),
+                          settings.file().string(), settings.commitError()));
 }
 
 void ScenarioRunner::runIn(Game& game, std::string_view text, const std::string& file) {

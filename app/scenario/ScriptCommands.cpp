@@ -19,16 +19,67 @@ CommandTable& CommandTable::global() {
 CommandTable::CommandTable() {
     // Every name of the script format, so that none is ever mistaken for a typo or passed over.
     static const char* const names[] = {
-        "boot", "load", "wait", "frames", "timescale", "network", "pause", "resume", "utc", "seed",
-        "store", "sdk", "call", "click", "slide", "enter", "stay", "exit", "move", "turn", "input",
-        "key", "damage", "kill", "hurt", "set", "log", "show", "hide",
-        "expect scene", "expect active", "expect inactive", "expect text", "expect value",
-        "expect interactable", "expect notinteractable", "expect sprite", "expect store",
-        "expect log", "expect nolog", "expect logcount", "expect sdk", "expect analytics",
-        "expect played", "expect animator", "expect indicator", "expect count", "expect position",
-        "expect yaw", "expect time", "expect timescale", "expect url", "expect quit",
-        "expect invulnerable", "expect hitpoints", "expect crouched", "expect owned",
-        "expect weapon", "expect kinematic", "expect enabled", "expect colour",
+        "boot",
+        "load",
+        "wait",
+        "frames",
+        "timescale",
+        "network",
+        "pause",
+        "resume",
+        "utc",
+        "seed",
+        "store",
+        "sdk",
+        "call",
+        "click",
+        "slide",
+        "enter",
+        "stay",
+        "exit",
+        "move",
+        "turn",
+        "input",
+        "key",
+        "damage",
+        "kill",
+        "hurt",
+        "set",
+        "log",
+        "show",
+        "hide",
+        "expect scene",
+        "expect active",
+        "expect inactive",
+        "expect text",
+        "expect value",
+        "expect interactable",
+        "expect notinteractable",
+        "expect sprite",
+        "expect store",
+        "expect log",
+        "expect nolog",
+        "expect logcount",
+        "expect sdk",
+        "expect analytics",
+        "expect played",
+        "expect animator",
+        "expect indicator",
+        "expect count",
+        "expect position",
+        "expect yaw",
+        "expect time",
+        "expect timescale",
+        "expect url",
+        "expect quit",
+        "expect invulnerable",
+        "expect hitpoints",
+        "expect crouched",
+        "expect owned",
+        "expect weapon",
+        "expect kinematic",
+        "expect enabled",
+        "expect colour",
     };
     for (const char* n : names) define(n, {}, nullptr);
 }
@@ -43,9 +94,7 @@ const CommandFn* CommandTable::handler(std::size_t id) const {
     return id < run_.size() && run_[id] ? &run_[id] : nullptr;
 }
 
-bool CommandTable::isExpectation(std::size_t id) const {
-    return grammar_.commands().at(id).words.front() == "expect";
-}
+bool CommandTable::isExpectation(std::size_t id) const { return grammar_.commands().at(id).words.front() == "expect"; }
 
 // ------------------------------------------------------------------------------ the context
 

@@ -92,8 +92,8 @@ private:
 
 } // namespace app
 
-#define SCRIPT_COMMANDS(group)                                                                      \
-    static void scriptCommands_##group(::app::CommandTable& table);                                 \
-    [[maybe_unused]] static const bool scriptCommandsAdded_##group =                                \
-        (scriptCommands_##group(::app::CommandTable::global()), true);                              \
+#define SCRIPT_COMMANDS(group)                                                                                         \
+    static void scriptCommands_##group(::app::CommandTable& table);                                                    \
+    [[maybe_unused]] static const bool scriptCommandsAdded_##group =                                                   \
+        (scriptCommands_##group(::app::CommandTable::global()), true);                                                 \
     static void scriptCommands_##group([[maybe_unused]] ::app::CommandTable& table)

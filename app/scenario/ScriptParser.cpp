@@ -484,15 +484,16 @@ std::vector<ScriptLine> parseScript(std::string_view text, const Grammar& gramma
             continue;
         }
         if (line.tokens.empty()) continue;
-        line.text = std::string(raw.substr(line.tokens.front().begin, line.tokens.back().end - line.tokens.front().begin));
+        line.text =
+            std::string(raw.substr(line.tokens.front().begin, line.tokens.back().end - line.tokens.front().begin));
         line.id = grammar.match(line.tokens);
         if (!line.id) {
             const auto& t = line.tokens;
             if (t[0].raw == "expect" && t[0].kind == Token::Kind::Word)
-                line.error = t.size() > 1 ? fmt::format("unknown expectation \"expect {}\"", t[1].raw)
-                                          : std::string("expect what? (expect scene \"Name\", expect value TARGET OP VALUE, ...)");
-            else
-                line.error = fmt::format("unknown command \"{}\"", t[0].raw);
+                line.error = t.size() > 1
+                    ? fmt::format("unknown expectation \"expect {}\"", t[1].raw)
+                    : std::string("expect what? (expect scene \"Name\", expect value TARGET OP VALUE, ...)");
+            else line.error = fmt::format("unknown command \"{}\"", t[0].raw);
             out.push_back(std::move(line));
             continue;
         }
@@ -533,7 +534,8 @@ std::vector<ScriptLine> parseScript(std::string_view text, const Grammar& gramma
             for (auto& f : failures) {
                 if (f.progress != best) continue;
                 if (bestWhy.empty()) bestWhy = f.why;
-                allWords = allWords && f.at && f.item && f.item->kind == Grammar::Item::Kind::Words && !f.item->orTarget;
+                allWords =
+                    allWords && f.at && f.item && f.item->kind == Grammar::Item::Kind::Words && !f.item->orTarget;
                 if (allWords)
                     for (auto& w : f.item->words) words += (words.empty() ? "" : "|") + w;
             }

@@ -31,8 +31,8 @@ namespace app {
 struct Token {
     enum class Kind { Word, Text };
     Kind kind = Kind::Word;
-    std::string raw;  // as written
-    std::string text; // a Text's contents, unescaped; a Word's raw text
+    std::string raw;                // as written
+    std::string text;               // a Text's contents, unescaped; a Word's raw text
     std::size_t begin = 0, end = 0; // where it stands in its line
 };
 
@@ -58,7 +58,7 @@ struct Target {
     std::string name;                   // the type name, or the path
     std::optional<std::size_t> ordinal; // Type#N, and always for the soldier forms
     std::vector<TargetStep> steps;
-    std::string text;                   // as written, for messages
+    std::string text; // as written, for messages
 };
 
 // A value in a command: a literal, or a target meaning its current value.
@@ -106,17 +106,17 @@ struct Grammar::Item {
     std::vector<std::string> words; // Words: the alternatives
     bool orTarget = false;          // Words: a target may stand instead (`from player|TARGET`)
     bool optional = false;
-    bool groupStart = false;        // the first item of an optional [...] group
+    bool groupStart = false; // the first item of an optional [...] group
 };
 
 struct ScriptLine {
     int line = 0;
-    std::string text;               // the line without its comment and outer blanks
+    std::string text; // the line without its comment and outer blanks
     std::vector<Token> tokens;
-    std::optional<std::size_t> id;  // the command matched
+    std::optional<std::size_t> id; // the command matched
     std::size_t form = 0;
-    std::vector<Arg> args;          // one per item of the form; Absent for optional items left out
-    std::string error;              // non-empty: this line cannot run, and why
+    std::vector<Arg> args; // one per item of the form; Absent for optional items left out
+    std::string error;     // non-empty: this line cannot run, and why
 };
 
 // Every non-blank line, in order; a line that does not parse carries its error.

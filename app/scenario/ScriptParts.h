@@ -27,7 +27,8 @@ template <class T> T& partOf(const ScriptContext& ctx, const Target& target, con
         if (auto* c = dynamic_cast<T*>(r.component)) return *c;
     engine::Entity& e = ctx.targets().entity(target);
     if (T* c = e.get<T>()) return *c;
-    throw TargetMissing(fmt::format("{} has no {}", quoteText(e.path()), what ? std::string(what) : registeredName<T>()));
+    throw TargetMissing(
+        fmt::format("{} has no {}", quoteText(e.path()), what ? std::string(what) : registeredName<T>()));
 }
 
 // The live T as the bare type name targets it: the one in its instance slot, else the first.

@@ -69,7 +69,8 @@ bool equalityOnly(CompareOp op) { return op == CompareOp::Eq || op == CompareOp:
 } // namespace
 
 std::optional<bool> compare(const Observed& got, CompareOp op, const Observed& want, std::string& why) {
-    if (got.number && want.number) return ordered(*got.number, op, *want.number, nearlyEqual(*got.number, *want.number));
+    if (got.number && want.number)
+        return ordered(*got.number, op, *want.number, nearlyEqual(*got.number, *want.number));
     auto* gs = std::get_if<std::string>(&got.value);
     auto* ws = std::get_if<std::string>(&want.value);
     if (gs && ws) return ordered(*gs, op, *ws, *gs == *ws);

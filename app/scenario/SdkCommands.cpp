@@ -13,12 +13,34 @@ using Line = ScriptLine;
 
 // The calls the simulated SDKs record. A name outside this list could only ever count 0, so it is
 // taken for a typo.
-constexpr std::string_view kCallNames[] = {
-    "setSdkKey", "setUserId", "initialize", "loadInterstitial", "showInterstitial", "loadRewarded", "showRewarded",
-    "loadAppOpen", "showAppOpen", "createBanner", "showBanner", "hideBanner", "setBannerWidth", "createMrec",
-    "showMrec", "hideMrec", "tierCreate", "tierLoad", "tierShow", "tierDestroy", "logEvent", "checkDependencies",
-    "isInterstitialReady", "isRewardedReady", "isAppOpenReady", "destroyBanner", "destroyMrec",
-    "setBannerBackgroundColor"};
+constexpr std::string_view kCallNames[] = {"setSdkKey",
+                                           "setUserId",
+                                           "initialize",
+                                           "loadInterstitial",
+                                           "showInterstitial",
+                                           "loadRewarded",
+                                           "showRewarded",
+                                           "loadAppOpen",
+                                           "showAppOpen",
+                                           "createBanner",
+                                           "showBanner",
+                                           "hideBanner",
+                                           "setBannerWidth",
+                                           "createMrec",
+                                           "showMrec",
+                                           "hideMrec",
+                                           "tierCreate",
+                                           "tierLoad",
+                                           "tierShow",
+                                           "tierDestroy",
+                                           "logEvent",
+                                           "checkDependencies",
+                                           "isInterstitialReady",
+                                           "isRewardedReady",
+                                           "isAppOpenReady",
+                                           "destroyBanner",
+                                           "destroyMrec",
+                                           "setBannerBackgroundColor"};
 
 void sdkCommand(ScriptContext& ctx, const Line& line) {
     sdk::Sdks& s = sdk::of(ctx.world());
@@ -37,7 +59,8 @@ void sdkCommand(ScriptContext& ctx, const Line& line) {
         break;
     case 3: {
         const double r = ctx.number(line.args[1]);
-        if (!std::isfinite(r) || r < 0) throw ScriptError(fmt::format("revenue must not be negative, got {}", formatNumber(r)));
+        if (!std::isfinite(r) || r < 0)
+            throw ScriptError(fmt::format("revenue must not be negative, got {}", formatNumber(r)));
         b.revenue = r;
         break;
     }
@@ -48,8 +71,12 @@ void sdkCommand(ScriptContext& ctx, const Line& line) {
     }
     default: { // seconds: latency (unscaled), expiry and tierexpiry (wall clock; 0 never), retry (unscaled; 0 never)
         const double s = ctx.number(line.args[1]);
-        if (!std::isfinite(s) || s < 0) throw ScriptError(fmt::format("{} must be seconds of at least 0, got {}", what, formatNumber(s)));
-        (what == "latency" ? b.latency : what == "expiry" ? b.adExpiry : what == "tierexpiry" ? b.tierAdExpiry : b.viewRetry) = s;
+        if (!std::isfinite(s) || s < 0)
+            throw ScriptError(fmt::format("{} must be seconds of at least 0, got {}", what, formatNumber(s)));
+        (what == "latency"          ? b.latency
+             : what == "expiry"     ? b.adExpiry
+             : what == "tierexpiry" ? b.tierAdExpiry
+                                    : b.viewRetry) = s;
         break;
     }
     }
@@ -71,7 +98,9 @@ void expectParameter(ScriptContext& ctx, const Line& line) {
     const sdk::AnalyticsEvent* e = sdk::of(ctx.world()).analytics().last(event);
     if (!e) return ctx.expect(false, fmt::format("no {} event", quoteText(event)));
     const sdk::Parameter* p = e->parameter(name);
-    if (!p) return ctx.expect(false, fmt::format("no parameter {} in the last {} event", quoteText(name), quoteText(event)));
+    if (!p)
+        return ctx.expect(false,
+                          fmt::format("no parameter {} in the last {} event", quoteText(name), quoteText(event)));
     const std::string* text = p->text();
     const std::string got = text ? quoteText(*text) : formatNumber(*p->number());
     std::optional<double> number = p->number();
@@ -109,7 +138,8 @@ SCRIPT_COMMANDS(sdk) {
     });
     // The banner of that unit as the SDK holds it: where it was created and how wide it is.
     table.define("expect banner", {"KEY at KEY width VALUE"}, [](ScriptContext& ctx, const Line& line) {
-        const sdk::SimulatedAdMediation::View* v = sdk::of(ctx.world()).ads().view(sdk::AdFormat::Banner, line.args[0].word);
+        const sdk::SimulatedAdMediation::View* v =
+            sdk::of(ctx.world()).ads().view(sdk::AdFormat::Banner, line.args[0].word);
         const std::string& at = line.args[2].word;
         if (!sdk::positionFromName(at)) throw ScriptError(fmt::format("no banner position is named {}", quoteText(at)));
         const double width = ctx.number(line.args[4]);

@@ -63,7 +63,8 @@ public:
             if (!f) throw ScriptError(fmt::format("{} has no field \"{}\"", r_.record->name, name));
             owner = r_.address;
         } else if (r_.kind == Resolved::Kind::Entity) {
-            throw ScriptError(fmt::format("{} is an entity, which has no field \"{}\"; name a component type", where, name));
+            throw ScriptError(
+                fmt::format("{} is an entity, which has no field \"{}\"; name a component type", where, name));
         } else {
             throw ScriptError(fmt::format("{} is {}, which has no field \"{}\"", where, kindText(r_.kind), name));
         }
@@ -75,7 +76,8 @@ public:
     }
 
     void index(std::size_t k, const std::string& where) {
-        if (r_.kind != Resolved::Kind::List) throw ScriptError(fmt::format("{} is {}, not a list", where, kindText(r_.kind)));
+        if (r_.kind != Resolved::Kind::List)
+            throw ScriptError(fmt::format("{} is {}, not a list", where, kindText(r_.kind)));
         if (r_.field && r_.field->isProperty())
             throw ScriptError(fmt::format("{} is a property; its entries cannot be reached", where));
         const engine::TypeDesc* list = r_.desc;
@@ -94,7 +96,8 @@ public:
 
     void child(const std::string& name, const std::string& where) {
         if (r_.kind != Resolved::Kind::Entity && r_.kind != Resolved::Kind::Component)
-            throw ScriptError(fmt::format("{} is {}, not an entity; /{} needs an entity", where, kindText(r_.kind), name));
+            throw ScriptError(
+                fmt::format("{} is {}, not an entity; /{} needs an entity", where, kindText(r_.kind), name));
         needObject();
         engine::Entity* c = nullptr;
         if (live() && r_.entity) {
@@ -125,7 +128,8 @@ private:
             engine::Value v = r_.address ? engine::readValue(d, r_.address) : engine::readField(*r_.field, r_.owner);
             auto* ref = std::get_if<engine::Ref<engine::Entity>>(&v);
             r_.entity = ref ? ref->get() : nullptr;
-            if (!r_.entity) r_.gone = fmt::format("{} {}", where, ref && ref->assigned() ? "was destroyed" : "is not set");
+            if (!r_.entity)
+                r_.gone = fmt::format("{} {}", where, ref && ref->assigned() ? "was destroyed" : "is not set");
             break;
         }
         case FieldKind::Component: {
@@ -171,7 +175,8 @@ std::vector<framework::DamageReceiver*> TargetResolver::soldiers(Target::Base si
     world_.forEachComponent([&](engine::Component& c) {
         auto* ai = dynamic_cast<framework::AI*>(&c);
         if (!ai || !isLive(*ai) || !ai->entity().activeInHierarchy()) return;
-        if ((side == Target::Base::Enemy && ai->factionNum == 1) || (side == Target::Base::Ally && ai->factionNum != 1)) return;
+        if ((side == Target::Base::Enemy && ai->factionNum == 1) || (side == Target::Base::Ally && ai->factionNum != 1))
+            return;
         auto* d = ai->entity().get<framework::DamageReceiver>();
         if (!d || !isLive(*d) || !(d->remainingHitPoints() > 0)) return;
         if (!out.empty() && &out.back()->entity() == &d->entity()) return; // one soldier, however many AIs
@@ -234,7 +239,9 @@ Resolved TargetResolver::resolve(const Target& t) const {
             r.entity = &r.component->entity();
             r.type = &r.component->typeInfo();
         } else {
-            const char* kind = t.base == Target::Base::Enemy ? "enem" : t.base == Target::Base::Ally ? "all" : "soldier";
+            const char* kind = t.base == Target::Base::Enemy ? "enem"
+                : t.base == Target::Base::Ally               ? "all"
+                                                             : "soldier";
             const bool soldier = t.base == Target::Base::Soldier;
             missing = fmt::format("there {} {} {}{} alive", all.size() == 1 ? "is" : "are", all.size(), kind,
                                   soldier ? (all.size() == 1 ? "" : "s") : (all.size() == 1 ? "y" : "ies"));
@@ -245,7 +252,7 @@ Resolved TargetResolver::resolve(const Target& t) const {
     }
     }
     std::string where = t.base == Target::Base::Path ? quoteText(t.name)
-                        : t.ordinal                  ? fmt::format("{}#{}", t.name, *t.ordinal)
+        : t.ordinal                                  ? fmt::format("{}#{}", t.name, *t.ordinal)
                                                      : t.name;
     Walk walk(r, missing);
     const std::vector<TargetStep> none;

@@ -39,18 +39,18 @@ public:
 struct Resolved {
     enum class Kind { Entity, Component, List, Record, Value };
     Kind kind = Kind::Entity;
-    std::string text;                        // the target as written
-    engine::Entity* entity = nullptr;        // Entity, Component: nullptr when the reference is empty
-    engine::Component* component = nullptr;  // Component
-    const engine::TypeInfo* type = nullptr;  // Component: its registered type, when known
+    std::string text;                       // the target as written
+    engine::Entity* entity = nullptr;       // Entity, Component: nullptr when the reference is empty
+    engine::Component* component = nullptr; // Component
+    const engine::TypeInfo* type = nullptr; // Component: its registered type, when known
     const engine::RecordInfo* record = nullptr;
     const engine::FieldInfo* field = nullptr; // when the target is a field of `owner`
     void* owner = nullptr;
-    const engine::TypeDesc* desc = nullptr;  // a field's or list entry's type
-    void* address = nullptr;                 // its storage (nullptr for a property)
-    std::string gone;                        // why entity/component is nullptr
-    std::string missing;                     // non-empty: nothing is there right now, and why
-    bool unchecked = false;                  // missing, and the steps could not be checked either
+    const engine::TypeDesc* desc = nullptr; // a field's or list entry's type
+    void* address = nullptr;                // its storage (nullptr for a property)
+    std::string gone;                       // why entity/component is nullptr
+    std::string missing;                    // non-empty: nothing is there right now, and why
+    bool unchecked = false;                 // missing, and the steps could not be checked either
 };
 
 class TargetResolver {

@@ -18,7 +18,8 @@ template <class Widget> std::string shown(ScriptContext& ctx, const Arg& a, std:
     if (auto t = ScriptContext::standsFor(a, v)) return *t;
     if (auto* ref = std::get_if<engine::Ref<engine::Entity>>(&v); ref && ref->get())
         if (Widget* w = ref->get()->template get<Widget>()) return w->*member;
-    throw ScriptError(fmt::format("expected a text, or an entity with a {}, got {}", registeredName<Widget>(), show(v)));
+    throw ScriptError(
+        fmt::format("expected a text, or an entity with a {}, got {}", registeredName<Widget>(), show(v)));
 }
 
 void click(ScriptContext& ctx, const Line& line) {
@@ -51,12 +52,10 @@ SCRIPT_COMMANDS(ui) {
         const engine::Image& i = partOf<engine::Image>(ctx, line.args[0].target);
         ctx.expect(i.sprite == want, i.sprite.empty() ? std::string("no sprite") : quoteText(i.sprite));
     });
-    table.define("expect interactable", {"TARGET"}, [](ScriptContext& ctx, const Line& line) {
-        expectInteractable(ctx, line, true);
-    });
-    table.define("expect notinteractable", {"TARGET"}, [](ScriptContext& ctx, const Line& line) {
-        expectInteractable(ctx, line, false);
-    });
+    table.define("expect interactable", {"TARGET"},
+                 [](ScriptContext& ctx, const Line& line) { expectInteractable(ctx, line, true); });
+    table.define("expect notinteractable", {"TARGET"},
+                 [](ScriptContext& ctx, const Line& line) { expectInteractable(ctx, line, false); });
 }
 
 } // namespace

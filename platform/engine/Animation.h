@@ -44,7 +44,7 @@ public:
 
 private:
     std::optional<AnimationClip> playing_; // a copy: the list may change while it plays
-    double started_ = 0; // game time of the Play
+    double started_ = 0;                   // game time of the Play
     std::map<std::string, int, std::less<>> counts_;
 };
 

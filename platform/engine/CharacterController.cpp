@@ -49,7 +49,9 @@ bool mayBlock(const ColliderRec& self, const btCollisionObject* o) {
     return false;
 }
 
-bool blocksFilter(const ColliderRec& other, const void* self) { return blocks(*static_cast<const ColliderRec*>(self), other); }
+bool blocksFilter(const ColliderRec& other, const void* self) {
+    return blocks(*static_cast<const ColliderRec*>(self), other);
+}
 
 struct ControllerContacts : btCollisionWorld::ContactResultCallback {
     const ColliderRec* self = nullptr;

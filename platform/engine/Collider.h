@@ -15,7 +15,7 @@ class Rigidbody;
 namespace detail {
 struct ColliderRec;
 struct PhysicsImpl;
-}
+} // namespace detail
 
 // A collider's own shape, before the entity's scale.
 struct ColliderShape {

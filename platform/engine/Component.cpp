@@ -17,10 +17,8 @@ void Component::setEnabled(bool e) {
     enabled_ = e;
     if (!created_ || !entity_->activeInHierarchy() || destroyed_) return;
     World& w = world();
-    if (e)
-        w.guard(this, "onActivate", [&] { onActivate(); });
-    else
-        w.guard(this, "onDeactivate", [&] { onDeactivate(); });
+    if (e) w.guard(this, "onActivate", [&] { onActivate(); });
+    else w.guard(this, "onDeactivate", [&] { onDeactivate(); });
 }
 
 void Component::callLaterUnnamed(const OpInfo* op, float seconds) {

@@ -64,10 +64,8 @@ bool Device::opened(std::string_view url) const {
 void Device::useSystemBrowser() {
     launcher_ = [this](const std::vector<std::string>& argv) {
         pid_t pid = spawnProgram(argv);
-        if (pid < 0)
-            world_.log().warningf("Could not start {}: {}", argv.front(), std::strerror(errno));
-        else
-            children_.push_back(pid);
+        if (pid < 0) world_.log().warningf("Could not start {}: {}", argv.front(), std::strerror(errno));
+        else children_.push_back(pid);
     };
 }
 

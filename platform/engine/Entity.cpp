@@ -34,10 +34,8 @@ void Entity::refreshActive(bool parentActive) {
         if (!e) continue;
         if (e->activeInHierarchy_ != e->hooksActive_) {
             e->hooksActive_ = e->activeInHierarchy_;
-            if (e->activeInHierarchy_)
-                world_->entityActivated(*e);
-            else
-                world_->entityDeactivated(*e);
+            if (e->activeInHierarchy_) world_->entityActivated(*e);
+            else world_->entityDeactivated(*e);
         }
     }
 }
@@ -65,10 +63,8 @@ void Entity::setParent(Entity* parent, bool keepWorldPosition) {
     }
     parent_ = parent;
     transform_.markDirty();
-    if (parent)
-        parent->children_.push_back(std::move(self));
-    else
-        world_->attachRoot(std::move(self));
+    if (parent) parent->children_.push_back(std::move(self));
+    else world_->attachRoot(std::move(self));
     if (keepWorldPosition) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);
@@ -82,10 +78,8 @@ void Entity::setSiblingIndex(std::size_t index) {
     auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
     const auto from = static_cast<std::size_t>(it - sib.begin());
     index = std::min(index, sib.size() - 1);
-    if (index < from)
-        std::rotate(sib.begin() + static_cast<std::ptrdiff_t>(index), it, it + 1);
-    else if (index > from)
-        std::rotate(it, it + 1, sib.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    if (index < from) std::rotate(sib.begin() + static_cast<std::ptrdiff_t>(index), it, it + 1);
+    else if (index > from) std::rotate(it, it + 1, sib.begin() + static_cast<std::ptrdiff_t>(index) + 1);
 }
 
 Entity* Entity::child(std::string_view name) const {
@@ -112,9 +106,7 @@ Entity* Entity::findPath(std::string_view path) const {
     return const_cast<Entity*>(e);
 }
 
-std::string Entity::path() const {
-    return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string Entity::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 bool Entity::isAncestorOf(const Entity& e) const {
     for (const Entity* p = e.parent_; p; p = p->parent_)
@@ -142,7 +134,8 @@ void Entity::attachComponent(std::unique_ptr<Component> c) {
     // Events of the component know their owner, for the log lines of failing listeners.
     void* self = ref.type_->self(&ref);
     for (auto& f : ref.type_->fields)
-        if (f.desc->kind == FieldKind::Event && f.address) static_cast<SceneEvent*>(f.address(self))->owner_ = Ref<Component>(&ref);
+        if (f.desc->kind == FieldKind::Event && f.address)
+            static_cast<SceneEvent*>(f.address(self))->owner_ = Ref<Component>(&ref);
     components_.push_back(std::move(c));
     world_->componentAttached(ref);
 }

@@ -104,7 +104,9 @@ private:
             ++n_;
         }
         std::size_t size() const { return n_; }
-        const Ref<Entity>& operator[](std::size_t i) const { return i < small_.size() ? small_[i] : more_[i - small_.size()]; }
+        const Ref<Entity>& operator[](std::size_t i) const {
+            return i < small_.size() ? small_[i] : more_[i - small_.size()];
+        }
 
     private:
         std::array<Ref<Entity>, 8> small_;

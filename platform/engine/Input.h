@@ -35,9 +35,9 @@ public:
 
     // ---- read by the game
     float axis(std::string_view name) const;
-    bool key(std::string_view name) const;      // held
-    bool keyDown(std::string_view name) const;  // went down just before this frame
-    bool keyUp(std::string_view name) const;    // went up just before this frame
+    bool key(std::string_view name) const;     // held
+    bool keyDown(std::string_view name) const; // went down just before this frame
+    bool keyUp(std::string_view name) const;   // went up just before this frame
     bool mouseButton(int button) const { return key(mouseName(button)); }
     bool mouseButtonDown(int button) const { return keyDown(mouseName(button)); }
     bool mouseButtonUp(int button) const { return keyUp(mouseName(button)); }
@@ -63,7 +63,7 @@ private:
         bool set = false;      // as the driver last set it
         bool wentDown = false; // since the last input step
         bool wentUp = false;
-        bool held = false;     // this frame
+        bool held = false; // this frame
         bool down = false;
         bool up = false;
     };

@@ -12,7 +12,9 @@
 
 #include <fmt/format.h>
 
-namespace spdlog { class logger; }
+namespace spdlog {
+class logger;
+}
 
 namespace engine {
 

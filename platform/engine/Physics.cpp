@@ -118,7 +118,8 @@ void PhysicsImpl::createWorld() {
     // their number; scene loads balance it whole instead.
     broadphase->m_fupdates = 0;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics =
+        std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(toBt(gravity));
     // Sleeping and broadphase-only objects keep their boxes until they move.
     dynamics->setForceUpdateAllAabbs(false);

@@ -270,8 +270,8 @@ bool boxesOverlap(const glm::vec3& ea, const glm::vec3& eb, const glm::mat3& r, 
 
 } // namespace
 
-bool shapesOverlap(const ShapeDims& a, const glm::vec3& pa, const glm::quat& qa, const ShapeDims& b, const glm::vec3& pb,
-                   const glm::quat& qb) {
+bool shapesOverlap(const ShapeDims& a, const glm::vec3& pa, const glm::quat& qa, const ShapeDims& b,
+                   const glm::vec3& pb, const glm::quat& qb) {
     if (!round(a) && !round(b)) {
         const glm::quat inv = glm::conjugate(qa);
         return boxesOverlap(a.halfExtents, b.halfExtents, glm::mat3_cast(inv * qb), inv * (pb - pa));
@@ -284,7 +284,8 @@ bool shapesOverlap(const ShapeDims& a, const glm::vec3& pa, const glm::quat& qa,
     const glm::quat& qs = aRound ? qa : qb;
     const glm::vec3& po = aRound ? pb : pa;
     const glm::quat inv = glm::conjugate(aRound ? qb : qa);
-    const glm::vec3 half = seg.kind == ShapeDims::Kind::Capsule ? qs * (axisVector(seg.axis) * seg.halfSegment) : glm::vec3(0.0f);
+    const glm::vec3 half =
+        seg.kind == ShapeDims::Kind::Capsule ? qs * (axisVector(seg.axis) * seg.halfSegment) : glm::vec3(0.0f);
     glm::vec3 onSeg, onShape;
     return segmentDistance(other, inv * (ps - half - po), inv * (ps + half - po), onSeg, onShape) <= seg.radius;
 }

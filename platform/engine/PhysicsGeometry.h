@@ -16,7 +16,7 @@ struct ShapeDims {
 };
 
 struct RayHit {
-    float t = 0.0f;   // along the unit direction
+    float t = 0.0f; // along the unit direction
     glm::vec3 normal{0.0f};
 };
 
@@ -31,8 +31,8 @@ bool rayShape(const ShapeDims& s, const glm::vec3& origin, const glm::vec3& dir,
 bool sphereOverlaps(const ShapeDims& s, const glm::vec3& centre, float radius);
 
 // Whether two placed shapes overlap or touch.
-bool shapesOverlap(const ShapeDims& a, const glm::vec3& pa, const glm::quat& qa, const ShapeDims& b, const glm::vec3& pb,
-                   const glm::quat& qb);
+bool shapesOverlap(const ShapeDims& a, const glm::vec3& pa, const glm::quat& qa, const ShapeDims& b,
+                   const glm::vec3& pb, const glm::quat& qb);
 
 // Distance from the segment p0-p1 to the shape's surface (0 when they meet), with the closest
 // points on each.

@@ -44,7 +44,7 @@ inline glm::vec3 lossyScale(const glm::mat4& m) {
 }
 inline glm::mat4 localMatrix(const Transform& t) {
     return glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-           glm::scale(glm::mat4(1.0f), t.localScale);
+        glm::scale(glm::mat4(1.0f), t.localScale);
 }
 
 // One entity's local pose as last synced; a collider keeps them from its entity up to the root.
@@ -96,16 +96,16 @@ struct ColliderRec {
     std::unique_ptr<btConvexShape> sweepShape; // controllers: the capsule inside the skin
 
     // Placement.
-    BodyRec* body = nullptr; // the body it follows (member, or trigger riding on it)
-    int child = -1;          // index in the body's compound when a member
+    BodyRec* body = nullptr;                   // the body it follows (member, or trigger riding on it)
+    int child = -1;                            // index in the body's compound when a member
     std::unique_ptr<btCollisionObject> object; // standalone
-    bool pending = true; // added, built at the next flush (its fields are set right after adding)
+    bool pending = true;                       // added, built at the next flush (its fields are set right after adding)
     bool placed = false;
     bool inList = false; // standalone in Bullet's object list (not broadphase-only)
     Motion placedAs = Motion::Static;
 
-    PoseKey own;                 // its entity's pose as last synced
-    std::vector<PoseKey> chain;  // and its ancestors', parent first
+    PoseKey own;                // its entity's pose as last synced
+    std::vector<PoseKey> chain; // and its ancestors', parent first
 
     bool member() const { return child >= 0; }
     Entity& entity() const { return *owner; }
@@ -136,7 +136,7 @@ struct BodyRec {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 velocity{0.0f}, angular{0.0f};
-    bool dirty = false; // compound to rebuild
+    bool dirty = false;  // compound to rebuild
     bool asleep = false; // asleep as of the last write-back
 
     Entity& entity() const { return rb->entity(); }
@@ -234,7 +234,7 @@ struct PhysicsImpl {
     void step(float dt);
     void snapshot(ColliderRec& r);
     int compareChain(const ColliderRec& r) const; // 0 same, 1 moved, 2 reparented
-    bool unchanged(const Watch& w) const;          // the fast path of the step's sync
+    bool unchanged(const Watch& w) const;         // the fast path of the step's sync
     void removeColliderAt(std::size_t i);
     btTransform memberLocal(const ColliderRec& r) const;
 

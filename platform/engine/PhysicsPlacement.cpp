@@ -283,7 +283,8 @@ void PhysicsImpl::placeBody(BodyRec& b) {
     std::vector<ColliderRec*> moving;
     auto gather = [&](auto& self, const Entity& e) -> void {
         for (auto& comp : e.components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->rec_ && !c->rec_->pending && !c->rec_->controller)
+            if (auto* c = dynamic_cast<Collider*>(comp.get());
+                c && c->rec_ && !c->rec_->pending && !c->rec_->controller)
                 if (nearestBody(e) == &b) moving.push_back(c->rec_);
         for (auto& ch : e.children()) self(self, *ch);
     };
@@ -396,7 +397,8 @@ void PhysicsImpl::buildBody(BodyRec& b) {
     b.body->setInterpolationWorldTransform(pose);
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kBodyObject);
-    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     b.body->setCollisionFlags(flags);
     b.body->setDamping(std::clamp(rb.drag, 0.0f, 1.0f), std::clamp(rb.angularDrag, 0.0f, 1.0f));

@@ -37,15 +37,15 @@ std::uint32_t idOf(const RaycastHit& h) {
 
 // Hands every collider the broadphase offers to Derived::test with its world transform: a
 // standalone collider as it is, a body's members each with its place in the body.
-template <class Base, class Derived>
-struct ColliderVisit : Base {
+template <class Base, class Derived> struct ColliderVisit : Base {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         auto& self = static_cast<Derived&>(*this);
         if (ColliderRec* r = PhysicsImpl::standaloneOf(o)) {
             self.test(*r, o->getWorldTransform());
         } else if (BodyRec* b = PhysicsImpl::bodyOf(o)) {
-            for (ColliderRec* m : b->members) self.test(*m, o->getWorldTransform() * b->compound->getChildTransform(m->child));
+            for (ColliderRec* m : b->members)
+                self.test(*m, o->getWorldTransform() * b->compound->getChildTransform(m->child));
         }
         return true;
     }
@@ -95,8 +95,8 @@ struct SweepWalk : ColliderVisit<btBroadphaseRayCallback, SweepWalk> {
         const glm::vec3 up(0.0f, halfSegment, 0.0f);
         const float limit = best.rec ? best.t : maxT;
         geometry::RayHit h;
-        if (!geometry::sweepCapsule(r.dims, toLocal(t, centre - up), toLocal(t, centre + up), radius, dirToLocal(t, dir),
-                                    limit, h))
+        if (!geometry::sweepCapsule(r.dims, toLocal(t, centre - up), toLocal(t, centre + up), radius,
+                                    dirToLocal(t, dir), limit, h))
             return;
         if (h.t <= 0.0f && !startHits) return;
         if (best.rec && (h.t > best.t || (h.t == best.t && r.id > best.rec->id))) return;

@@ -61,15 +61,16 @@ namespace {
 template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 bool samePose(const Transform& t, const PoseKey& k) {
-    return sameBits(t.localPosition, k.position) && sameBits(t.localRotation, k.rotation) && sameBits(t.localScale, k.scale);
+    return sameBits(t.localPosition, k.position) && sameBits(t.localRotation, k.rotation) &&
+        sameBits(t.localScale, k.scale);
 }
 } // namespace
 
 bool PhysicsImpl::unchanged(const Watch& w) const {
     if (w.fresh) return false;
     const Transform& t = *w.transform;
-    if (!sameBits(t.localPosition, w.position) || !sameBits(t.localRotation, w.rotation) || !sameBits(t.localScale, w.scale) ||
-        w.owner->parent() != w.parent)
+    if (!sameBits(t.localPosition, w.position) || !sameBits(t.localRotation, w.rotation) ||
+        !sameBits(t.localScale, w.scale) || w.owner->parent() != w.parent)
         return false;
     if (w.parent) {
         const ColliderRec& r = *w.rec;
@@ -99,7 +100,7 @@ void PhysicsImpl::syncCollider(ColliderRec& r) {
         }
     }
     bool changed = c.shape() != r.params || c.center != r.center || (!r.controller && c.isTrigger != r.trigger) ||
-                   (r.controller && r.controller->skinWidth != r.skinSet);
+        (r.controller && r.controller->skinWidth != r.skinSet);
     if (!changed && cmp == 0) return;
     if (!changed) changed = lossyScale(r.entity().transform().localToWorld()) != r.scale;
     if (changed) {
@@ -120,8 +121,8 @@ void PhysicsImpl::syncCollider(ColliderRec& r) {
 
 void PhysicsImpl::syncBody(BodyRec& b) {
     Rigidbody& rb = *b.rb;
-    if ((rb.isKinematic || b.controllers > 0) != b.kinematic || rb.mass != b.mass || rb.useGravity != b.gravity || rb.drag != b.drag ||
-        rb.angularDrag != b.angularDrag || rb.freezeRotation != b.freeze)
+    if ((rb.isKinematic || b.controllers > 0) != b.kinematic || rb.mass != b.mass || rb.useGravity != b.gravity ||
+        rb.drag != b.drag || rb.angularDrag != b.angularDrag || rb.freezeRotation != b.freeze)
         b.dirty = true;
 }
 

@@ -29,7 +29,8 @@ int Random::range(int a, int b) {
     // Rejection keeps the choice unbiased for spans that do not divide 2^32.
     std::uint64_t limit = (std::uint64_t{1} << 32) - ((std::uint64_t{1} << 32) % span);
     std::uint64_t r;
-    do r = next(); while (r >= limit);
+    do r = next();
+    while (r >= limit);
     return static_cast<int>(a + static_cast<std::int64_t>(r % span));
 }
 

@@ -54,7 +54,10 @@ public:
     bool alive() const noexcept { return object() != nullptr; }
     // Set to something once, whether or not it is still alive.
     bool assigned() const noexcept { return gen_ != 0; }
-    void reset() noexcept { index_ = 0; gen_ = 0; }
+    void reset() noexcept {
+        index_ = 0;
+        gen_ = 0;
+    }
     friend bool operator==(const RefBase& a, const RefBase& b) noexcept {
         return a.index_ == b.index_ && a.gen_ == b.gen_;
     }
@@ -65,8 +68,7 @@ private:
 };
 
 // T is Entity or a component type.
-template <class T>
-class Ref : public RefBase {
+template <class T> class Ref : public RefBase {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -87,8 +89,7 @@ private:
 };
 
 // A class-wide instance slot: the newest object wins; reads empty once that object is destroyed.
-template <class T>
-class InstanceSlot {
+template <class T> class InstanceSlot {
 public:
     void set(const T* obj) { ref_ = Ref<T>(obj); }
     void clear() { ref_.reset(); }

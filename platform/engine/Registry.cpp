@@ -173,16 +173,20 @@ bool writeValue(const TypeDesc& d, void* addr, const Value& v, std::string& why)
         case FieldKind::Bool: *static_cast<bool*>(addr) = argBool(v); return true;
         case FieldKind::Text: *static_cast<std::string*>(addr) = argText(v); return true;
         case FieldKind::Vec3:
-            if (auto p = std::get_if<glm::vec3>(&v)) { *static_cast<glm::vec3*>(addr) = *p; return true; }
+            if (auto p = std::get_if<glm::vec3>(&v)) {
+                *static_cast<glm::vec3*>(addr) = *p;
+                return true;
+            }
             why = "expected a vector";
             return false;
         case FieldKind::Entity:
-            if (auto p = std::get_if<Ref<Entity>>(&v)) { *static_cast<Ref<Entity>*>(addr) = *p; return true; }
+            if (auto p = std::get_if<Ref<Entity>>(&v)) {
+                *static_cast<Ref<Entity>*>(addr) = *p;
+                return true;
+            }
             why = "expected an entity";
             return false;
-        default:
-            why = std::string("a field of kind ") + kindName(d.kind) + " cannot be set this way";
-            return false;
+        default: why = std::string("a field of kind ") + kindName(d.kind) + " cannot be set this way"; return false;
         }
     } catch (const std::invalid_argument& e) {
         why = e.what();

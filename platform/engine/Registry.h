@@ -39,23 +39,23 @@ const char* kindName(FieldKind k);
 
 struct TypeDesc {
     FieldKind kind = FieldKind::Int;
-    const TypeDesc* elem = nullptr;                            // List: the entry type
-    std::type_index target = typeid(void);                     // Component: referenced class; Record: record type
-    bool (*matches)(const Component&) = nullptr;               // Component: is it of the referenced class
-    bool (*accepts)(void (*throwSelf)()) = nullptr;            // Component: is that type (TypeInfo::throwSelf) of it
-    std::size_t (*size)(const void*) = nullptr;                // List
-    void (*resize)(void*, std::size_t) = nullptr;              // List
-    void* (*at)(void*, std::size_t) = nullptr;                 // List
-    const RecordInfo* record() const;                          // Record
+    const TypeDesc* elem = nullptr;                 // List: the entry type
+    std::type_index target = typeid(void);          // Component: referenced class; Record: record type
+    bool (*matches)(const Component&) = nullptr;    // Component: is it of the referenced class
+    bool (*accepts)(void (*throwSelf)()) = nullptr; // Component: is that type (TypeInfo::throwSelf) of it
+    std::size_t (*size)(const void*) = nullptr;     // List
+    void (*resize)(void*, std::size_t) = nullptr;   // List
+    void* (*at)(void*, std::size_t) = nullptr;      // List
+    const RecordInfo* record() const;               // Record
     std::string describe() const;
 };
 
 struct FieldInfo {
     std::string name;
     const TypeDesc* desc = nullptr;
-    std::function<void*(void*)> address;                  // owner -> member; empty for a property
-    std::function<Value(const void*)> get;                // property getter
-    std::function<void(void*, const Value&)> set;         // property setter
+    std::function<void*(void*)> address;          // owner -> member; empty for a property
+    std::function<Value(const void*)> get;        // property getter
+    std::function<void(void*, const Value&)> set; // property setter
     bool isProperty() const { return !address; }
 };
 
@@ -66,7 +66,7 @@ struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(void*, const Value&)> invoke; // owner, argument
-    std::any member;                                  // the member-function pointer, for name lookups
+    std::any member;                                 // the member-function pointer, for name lookups
 };
 
 struct RecordInfo {
@@ -115,12 +115,27 @@ std::string argText(const Value& v);
 Entity* argEntity(const Value& v);
 
 template <class A> struct ArgTraits;
-template <> struct ArgTraits<int> { static constexpr ArgKind kind = ArgKind::Int; static int get(const Value& v) { return argInt(v); } };
-template <> struct ArgTraits<float> { static constexpr ArgKind kind = ArgKind::Float; static float get(const Value& v) { return argFloat(v); } };
-template <> struct ArgTraits<bool> { static constexpr ArgKind kind = ArgKind::Bool; static bool get(const Value& v) { return argBool(v); } };
-template <> struct ArgTraits<std::string> { static constexpr ArgKind kind = ArgKind::Text; static std::string get(const Value& v) { return argText(v); } };
+template <> struct ArgTraits<int> {
+    static constexpr ArgKind kind = ArgKind::Int;
+    static int get(const Value& v) { return argInt(v); }
+};
+template <> struct ArgTraits<float> {
+    static constexpr ArgKind kind = ArgKind::Float;
+    static float get(const Value& v) { return argFloat(v); }
+};
+template <> struct ArgTraits<bool> {
+    static constexpr ArgKind kind = ArgKind::Bool;
+    static bool get(const Value& v) { return argBool(v); }
+};
+template <> struct ArgTraits<std::string> {
+    static constexpr ArgKind kind = ArgKind::Text;
+    static std::string get(const Value& v) { return argText(v); }
+};
 template <> struct ArgTraits<const std::string&> : ArgTraits<std::string> {};
-template <> struct ArgTraits<Entity*> { static constexpr ArgKind kind = ArgKind::Entity; static Entity* get(const Value& v) { return argEntity(v); } };
+template <> struct ArgTraits<Entity*> {
+    static constexpr ArgKind kind = ArgKind::Entity;
+    static Entity* get(const Value& v) { return argEntity(v); }
+};
 
 template <class T> const TypeDesc& typeDescOf();
 
@@ -135,8 +150,7 @@ template <class T> bool catchesPointerTo(void (*throwSelf)()) {
         throwSelf();
     } catch (const T*) {
         return true;
-    } catch (...) {
-    }
+    } catch (...) {}
     return false;
 }
 
@@ -181,13 +195,11 @@ template <class T> const TypeDesc& typeDescOf() {
     return d;
 }
 
-template <class O>
-class FieldsBuilder {
+template <class O> class FieldsBuilder {
 public:
     explicit FieldsBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
 
-    template <class M, class B>
-    FieldsBuilder& field(std::string name, M B::*member) {
+    template <class M, class B> FieldsBuilder& field(std::string name, M B::*member) {
         static_assert(std::is_base_of_v<B, O> || std::is_same_v<B, O>);
         M O::*m = member;
         FieldInfo f;
@@ -202,22 +214,20 @@ protected:
     std::vector<FieldInfo>& fields_;
 };
 
-template <class C>
-class TypeBuilder : public FieldsBuilder<C> {
+template <class C> class TypeBuilder : public FieldsBuilder<C> {
 public:
     explicit TypeBuilder(TypeInfo& info) : FieldsBuilder<C>(info.fields), info_(info) {}
 
-    template <class M, class B>
-    TypeBuilder& field(std::string name, M B::*member) {
+    template <class M, class B> TypeBuilder& field(std::string name, M B::*member) {
         FieldsBuilder<C>::field(std::move(name), member);
         return *this;
     }
     // Scene events are fields of type SceneEvent; named apart for readability.
-    template <class B>
-    TypeBuilder& event(std::string name, SceneEvent B::*member) { return field(std::move(name), member); }
+    template <class B> TypeBuilder& event(std::string name, SceneEvent B::*member) {
+        return field(std::move(name), member);
+    }
 
-    template <class B>
-    TypeBuilder& op(std::string name, void (B::*member)()) {
+    template <class B> TypeBuilder& op(std::string name, void (B::*member)()) {
         void (C::*m)() = member;
         OpInfo o;
         o.name = std::move(name);
@@ -226,8 +236,7 @@ public:
         info_.ops.push_back(std::move(o));
         return *this;
     }
-    template <class B, class A>
-    TypeBuilder& op(std::string name, void (B::*member)(A)) {
+    template <class B, class A> TypeBuilder& op(std::string name, void (B::*member)(A)) {
         void (C::*m)(A) = member;
         OpInfo o;
         o.name = std::move(name);
@@ -239,8 +248,7 @@ public:
     }
 
     // A read-write property backed by getter and setter (for example a stored setting).
-    template <class T>
-    TypeBuilder& property(std::string name, T (C::*getter)() const, void (C::*setter)(T)) {
+    template <class T> TypeBuilder& property(std::string name, T (C::*getter)() const, void (C::*setter)(T)) {
         FieldInfo f;
         f.name = std::move(name);
         f.desc = &typeDescOf<T>();
@@ -256,8 +264,7 @@ public:
         return *this;
     }
 
-    template <class S>
-    TypeBuilder& slot(S& s) {
+    template <class S> TypeBuilder& slot(S& s) {
         info_.instance = [&s]() -> Component* { return s.get(); };
         return *this;
     }
@@ -266,8 +273,7 @@ private:
     TypeInfo& info_;
 };
 
-template <class R>
-class RecordBuilder : public FieldsBuilder<R> {
+template <class R> class RecordBuilder : public FieldsBuilder<R> {
 public:
     using FieldsBuilder<R>::FieldsBuilder;
 };
@@ -289,8 +295,7 @@ public:
     // when there was nothing to call.
     bool callInstance(std::string_view typeName, std::string_view op) const;
 
-    template <class C>
-    bool addComponent(std::string name, void (*reflect)(TypeBuilder<C>&)) {
+    template <class C> bool addComponent(std::string name, void (*reflect)(TypeBuilder<C>&)) {
         auto info = std::make_unique<TypeInfo>();
         info->name = std::move(name);
         info->type = typeid(C);
@@ -300,14 +305,14 @@ public:
         info->throwSelf = [] { throw static_cast<C*>(nullptr); };
         info->catchesFn = &detail::catchesPointerTo<C>;
         using Hook = void (Component::*)();
-        info->updates = !std::is_same_v<decltype(&C::onUpdate), Hook> || !std::is_same_v<decltype(&C::onLateUpdate), Hook>;
+        info->updates =
+            !std::is_same_v<decltype(&C::onUpdate), Hook> || !std::is_same_v<decltype(&C::onLateUpdate), Hook>;
         TypeBuilder<C> b(*info);
         reflect(b);
         add(std::move(info));
         return true;
     }
-    template <class R>
-    bool addRecord(std::string name, void (*reflect)(RecordBuilder<R>&)) {
+    template <class R> bool addRecord(std::string name, void (*reflect)(RecordBuilder<R>&)) {
         auto info = std::make_unique<RecordInfo>();
         info->name = std::move(name);
         info->type = typeid(R);
@@ -338,14 +343,14 @@ bool writeField(const FieldInfo& f, void* owner, const Value& v, std::string& wh
 
 } // namespace engine
 
-#define ENGINE_COMPONENT(C)                                                                          \
-    static void engineReflect_##C(::engine::TypeBuilder<C>& t);                                     \
-    [[maybe_unused]] static const bool engineRegistered_##C =                                       \
-        ::engine::Registry::global().addComponent<C>(#C, &engineReflect_##C);                       \
+#define ENGINE_COMPONENT(C)                                                                                            \
+    static void engineReflect_##C(::engine::TypeBuilder<C>& t);                                                        \
+    [[maybe_unused]] static const bool engineRegistered_##C =                                                          \
+        ::engine::Registry::global().addComponent<C>(#C, &engineReflect_##C);                                          \
     static void engineReflect_##C([[maybe_unused]] ::engine::TypeBuilder<C>& t)
 
-#define ENGINE_RECORD(R)                                                                             \
-    static void engineReflect_##R(::engine::RecordBuilder<R>& t);                                   \
-    [[maybe_unused]] static const bool engineRegistered_##R =                                       \
-        ::engine::Registry::global().addRecord<R>(#R, &engineReflect_##R);                          \
+#define ENGINE_RECORD(R)                                                                                               \
+    static void engineReflect_##R(::engine::RecordBuilder<R>& t);                                                      \
+    [[maybe_unused]] static const bool engineRegistered_##R =                                                          \
+        ::engine::Registry::global().addRecord<R>(#R, &engineReflect_##R);                                             \
     static void engineReflect_##R([[maybe_unused]] ::engine::RecordBuilder<R>& t)

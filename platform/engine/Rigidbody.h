@@ -14,7 +14,7 @@ namespace engine {
 namespace detail {
 struct BodyRec;
 struct PhysicsImpl;
-}
+} // namespace detail
 
 class Rigidbody : public Component {
 public:

@@ -16,7 +16,8 @@ std::vector<std::string> SceneCheck::run(const World& world) {
     world.forEachComponent([&](Component& c) {
         std::vector<std::string> problems;
         for (const Rule& rule : rules()) rule(c, problems);
-        for (const auto& p : problems) out.push_back(fmt::format("{} on \"{}\": {}", c.typeInfo().name, c.entity().path(), p));
+        for (const auto& p : problems)
+            out.push_back(fmt::format("{} on \"{}\": {}", c.typeInfo().name, c.entity().path(), p));
     });
     return out;
 }

@@ -18,7 +18,7 @@ struct EventBinding {
     Ref<Entity> target;
     const TypeInfo* type = nullptr;
     const OpInfo* op = nullptr;
-    Value arg;               // the fixed argument
+    Value arg;                 // the fixed argument
     bool passArgument = false; // the operation takes the value the event was invoked with
 };
 

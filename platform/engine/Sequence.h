@@ -82,6 +82,8 @@ inline detail::SequenceAwait waitSeconds(float seconds) { return {Sequence::Wait
 inline detail::SequenceAwait waitRealtime(float seconds) { return {Sequence::WaitKind::Realtime, seconds, {}}; }
 inline detail::SequenceAwait waitNextFrame() { return {Sequence::WaitKind::Frame, 0, {}}; }
 // Checked once a frame in step 8.
-inline detail::SequenceAwait waitUntil(std::function<bool()> pred) { return {Sequence::WaitKind::Until, 0, std::move(pred)}; }
+inline detail::SequenceAwait waitUntil(std::function<bool()> pred) {
+    return {Sequence::WaitKind::Until, 0, std::move(pred)};
+}
 
 } // namespace engine

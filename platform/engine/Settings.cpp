@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 #include <iterator>
 #include <limits>
 #include <type_traits>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -33,9 +33,8 @@ constexpr int kApplicationId = 0x46505331;
 // Compared verbatim with the stored schema, so any other layout counts as foreign.
 constexpr const char* kCreateTable =
     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
-constexpr const char* kUpsert =
-    "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr const char* kUpsert = "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+                                "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 // Long enough to ride out a checkpoint by another connection, short enough not to freeze a frame for long.
 constexpr int kBusyTimeoutMs = 250;
 
@@ -91,10 +90,8 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
 
 // Floats compare by bits so that -0.0 replaces 0.0 but the same value never counts as a change.
 template <class T> bool same(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, float>)
-        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-    else
-        return a == b;
+    if constexpr (std::is_same_v<T, float>) return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    else return a == b;
 }
 
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
@@ -128,8 +125,8 @@ bool moveAside(const fs::path& file, fs::path& movedTo, std::string& reason) {
             const fs::path from = withSuffix(file, c);
             if (!existsNoFollow(from)) continue;
             if (renameNoReplace(from, withSuffix(target, c)) != 0) {
-                reason = fmt::format("moved the file to '{}' but not its {} ({})", target.string(), c,
-                                     std::strerror(errno));
+                reason =
+                    fmt::format("moved the file to '{}' but not its {} ({})", target.string(), c, std::strerror(errno));
                 return false;
             }
         }
@@ -155,10 +152,8 @@ std::string folderProblem(const fs::path& file) {
 template <class V> void bindRow(sqlite3_stmt* stmt, const std::string& key, const V& value, int kind) {
     sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_int(stmt, 2, kind);
-    if (const auto* i32 = std::get_if<std::int32_t>(&value))
-        sqlite3_bind_int(stmt, 3, *i32);
-    else if (const auto* f = std::get_if<float>(&value))
-        sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+    if (const auto* i32 = std::get_if<std::int32_t>(&value)) sqlite3_bind_int(stmt, 3, *i32);
+    else if (const auto* f = std::get_if<float>(&value)) sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
     else {
         const auto& text = std::get<std::string>(value);
         sqlite3_bind_text64(stmt, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -187,9 +182,8 @@ std::string Settings::describe(int rc) const {
     const int sys = db_ ? sqlite3_system_errno(db_) : 0;
     const int primary = rc & 0xff;
     const bool fromSystem = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL ||
-                            primary == SQLITE_READONLY || primary == SQLITE_PERM;
-    if (sys != 0 && fromSystem)
-        msg += fmt::format(": {}", std::strerror(sys));
+        primary == SQLITE_READONLY || primary == SQLITE_PERM;
+    if (sys != 0 && fromSystem) msg += fmt::format(": {}", std::strerror(sys));
     return msg;
 }
 
@@ -403,7 +397,9 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
         if (const Outcome o = loadRows(loaded, bad, reason); o != Outcome::Ok) return o;
         if (!bad.empty()) {
             constexpr std::size_t kNamed = 10; // a long list of bad rows names the first few
-            reason = fmt::format("{}", fmt::join(bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(std::min(bad.size(), kNamed)), "; "));
+            reason = fmt::format(
+                "{}",
+                fmt::join(bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(std::min(bad.size(), kNamed)), "; "));
             if (bad.size() > kNamed) reason += fmt::format("; and {} more", bad.size() - kNamed);
             return Outcome::Salvage;
         }
@@ -468,16 +464,14 @@ Settings::Outcome Settings::loadRows(Map& loaded, std::vector<std::string>& bad,
             if (valueType != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min() ||
                 v > std::numeric_limits<std::int32_t>::max())
                 problem = "a bad int value";
-            else
-                value = static_cast<std::int32_t>(v);
+            else value = static_cast<std::int32_t>(v);
             break;
         }
         case static_cast<int>(Kind::Float): {
             const double v = sqlite3_column_double(s, 2);
             if (valueType != SQLITE_FLOAT || std::isnan(v) || (std::isfinite(v) && std::fabs(v) > FLT_MAX))
                 problem = "a bad float value";
-            else
-                value = static_cast<float>(v);
+            else value = static_cast<float>(v);
             break;
         }
         case static_cast<int>(Kind::Text):
@@ -485,8 +479,8 @@ Settings::Outcome Settings::loadRows(Map& loaded, std::vector<std::string>& bad,
             else value = q.text(2);
             break;
         default:
-            problem = fmt::format("bad kind {:.32}", sqlite3_column_type(s, 1) == SQLITE_INTEGER ? std::to_string(kind)
-                                                                                              : q.text(1));
+            problem = fmt::format("bad kind {:.32}",
+                                  sqlite3_column_type(s, 1) == SQLITE_INTEGER ? std::to_string(kind) : q.text(1));
         }
         if (!problem.empty()) {
             bad.push_back(fmt::format("key '{:.64}' has {}", key, problem));

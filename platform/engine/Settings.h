@@ -45,8 +45,8 @@ public:
     // What the last open() had to move aside, if anything.
     struct MovedAside {
         std::filesystem::path from, to;
-        std::string reason;        // why the file could not be used as it was
-        std::size_t keptKeys = 0;  // good keys carried into the new store
+        std::string reason;       // why the file could not be used as it was
+        std::size_t keptKeys = 0; // good keys carried into the new store
     };
     const std::optional<MovedAside>& movedAside() const { return movedAside_; }
 

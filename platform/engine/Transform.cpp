@@ -87,7 +87,7 @@ const Transform::Cache& Transform::cached() const {
     // The same arithmetic as a walk through the parents would do, so the values do not depend
     // on what was cached.
     const glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                        glm::scale(glm::mat4(1.0f), localScale);
+        glm::scale(glm::mat4(1.0f), localScale);
     c.matrix = up ? up->matrix * m : m;
     c.rotation = up ? up->rotation * localRotation : localRotation;
     c.worldPosition = up ? glm::vec3(up->matrix * glm::vec4(localPosition, 1.0f)) : localPosition;
@@ -104,15 +104,12 @@ const Transform::Cache& Transform::cached() const {
 void Transform::setPosition(const glm::vec3& world) {
     if (Entity* p = owner_.parent())
         localPosition = glm::vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1.0f));
-    else
-        localPosition = world;
+    else localPosition = world;
 }
 
 void Transform::setRotation(const glm::quat& world) {
-    if (Entity* p = owner_.parent())
-        localRotation = glm::inverse(p->transform().rotation()) * world;
-    else
-        localRotation = world;
+    if (Entity* p = owner_.parent()) localRotation = glm::inverse(p->transform().rotation()) * world;
+    else localRotation = world;
 }
 
 void Transform::setLocalYaw(float degrees) {

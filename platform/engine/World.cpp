@@ -13,7 +13,7 @@ struct World::RunningSequence {
     Sequence::Handle handle;
     Ref<Component> owner;
     std::uint64_t id = 0;
-    double due = 0;            // game or unscaled time, by the wait kind
+    double due = 0; // game or unscaled time, by the wait kind
     std::uint64_t dueFrame = 0;
     std::uint64_t waitFrame = 0; // the frame the wait began: a wait always lasts into a later frame
     bool stopped = false;
@@ -81,23 +81,23 @@ void* World::cachedService(const std::type_info& type, bool newest, void* (*cast
 void World::frame(double step) {
     inFrame_ = true;
     mainThread_.beginFrame();
-    applySceneChange();                                                        // 1
-    startPending();                                                            // 2
+    applySceneChange(); // 1
+    startPending();     // 2
     clock_.advance(step);
     wallClock_->tick(step);
     mainThread_.drain(clock_.unscaledTime(), [this](MainThreadQueue::Task& t) { // 3
         guard(nullptr, "main-thread callback", [&] { t(); });
     });
-    for (auto* s : services_) s->onReadInput();                                // 4
+    for (auto* s : services_) s->onReadInput(); // 4
     // In double, as the clock counts: the float deltaTime() drifts and now and then skips a step.
-    physicsAccumulator_ += step * clock_.timeScale();                          // 5
+    physicsAccumulator_ += step * clock_.timeScale(); // 5
     while (physicsAccumulator_ + kTimeEpsilon >= options_.fixedStep) {
         physicsAccumulator_ -= options_.fixedStep;
         for (auto* s : services_) s->onFixedStep(static_cast<float>(options_.fixedStep));
     }
     // Only started components are updated, and none starts before the next frame's step 2:
     // the loops go over those, in the same order, not over every component of the scene.
-    if (updatedStale_) {                                                       // 6
+    if (updatedStale_) { // 6
         updated_.clear();
         for (const auto& r : updating_)
             if (const Component* c = r.get(); c && c->started_) updated_.push_back(r);
@@ -110,13 +110,13 @@ void World::frame(double step) {
     scheduler_.runDue(clock_.time(), [this](Component& c, const OpInfo& op) { // 7
         guard(&c, op.name, [&] { op.invoke(c.type_->self(&c), Value{}); });
     });
-    runSequences();                                                            // 8
-    for (std::size_t i = 0; i < updated_.size(); ++i) {                        // 9
+    runSequences();                                     // 8
+    for (std::size_t i = 0; i < updated_.size(); ++i) { // 9
         Component* c = updated_[i].get();
         if (c && c->isActiveAndEnabled()) guard(c, "onLateUpdate", [c] { c->onLateUpdate(); });
     }
-    destroyPending();                                                          // 10
-    settings_->commit();                                                       // 11
+    destroyPending();    // 10
+    settings_->commit(); // 11
     // A scene asked for by name during the frame is entered as the frame ends, so the frame
     // after it already runs in the new scene (its onStart comes in that frame's step 2).
     if (pendingScene_) applySceneChange();
@@ -152,11 +152,10 @@ void World::startPending() {
 }
 
 void World::reportFailure(const Component* c, std::string_view op, bool missingReference, std::string_view what) {
-    std::string where = c ? fmt::format("{}.{} on \"{}\"", c->typeInfo().name, op, c->entity().path()) : std::string(op);
-    if (missingReference)
-        log_.errorf("Missing reference in {}: {}", where, what);
-    else
-        log_.errorf("Failure in {}: {}", where, what);
+    std::string where =
+        c ? fmt::format("{}.{} on \"{}\"", c->typeInfo().name, op, c->entity().path()) : std::string(op);
+    if (missingReference) log_.errorf("Missing reference in {}: {}", where, what);
+    else log_.errorf("Failure in {}: {}", where, what);
 }
 
 // ---------------------------------------------------------------- hierarchy
@@ -168,10 +167,8 @@ Entity& World::createEntity(std::string name, Entity* parent) {
     ref.live_ = true;
     ref.activeInHierarchy_ = ref.activeSelf_ && (!parent || parent->activeInHierarchy_);
     ref.hooksActive_ = ref.activeInHierarchy_;
-    if (parent)
-        parent->children_.push_back(std::move(e));
-    else
-        roots_.push_back(std::move(e));
+    if (parent) parent->children_.push_back(std::move(e));
+    else roots_.push_back(std::move(e));
     return ref;
 }
 
@@ -184,10 +181,8 @@ std::unique_ptr<Entity> World::detachRoot(Entity& e) {
 }
 
 void World::attachRoot(std::unique_ptr<Entity> e, std::size_t index) {
-    if (index >= roots_.size())
-        roots_.push_back(std::move(e));
-    else
-        roots_.insert(roots_.begin() + static_cast<std::ptrdiff_t>(index), std::move(e));
+    if (index >= roots_.size()) roots_.push_back(std::move(e));
+    else roots_.insert(roots_.begin() + static_cast<std::ptrdiff_t>(index), std::move(e));
 }
 
 Entity* World::findPath(std::string_view path) const {
@@ -293,7 +288,8 @@ void World::destroyEntityNow(Entity& e) {
         for (std::size_t i = 0; i < x.components_.size(); ++i) {
             Component* c = x.components_[i].get();
             if (c->destroyed_) continue;
-            if (c->created_ && c->enabled_ && x.activeInHierarchy_) guard(c, "onDeactivate", [c] { c->onDeactivate(); });
+            if (c->created_ && c->enabled_ && x.activeInHierarchy_)
+                guard(c, "onDeactivate", [c] { c->onDeactivate(); });
             if (c->created_) guard(c, "onDestroy", [c] { c->onDestroy(); });
             c->destroyed_ = true;
             stopSequences(*c);
@@ -321,7 +317,8 @@ void World::destroyPending() {
         for (auto& r : comps) {
             Component* c = r.get();
             if (!c || c->destroyed_) continue;
-            if (c->created_ && c->enabled_ && c->entity().activeInHierarchy()) guard(c, "onDeactivate", [c] { c->onDeactivate(); });
+            if (c->created_ && c->enabled_ && c->entity().activeInHierarchy())
+                guard(c, "onDeactivate", [c] { c->onDeactivate(); });
             if (c->created_) guard(c, "onDestroy", [c] { c->onDestroy(); });
             c->destroyed_ = true;
             stopSequences(*c);
@@ -519,7 +516,8 @@ Template World::findTemplate(std::string_view name) {
     return Template{std::string(name), scenes_->sharedTemplate(name)};
 }
 
-Entity* World::spawn(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation, Entity* parent) {
+Entity* World::spawn(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation,
+                     Entity* parent) {
     Template t = findTemplate(templateName);
     if (!t) {
         log_.errorf("No template \"{}\" to spawn", templateName);

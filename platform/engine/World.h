@@ -49,11 +49,11 @@ class Physics;
 class Service {
 public:
     virtual ~Service() = default;
-    virtual void onSceneUnloading() {}        // before the old scene's entities are destroyed
-    virtual void onSceneLoaded() {}           // after the new scene is instantiated
-    virtual void onReadInput() {}             // step 4
-    virtual void onFixedStep(float) {}        // step 5, once per fixed step due
-    virtual void onFrameEnd() {}              // after step 11
+    virtual void onSceneUnloading() {} // before the old scene's entities are destroyed
+    virtual void onSceneLoaded() {}    // after the new scene is instantiated
+    virtual void onReadInput() {}      // step 4
+    virtual void onFixedStep(float) {} // step 5, once per fixed step due
+    virtual void onFrameEnd() {}       // after step 11
     virtual void onAppPause(bool) {}
 };
 
@@ -67,8 +67,8 @@ struct WorldInitializer {
 };
 
 struct WorldOptions {
-    std::filesystem::path scenesDir;  // holds manifest.json; empty: no scenes
-    std::filesystem::path dataDir;    // the store lives here; empty: an in-memory store
+    std::filesystem::path scenesDir; // holds manifest.json; empty: no scenes
+    std::filesystem::path dataDir;   // the store lives here; empty: an in-memory store
     std::uint64_t seed = 1;
     std::shared_ptr<WallClock> wallClock; // default: simulated
     double fixedStep = 0.02;
@@ -140,7 +140,8 @@ public:
     template <class T> std::vector<T*> findComponents(bool includeInactive = false) const {
         std::vector<T*> out;
         forEachComponent([&](Component& c) {
-            if (auto p = dynamic_cast<T*>(&c); p && (includeInactive || c.entity().activeInHierarchy())) out.push_back(p);
+            if (auto p = dynamic_cast<T*>(&c); p && (includeInactive || c.entity().activeInHierarchy()))
+                out.push_back(p);
         });
         return out;
     }
@@ -202,7 +203,7 @@ public:
     std::size_t runningSequences() const;
 
     // ---- internal, for entities and the loader
-    void entityActivated(Entity& e);                // creates and activates its components
+    void entityActivated(Entity& e); // creates and activates its components
     void entityDeactivated(Entity& e);
     void componentAttached(Component& c);
     void destroyLater(Entity& e);
@@ -245,11 +246,11 @@ private:
     };
     mutable std::vector<CachedService> serviceCache_;
     std::vector<std::unique_ptr<Service>> ownedServices_; // outlive the entities (~World clears those first)
-    std::unique_ptr<Physics> physics_; // the first service: its steps come first in frame step 5
+    std::unique_ptr<Physics> physics_;                    // the first service: its steps come first in frame step 5
 
     std::vector<std::unique_ptr<Entity>> roots_;
-    std::vector<Ref<Component>> updating_;     // live components with update hooks, in creation order
-    std::vector<Ref<Component>> updated_;      // the started ones among them, in that order
+    std::vector<Ref<Component>> updating_; // live components with update hooks, in creation order
+    std::vector<Ref<Component>> updated_;  // the started ones among them, in that order
     bool updatedStale_ = true;
     std::vector<Ref<Component>> toStart_;
     std::vector<Ref<Component>> startWaiting_, startBatch_; // startPending's, kept for their capacity

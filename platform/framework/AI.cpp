@@ -12,9 +12,9 @@
 #include "platform/engine/World.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NavAgent.h"
 #include "platform/framework/NPCRegistry.h"
 #include "platform/framework/NPCSpawner.h"
+#include "platform/framework/NavAgent.h"
 #include "platform/framework/PlayerWalker.h"
 #include "platform/framework/SoldierAttack.h"
 #include "platform/framework/WeaponInventory.h"
@@ -147,8 +147,9 @@ engine::Entity* AI::findTarget() const {
         for (AI* other : world().findComponents<AI>()) soldier(other);
     if (engine::Entity* p = playerObj.get(); p && hostileToPlayer()) consider(*p, eyeOf(*p));
     // Nearest first, ties in registry order (std::stable_sort would allocate).
-    std::sort(found.begin(), found.end(),
-              [](const Candidate& a, const Candidate& b) { return a.dist != b.dist ? a.dist < b.dist : a.order < b.order; });
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        return a.dist != b.dist ? a.dist < b.dist : a.order < b.order;
+    });
     for (const Candidate& c : found)
         if (canSee(*c.e, c.eye)) return c.e;
     return nullptr;
@@ -220,7 +221,8 @@ void AI::step(float dt) {
                 hadTarget_ = true;
             } else {
                 // The next point of this soldier's own grid of search times.
-                nextSearch_ = (std::floor((now - searchPhase_) / kSearchInterval) + 1.0) * kSearchInterval + searchPhase_;
+                nextSearch_ =
+                    (std::floor((now - searchPhase_) / kSearchInterval) + 1.0) * kSearchInterval + searchPhase_;
             }
         }
     }
@@ -254,13 +256,12 @@ void AI::step(float dt) {
     }
     bool seen = canSee(*t, targetEyeHeight);
     if (nav) {
-        if (!seen || dist > attackRange)
-            nav->setDestination(t->transform().position());
-        else
-            nav->stop();
+        if (!seen || dist > attackRange) nav->setDestination(t->transform().position());
+        else nav->stop();
     }
     SoldierAttack* gun = attack.get();
-    if (seen && gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, want) <= fireAngle)) gun->shoot(*t);
+    if (seen && gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, want) <= fireAngle))
+        gun->shoot(*t);
 }
 
 } // namespace framework

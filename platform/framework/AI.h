@@ -53,18 +53,18 @@ public:
     float behindDistance = 3.0f;
 
     // The player's side and the soldier's own parts; each defaults when left empty.
-    engine::Ref<engine::Entity> playerObj;         // the framework player's entity
-    engine::Ref<PlayerWalker> walker;              // the player's walker
-    engine::Ref<WeaponInventory> inventory;        // the player's weapons
+    engine::Ref<engine::Entity> playerObj;  // the framework player's entity
+    engine::Ref<PlayerWalker> walker;       // the player's walker
+    engine::Ref<WeaponInventory> inventory; // the player's weapons
     engine::Ref<engine::AudioSource> vocalFx;
-    engine::Ref<NPCRegistry> npcRegistry;          // the world's registry
-    engine::Ref<NPCSpawner> spawner;               // set by the spawner that made this soldier
+    engine::Ref<NPCRegistry> npcRegistry; // the world's registry
+    engine::Ref<NPCSpawner> spawner;      // set by the spawner that made this soldier
     bool spawned = false;
-    engine::Ref<NavAgent> agent;                   // on this entity
-    engine::Ref<engine::Animator> animator;        // on this entity or a child
-    engine::Ref<SoldierAttack> attack;             // on this entity or a child
+    engine::Ref<NavAgent> agent;                          // on this entity
+    engine::Ref<engine::Animator> animator;               // on this entity or a child
+    engine::Ref<SoldierAttack> attack;                    // on this entity or a child
     std::vector<engine::Ref<engine::Collider>> colliders; // default: this soldier's own, found at creation
-    int sightMask = -1; // layers that block sight; -1 all
+    int sightMask = -1;                                   // layers that block sight; -1 all
 
     static constexpr double kSearchInterval = 0.2;
 
@@ -95,12 +95,12 @@ private:
 
     bool thinking_ = false;
     bool hadTarget_ = false;
-    double nextSearch_ = 0;  // game time of the next look for a target
-    double searchPhase_ = 0; // in [0, kSearchInterval)
+    double nextSearch_ = 0;                     // game time of the next look for a target
+    double searchPhase_ = 0;                    // in [0, kSearchInterval)
     mutable std::vector<Candidate> candidates_; // findTarget's, kept for its capacity
-    engine::Ref<engine::Entity> player_; // the player object the defaults were taken from
-    engine::Ref<FPSPlayer> playerComponent_; // its FPSPlayer, asked every frame
-    glm::vec3 euler_{0.0f};       // the local angles of the rotation eulerOf_
+    engine::Ref<engine::Entity> player_;        // the player object the defaults were taken from
+    engine::Ref<FPSPlayer> playerComponent_;    // its FPSPlayer, asked every frame
+    glm::vec3 euler_{0.0f};                     // the local angles of the rotation eulerOf_
     glm::quat eulerOf_{0.0f, 0.0f, 0.0f, 0.0f};
     mutable engine::Ref<DamageReceiver> receiver_; // this soldier's, as last found
 };

@@ -53,7 +53,8 @@ void ArrowObject::onUpdate() {
         engine::Entity* shooter = nullptr; // arrows carry no shooter
         if (HitLocation* zone = e->getInParent<HitLocation>()) {
             if (DamageReceiver* r = zone->owner())
-                r->ApplyDamage(damage, d / len, hits[i].point, shooter, firedByPlayer, false, zone->body(), zone->force);
+                r->ApplyDamage(damage, d / len, hits[i].point, shooter, firedByPlayer, false, zone->body(),
+                               zone->force);
         } else if (DamageReceiver* r = e->getInParent<DamageReceiver>()) {
             r->ApplyDamage(damage, d / len, hits[i].point, shooter, firedByPlayer, false, nullptr, 0.0f);
         }

@@ -14,7 +14,7 @@ namespace framework {
 
 class ArrowObject : public engine::Component {
 public:
-    engine::Ref<engine::Rigidbody> rigidbody;    // default: on this entity
+    engine::Ref<engine::Rigidbody> rigidbody;     // default: on this entity
     engine::Ref<engine::BoxCollider> boxCollider; // default: on this entity
     bool falling = false;
     float damage = 40.0f;

@@ -88,10 +88,8 @@ void CameraMover::placePlayer() {
     PlayerWalker* w = playerWalker();
     float half = w ? w->capsuleHeight() * 0.5f : 0.0f;
     glm::vec3 at = target->transform().position() + glm::vec3(0.0f, half, 0.0f);
-    if (w)
-        w->teleport(at);
-    else
-        p->transform().setPosition(at);
+    if (w) w->teleport(at);
+    else p->transform().setPosition(at);
     p->transform().setLocalYaw(cameraYaw);
 }
 

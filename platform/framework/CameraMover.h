@@ -40,7 +40,7 @@ public:
     bool released = false;
 
     // The player's parts; each defaults to what the player object carries.
-    engine::Ref<engine::Entity> player;       // default: the framework player's entity
+    engine::Ref<engine::Entity> player; // default: the framework player's entity
     engine::Ref<PlayerWalker> walker;
     engine::Ref<engine::Entity> playerCamera; // the first-person camera the main camera rides on
     engine::Ref<ViewCamera> mainCamera;       // default: the main camera
@@ -49,7 +49,7 @@ public:
     engine::Ref<IronSights> ironSights;
     engine::Ref<engine::Entity> weaponObject;
     engine::Ref<engine::Entity> bodyObject;
-    engine::Ref<WeaponInventory> inventory;   // idled on restore when no mission inventory is given
+    engine::Ref<WeaponInventory> inventory; // idled on restore when no mission inventory is given
 
     void releaseMainCamera();
     void restoreCamera();

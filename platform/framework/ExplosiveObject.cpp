@@ -59,8 +59,8 @@ void ExplosiveObject::detonate() {
         if (r && falloff(r->transform().position(), amount, dir))
             r->ApplyDamage(amount, dir, centre, &entity(), byPlayer_, true, nullptr, 0.0f);
     }
-    if (FPSPlayer* p = FPSPlayer::instance.get(); p && p->entity().activeInHierarchy() &&
-                                                  falloff(p->transform().position(), amount, dir))
+    if (FPSPlayer* p = FPSPlayer::instance.get();
+        p && p->entity().activeInHierarchy() && falloff(p->transform().position(), amount, dir))
         p->ApplyDamage(amount);
     entity().destroy();
     for (auto& ref : others) {

@@ -31,8 +31,8 @@ public:
     bool invulnerable = false;
     bool zoomed = false;
     glm::vec4 crosshairColor{1.0f, 1.0f, 1.0f, 1.0f};
-    engine::Ref<engine::Entity> crosshair;  // its image takes crosshairColor
-    engine::Ref<engine::Entity> fadeImage;  // full-screen image whose alpha follows the fade
+    engine::Ref<engine::Entity> crosshair; // its image takes crosshairColor
+    engine::Ref<engine::Entity> fadeImage; // full-screen image whose alpha follows the fade
     float sloMoTimeScale = 0.35f;
     engine::SceneEvent onDie;
     int allie = 0; // the player's own count of the player's side's losses (arena)

@@ -10,7 +10,7 @@ class DamageReceiver;
 
 class HitLocation : public engine::Component {
 public:
-    engine::Ref<DamageReceiver> receiver;  // default: the nearest one up the hierarchy
+    engine::Ref<DamageReceiver> receiver;     // default: the nearest one up the hierarchy
     engine::Ref<engine::Rigidbody> rigidbody; // default: the one on this entity
     float force = 1.0f;
 

@@ -39,8 +39,8 @@ void IronSights::onUpdate() {
     if (!cam) return;
     float goal = zoom ? zoomFov : defaultFov;
     float step = zoomSpeed * world().clock().deltaTime();
-    cam->fieldOfView = cam->fieldOfView < goal ? std::min(goal, cam->fieldOfView + step)
-                                               : std::max(goal, cam->fieldOfView - step);
+    cam->fieldOfView =
+        cam->fieldOfView < goal ? std::min(goal, cam->fieldOfView + step) : std::max(goal, cam->fieldOfView - step);
 }
 
 } // namespace framework

@@ -13,9 +13,9 @@ class IronSights : public engine::Component {
 public:
     float defaultFov = 65.0f;
     float zoomFov = 40.0f;
-    float zoomSpeed = 200.0f; // degrees of field of view per second
-    engine::Ref<FPSPlayer> player;    // default: on this entity or a parent
-    engine::Ref<ViewCamera> camera;   // default: the main camera
+    float zoomSpeed = 200.0f;       // degrees of field of view per second
+    engine::Ref<FPSPlayer> player;  // default: on this entity or a parent
+    engine::Ref<ViewCamera> camera; // default: the main camera
 
     void setAiming(bool on) { aiming_ = on; }
     bool aiming() const { return aiming_; }

@@ -25,7 +25,8 @@ engine::Entity* NPCSpawner::spawnOne() {
     if (npcTemplates.empty() || spawnPoints.empty()) return nullptr;
     engine::Random& rnd = world().random();
     engine::Entity& point = *spawnPoints[static_cast<std::size_t>(rnd.range(0, static_cast<int>(spawnPoints.size())))];
-    const engine::Template& t = npcTemplates[static_cast<std::size_t>(rnd.range(0, static_cast<int>(npcTemplates.size())))];
+    const engine::Template& t =
+        npcTemplates[static_cast<std::size_t>(rnd.range(0, static_cast<int>(npcTemplates.size())))];
     engine::Entity* npc = world().spawn(t, point.transform().position(), point.transform().rotation());
     if (!npc) return nullptr;
     spawnedNpcs.emplace_back(npc);

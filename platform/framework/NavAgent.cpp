@@ -24,9 +24,7 @@ void NavAgent::setDestination(const glm::vec3& d) {
     isStopped = false;
 }
 
-bool NavAgent::arrived() const {
-    return glm::length(flat(destination - transform().position())) <= stoppingDistance;
-}
+bool NavAgent::arrived() const { return glm::length(flat(destination - transform().position())) <= stoppingDistance; }
 
 void NavAgent::onUpdate() {
     if (isStopped) return;
@@ -36,8 +34,7 @@ void NavAgent::onUpdate() {
     float step = std::min(speed * world().clock().deltaTime(), dist - stoppingDistance);
     if (engine::CharacterController* cc = get<engine::CharacterController>())
         cc->move(to / dist * step); // slides along walls instead of passing them
-    else
-        transform().setPosition(transform().position() + to / dist * step);
+    else transform().setPosition(transform().position() + to / dist * step);
 }
 
 } // namespace framework

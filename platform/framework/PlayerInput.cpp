@@ -48,10 +48,8 @@ void PlayerInput::onUpdate() {
 
     if (walk) {
         walk->moveInput = dead ? glm::vec2(0.0f) : glm::vec2(in.axis("Horizontal"), in.axis("Vertical"));
-        if (crouchHold)
-            walk->crouched = true;
-        else if (!dead && in.keyDown(crouchKey))
-            walk->crouched = !walk->crouched;
+        if (crouchHold) walk->crouched = true;
+        else if (!dead && in.keyDown(crouchKey)) walk->crouched = !walk->crouched;
     }
     if (aim) aim->setAiming(!dead && in.key(aimButton));
     if (dead || !inv) return;

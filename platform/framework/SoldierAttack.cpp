@@ -44,8 +44,7 @@ bool SoldierAttack::shoot(engine::Entity& target) {
     glm::vec3 to = target.transform().position();
     glm::vec3 dir = to - from;
     if (float len = glm::length(dir); len > 0) dir /= len;
-    if (FPSPlayer* player = target.get<FPSPlayer>())
-        player->ApplyDamage(damage);
+    if (FPSPlayer* player = target.get<FPSPlayer>()) player->ApplyDamage(damage);
     else if (DamageReceiver* r = target.getInParent<DamageReceiver>())
         r->ApplyDamage(damage, dir, from, &attacker, false, false, nullptr, 0.0f);
     return true;

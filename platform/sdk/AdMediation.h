@@ -58,7 +58,17 @@ struct Configuration {
     std::string countryCode; // empty until the SDK is initialised
 };
 
-enum class BannerPosition { TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, BottomCenter, BottomRight };
+enum class BannerPosition {
+    TopLeft,
+    TopCenter,
+    TopRight,
+    Centered,
+    CenterLeft,
+    CenterRight,
+    BottomLeft,
+    BottomCenter,
+    BottomRight
+};
 // "TopLeft" ... "BottomRight".
 std::string_view positionName(BannerPosition position);
 std::optional<BannerPosition> positionFromName(std::string_view name);

@@ -28,9 +28,10 @@ struct Parameter {
     Parameter(std::string n, const char* text) : name(std::move(n)), value(std::string(text)) {}
     Parameter(std::string n, std::string_view text) : name(std::move(n)), value(std::string(text)) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    Parameter(std::string n, T number) : name(std::move(n)), value(static_cast<std::int64_t>(number)) {}
-    template <std::floating_point T> Parameter(std::string n, T number) : name(std::move(n)), value(static_cast<double>(number)) {}
+    requires(!std::same_as<T, bool>) Parameter(std::string n, T number)
+        : name(std::move(n)), value(static_cast<std::int64_t>(number)) {}
+    template <std::floating_point T> Parameter(std::string n, T number)
+        : name(std::move(n)), value(static_cast<double>(number)) {}
 
     // nullptr for a number.
     const std::string* text() const { return std::get_if<std::string>(&value); }

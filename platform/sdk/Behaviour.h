@@ -20,8 +20,8 @@ std::optional<AdFormat> formatFromName(std::string_view name);
 struct Behaviour {
     std::array<bool, kAdFormats> fill{true, true, true, true, true};
     std::array<bool, kTiers> tierFill{true, true, true}; // the second network, tiers 1 to 3
-    bool reward = true;     // a shown rewarded ad grants its reward before it closes
-    bool autoclose = true;  // full-screen ads close by themselves the frame after they open
+    bool reward = true;                                  // a shown rewarded ad grants its reward before it closes
+    bool autoclose = true; // full-screen ads close by themselves the frame after they open
     // What paid impressions report.
     double revenue = 1000.0;
     std::string country = "US";

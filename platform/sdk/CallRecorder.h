@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace engine { class Clock; }
+namespace engine {
+class Clock;
+}
 
 namespace sdk {
 

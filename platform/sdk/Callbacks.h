@@ -12,8 +12,7 @@
 
 namespace sdk {
 
-template <class... Args>
-class Callbacks {
+template <class... Args> class Callbacks {
 public:
     using Handler = std::function<void(Args...)>;
     using Id = std::uint64_t;

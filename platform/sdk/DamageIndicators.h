@@ -15,7 +15,9 @@
 
 #include <glm/vec3.hpp>
 
-namespace engine { class Entity; }
+namespace engine {
+class Entity;
+}
 
 namespace sdk {
 

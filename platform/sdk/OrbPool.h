@@ -7,7 +7,9 @@
 
 #include "platform/engine/Ref.h"
 
-namespace engine { class Entity; }
+namespace engine {
+class Entity;
+}
 
 namespace sdk {
 

@@ -4,7 +4,9 @@
 // when an ad opens (paused by the device) is left to whoever paused it.
 #include <cstddef>
 
-namespace engine { class World; }
+namespace engine {
+class World;
+}
 
 namespace sdk {
 

@@ -3,8 +3,9 @@
 namespace sdk {
 
 Sdks::Sdks(engine::World& world)
-    : calls_(world.clock()), worker_(world.mainThread()), cover_(world), ads_(world, behaviour_, calls_, worker_, cover_),
-      network_(world, behaviour_, calls_, worker_, cover_), analytics_(world, behaviour_, calls_, worker_), indicators_(world) {}
+    : calls_(world.clock()), worker_(world.mainThread()), cover_(world),
+      ads_(world, behaviour_, calls_, worker_, cover_), network_(world, behaviour_, calls_, worker_, cover_),
+      analytics_(world, behaviour_, calls_, worker_), indicators_(world) {}
 
 bool Sdks::closeFullScreenAd() {
     const bool ad = ads_.closeOpenAd();

@@ -60,11 +60,12 @@ std::optional<ErrorInfo> serviceAnswer(bool started, bool network, bool fill) {
 }
 } // namespace
 
-SimulatedAdMediation::SimulatedAdMediation(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker,
-                                           ScreenCover& cover)
+SimulatedAdMediation::SimulatedAdMediation(engine::World& world, const Behaviour& behaviour, CallRecorder& calls,
+                                           Worker& worker, ScreenCover& cover)
     : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker), cover_(cover) {}
 
-template <class CB, class... V> void SimulatedAdMediation::raise(const CB& callbacks, const char* what, const V&... values) {
+template <class CB, class... V>
+void SimulatedAdMediation::raise(const CB& callbacks, const char* what, const V&... values) {
     callbacks.raise([&](const auto& call) { world_.guard(nullptr, what, call); }, values...);
 }
 
@@ -79,8 +80,8 @@ FullScreenCallbacks& SimulatedAdMediation::fullScreen(AdFormat f) {
 }
 
 AdInfo SimulatedAdMediation::infoFor(AdFormat f, std::string_view unitId, std::string placement) const {
-    return AdInfo{std::string(unitId), std::string(formatName(f)), behaviour_.network, std::move(placement),
-                  behaviour_.revenue, behaviour_.precision};
+    return AdInfo{std::string(unitId),  std::string(formatName(f)), behaviour_.network,
+                  std::move(placement), behaviour_.revenue,         behaviour_.precision};
 }
 
 // ---------------------------------------------------------------- start-up
@@ -127,20 +128,21 @@ void SimulatedAdMediation::load(AdFormat f, std::string_view unitId) {
         return;
     }
     slot.loading = true;
-    worker_.answer(due(), [this, f, unit = it->first, info = infoFor(f, unitId), network = world_.networkReachable(),
-                           fill = behaviour_.fills(f)]() -> Worker::Task {
-        return [this, f, unit, info, error = serviceAnswer(true, network, fill)] {
-            Slot& s = slots(f)[unit];
-            s.loading = false;
-            if (error) {
-                raise(fullScreen(f).loadFailed, "ad load failed callback", unit, *error);
-            } else {
-                s.ready = true;
-                s.loadedAt = world_.wallClock().now();
-                raise(fullScreen(f).loaded, "ad loaded callback", unit, info);
-            }
-        };
-    });
+    worker_.answer(due(),
+                   [this, f, unit = it->first, info = infoFor(f, unitId), network = world_.networkReachable(),
+                    fill = behaviour_.fills(f)]() -> Worker::Task {
+                       return [this, f, unit, info, error = serviceAnswer(true, network, fill)] {
+                           Slot& s = slots(f)[unit];
+                           s.loading = false;
+                           if (error) {
+                               raise(fullScreen(f).loadFailed, "ad load failed callback", unit, *error);
+                           } else {
+                               s.ready = true;
+                               s.loadedAt = world_.wallClock().now();
+                               raise(fullScreen(f).loaded, "ad loaded callback", unit, info);
+                           }
+                       };
+                   });
 }
 
 bool SimulatedAdMediation::expired(AdFormat f, const std::string& unitId, Slot& slot) {
@@ -149,7 +151,8 @@ bool SimulatedAdMediation::expired(AdFormat f, const std::string& unitId, Slot& 
     if (age.count() < behaviour_.adExpiry) return false;
     slot.ready = false;
     world_.mainThread().post([this, f, unitId] {
-        raise(fullScreen(f).loadFailed, "ad load failed callback", unitId, ErrorInfo{ErrorCode::AdExpired, "The ad expired"});
+        raise(fullScreen(f).loadFailed, "ad load failed callback", unitId,
+              ErrorInfo{ErrorCode::AdExpired, "The ad expired"});
     });
     return true;
 }
@@ -218,8 +221,8 @@ void SimulatedAdMediation::closed(std::uint64_t serial) {
         cover_.left(); // the game is back in front before the ad's close is reported
     }
     if (ad.format == AdFormat::Rewarded && behaviour_.reward)
-        raise(rewarded.rewardReceived, "ad reward callback", ad.unitId, Reward{behaviour_.rewardLabel, behaviour_.rewardAmount},
-              ad.info);
+        raise(rewarded.rewardReceived, "ad reward callback", ad.unitId,
+              Reward{behaviour_.rewardLabel, behaviour_.rewardAmount}, ad.info);
     raise(fullScreen(ad.format).hidden, "ad hidden callback", ad.unitId, ad.info);
 }
 
@@ -237,10 +240,13 @@ void SimulatedAdMediation::createView(AdFormat f, std::string_view unitId, Banne
 }
 
 void SimulatedAdMediation::requestView(AdFormat f, const std::string& unitId, std::uint64_t gen) {
-    worker_.answer(due(), [this, f, gen, unit = unitId, info = infoFor(f, unitId), started = initialized_,
-                           network = world_.networkReachable(), fill = behaviour_.fills(f)]() -> Worker::Task {
-        return [this, f, gen, unit, info, error = serviceAnswer(started, network, fill)] { viewAnswered(f, unit, gen, info, error); };
-    });
+    worker_.answer(due(),
+                   [this, f, gen, unit = unitId, info = infoFor(f, unitId), started = initialized_,
+                    network = world_.networkReachable(), fill = behaviour_.fills(f)]() -> Worker::Task {
+                       return [this, f, gen, unit, info, error = serviceAnswer(started, network, fill)] {
+                           viewAnswered(f, unit, gen, info, error);
+                       };
+                   });
 }
 
 void SimulatedAdMediation::viewAnswered(AdFormat f, const std::string& unit, std::uint64_t gen, const AdInfo& info,
@@ -254,7 +260,8 @@ void SimulatedAdMediation::viewAnswered(AdFormat f, const std::string& unit, std
         worker_.answer(retryAt, [this, f, gen, unit]() -> Worker::Task {
             return [this, f, gen, unit] {
                 auto v = viewMap(f).find(unit);
-                if (v != viewMap(f).end() && v->second.generation == gen && !v->second.loaded) requestView(f, unit, gen);
+                if (v != viewMap(f).end() && v->second.generation == gen && !v->second.loaded)
+                    requestView(f, unit, gen);
             };
         });
         return;
@@ -273,7 +280,8 @@ void SimulatedAdMediation::setViewVisible(AdFormat f, std::string_view unitId, b
     const bool comesOnScreen = visible && !v.visible;
     v.visible = visible;
     if (comesOnScreen && v.loaded)
-        world_.mainThread().post([this, f, unit = std::string(unitId), gen = v.generation] { payViewImpression(f, unit, gen); });
+        world_.mainThread().post(
+            [this, f, unit = std::string(unitId), gen = v.generation] { payViewImpression(f, unit, gen); });
 }
 
 void SimulatedAdMediation::payViewImpression(AdFormat f, const std::string& unitId, std::uint64_t gen) {

@@ -18,7 +18,9 @@
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/Behaviour.h"
 
-namespace engine { class World; }
+namespace engine {
+class World;
+}
 
 namespace sdk {
 
@@ -56,13 +58,17 @@ public:
         show(AdFormat::AppOpen, unitId, std::move(placement), std::move(customData));
     }
 
-    void createBanner(std::string_view unitId, BannerPosition position) override { createView(AdFormat::Banner, unitId, position); }
+    void createBanner(std::string_view unitId, BannerPosition position) override {
+        createView(AdFormat::Banner, unitId, position);
+    }
     void showBanner(std::string_view unitId) override { setViewVisible(AdFormat::Banner, unitId, true); }
     void hideBanner(std::string_view unitId) override { setViewVisible(AdFormat::Banner, unitId, false); }
     void setBannerWidth(std::string_view unitId, float width) override;
     void setBannerBackgroundColor(std::string_view unitId, const glm::vec4& colour) override;
     void destroyBanner(std::string_view unitId) override { destroyView(AdFormat::Banner, unitId); }
-    void createMrec(std::string_view unitId, BannerPosition position) override { createView(AdFormat::Mrec, unitId, position); }
+    void createMrec(std::string_view unitId, BannerPosition position) override {
+        createView(AdFormat::Mrec, unitId, position);
+    }
     void showMrec(std::string_view unitId) override { setViewVisible(AdFormat::Mrec, unitId, true); }
     void hideMrec(std::string_view unitId) override { setViewVisible(AdFormat::Mrec, unitId, false); }
     void destroyMrec(std::string_view unitId) override { destroyView(AdFormat::Mrec, unitId); }
@@ -105,7 +111,8 @@ private:
 
     void load(AdFormat f, std::string_view unitId);
     bool isReady(AdFormat f, std::string_view unitId);
-    void show(AdFormat f, std::string_view unitId, std::optional<std::string> placement, std::optional<std::string> customData);
+    void show(AdFormat f, std::string_view unitId, std::optional<std::string> placement,
+              std::optional<std::string> customData);
     void opened(std::uint64_t serial);
     void closed(std::uint64_t serial);
     void createView(AdFormat f, std::string_view unitId, BannerPosition position);

@@ -13,7 +13,8 @@ namespace {
 enum ErrorCodes { kInvalidUnit = 1, kNetworkError = 2, kNoFill = 3, kNotReady = 4, kAlreadyShowing = 5, kExpired = 6 };
 }
 
-template <class CB, class... V> void SimulatedAdNetwork::raise(const CB& callbacks, const char* what, const V&... values) {
+template <class CB, class... V>
+void SimulatedAdNetwork::raise(const CB& callbacks, const char* what, const V&... values) {
     callbacks.raise([&](const auto& call) { world_.guard(nullptr, what, call); }, values...);
 }
 
@@ -55,20 +56,19 @@ void SimulatedInterstitialAd::load(const AdRequest&) {
     if (state_ != State::Created && state_ != State::Failed && state_ != State::Loaded) return;
     state_ = State::Loading;
     const Behaviour& b = network_.behaviour_;
-    network_.worker_.answer(network_.due(), [weak = weak_from_this(), load = ++loads_, unit = unitId_, tier,
-                                             network = network_.world_.networkReachable(), fill = b.tierFills(tier)]() -> Worker::Task {
-        // The network's answer, made on the worker from what the request carried.
-        std::optional<AdError> error;
-        if (tier == 0)
-            error = AdError{kInvalidUnit, fmt::format("Ad unit id \"{}\" is not set up", unit)};
-        else if (!network)
-            error = AdError{kNetworkError, "Network error"};
-        else if (!fill)
-            error = AdError{kNoFill, "No fill"};
-        return [weak, load, error] {
-            if (auto self = weak.lock()) self->loadAnswered(load, error);
-        };
-    });
+    network_.worker_.answer(network_.due(),
+                            [weak = weak_from_this(), load = ++loads_, unit = unitId_, tier,
+                             network = network_.world_.networkReachable(), fill = b.tierFills(tier)]() -> Worker::Task {
+                                // The network's answer, made on the worker from what the request carried.
+                                std::optional<AdError> error;
+                                if (tier == 0)
+                                    error = AdError{kInvalidUnit, fmt::format("Ad unit id \"{}\" is not set up", unit)};
+                                else if (!network) error = AdError{kNetworkError, "Network error"};
+                                else if (!fill) error = AdError{kNoFill, "No fill"};
+                                return [weak, load, error] {
+                                    if (auto self = weak.lock()) self->loadAnswered(load, error);
+                                };
+                            });
 }
 
 void SimulatedInterstitialAd::loadAnswered(std::uint64_t load, const std::optional<AdError>& error) {
@@ -86,7 +86,8 @@ void SimulatedInterstitialAd::loadAnswered(std::uint64_t load, const std::option
 void SimulatedInterstitialAd::failShow(AdError error) {
     network_.world_.mainThread().post([weak = weak_from_this(), error = std::move(error)] {
         auto self = weak.lock();
-        if (self && self->state_ != State::Destroyed) self->network_.raise(self->failedToShow, "second network show failed callback", error);
+        if (self && self->state_ != State::Destroyed)
+            self->network_.raise(self->failedToShow, "second network show failed callback", error);
     });
 }
 

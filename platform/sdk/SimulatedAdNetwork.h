@@ -17,7 +17,9 @@
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Behaviour.h"
 
-namespace engine { class World; }
+namespace engine {
+class World;
+}
 
 namespace sdk {
 
@@ -26,11 +28,13 @@ class ScreenCover;
 class Worker;
 class SimulatedAdNetwork;
 
-class SimulatedInterstitialAd final : public InterstitialAd, public std::enable_shared_from_this<SimulatedInterstitialAd> {
+class SimulatedInterstitialAd final : public InterstitialAd,
+                                      public std::enable_shared_from_this<SimulatedInterstitialAd> {
 public:
     enum class State { Created, Loading, Loaded, Failed, Open, Shown, Destroyed };
 
-    SimulatedInterstitialAd(SimulatedAdNetwork& network, std::string adUnitId) : network_(network), unitId_(std::move(adUnitId)) {}
+    SimulatedInterstitialAd(SimulatedAdNetwork& network, std::string adUnitId)
+        : network_(network), unitId_(std::move(adUnitId)) {}
 
     const std::string& adUnitId() const override { return unitId_; }
     void load(const AdRequest& request) override;
@@ -71,7 +75,9 @@ public:
         tierIds_ = std::move(ids);
         tierSource_ = nullptr;
     }
-    void setTierUnitIdSource(std::function<std::array<std::string, kTiers>()> source) { tierSource_ = std::move(source); }
+    void setTierUnitIdSource(std::function<std::array<std::string, kTiers>()> source) {
+        tierSource_ = std::move(source);
+    }
     // 1 to 3; 0 when the id is empty or none of them.
     int tierOf(std::string_view adUnitId) const;
 

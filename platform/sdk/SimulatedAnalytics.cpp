@@ -33,12 +33,13 @@ std::string utcText(engine::WallClock::TimePoint t) {
     const long long rest = ms - static_cast<long long>(secs) * 1000;
     std::tm tm{};
     gmtime_r(&secs, &tm);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                       tm.tm_min, tm.tm_sec, rest);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                       tm.tm_hour, tm.tm_min, tm.tm_sec, rest);
 }
 } // namespace
 
-SimulatedAnalytics::SimulatedAnalytics(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker)
+SimulatedAnalytics::SimulatedAnalytics(engine::World& world, const Behaviour& behaviour, CallRecorder& calls,
+                                       Worker& worker)
     : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker) {
     if (!world.options().dataDir.empty()) path_ = world.options().dataDir / "analytics.jsonl";
 }
@@ -102,7 +103,8 @@ void SimulatedAnalytics::checkAndFixDependencies(std::function<void(const Depend
                            if (it == pendingChecks_.end()) return;
                            auto handler = std::move(it->second);
                            pendingChecks_.erase(it);
-                           if (handler) world_.guard(nullptr, "analytics dependency check callback", [&] { handler(status); });
+                           if (handler)
+                               world_.guard(nullptr, "analytics dependency check callback", [&] { handler(status); });
                        };
                    });
 }

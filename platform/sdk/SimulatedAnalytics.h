@@ -10,15 +10,17 @@
 // still kept in memory.
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/engine/WallClock.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/Behaviour.h"
 
-namespace engine { class World; }
+namespace engine {
+class World;
+}
 
 namespace sdk {
 

@@ -16,7 +16,8 @@ void SimulatedDamageIndicators::add(ActiveIndicator indicator) {
     auto [count, inserted] = activations_.try_emplace(indicator.key, 0);
     ++count->second;
     if (const std::size_t limit = typeOf(indicator.key).maxShown; limit != 0 && activeCount(indicator.key) >= limit) {
-        auto oldest = std::find_if(active_.begin(), active_.end(), [&](const ActiveIndicator& a) { return a.key == indicator.key; });
+        auto oldest = std::find_if(active_.begin(), active_.end(),
+                                   [&](const ActiveIndicator& a) { return a.key == indicator.key; });
         active_.erase(oldest);
     }
     active_.push_back(std::move(indicator));
@@ -54,14 +55,16 @@ engine::Entity* SimulatedDamageIndicators::findDescendant(const engine::Entity& 
 
 void SimulatedDamageIndicators::update() {
     const double now = world_.clock().time();
-    std::erase_if(active_, [&](const ActiveIndicator& a) { return a.endsAt && now + engine::kTimeEpsilon >= *a.endsAt; });
+    std::erase_if(active_,
+                  [&](const ActiveIndicator& a) { return a.endsAt && now + engine::kTimeEpsilon >= *a.endsAt; });
     // A source that is gone leaves its indicator pointing where it was last seen.
     for (auto& a : active_)
         if (const engine::Entity* e = a.source.get()) a.sourcePosition = e->transform().position();
 }
 
 std::size_t SimulatedDamageIndicators::activeCount(std::string_view key) const {
-    return static_cast<std::size_t>(std::count_if(active_.begin(), active_.end(), [&](const ActiveIndicator& a) { return a.key == key; }));
+    return static_cast<std::size_t>(
+        std::count_if(active_.begin(), active_.end(), [&](const ActiveIndicator& a) { return a.key == key; }));
 }
 
 std::size_t SimulatedDamageIndicators::activations(std::string_view key) const {

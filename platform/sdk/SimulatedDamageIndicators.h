@@ -13,19 +13,21 @@
 #include "platform/engine/Ref.h"
 #include "platform/sdk/DamageIndicators.h"
 
-namespace engine { class World; }
+namespace engine {
+class World;
+}
 
 namespace sdk {
 
 struct IndicatorType {
-    double lifetime = 1.5;     // game seconds an indicator for a position stays
-    std::size_t maxShown = 0;  // at once; 0: no limit
+    double lifetime = 1.5;    // game seconds an indicator for a position stays
+    std::size_t maxShown = 0; // at once; 0: no limit
 };
 
 struct ActiveIndicator {
     IndicatorHandle handle;
     std::string key;
-    glm::vec3 sourcePosition{0.0f}; // follows the source entity while it lives
+    glm::vec3 sourcePosition{0.0f};     // follows the source entity while it lives
     engine::Ref<engine::Entity> source; // empty for an indicator towards a position
     float strength = 1.0f;              // in [0, 1]
     std::optional<double> endsAt;       // game time; none: until deactivated

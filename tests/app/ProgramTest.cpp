@@ -12,9 +12,9 @@
 #include "tests/support/TempDir.h"
 
 #include <atomic>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -30,7 +30,8 @@ protected:
     void SetUp() override {
         fs::create_directories(dir_ / "scenes");
         write("scenes/manifest.json", R"({ "startup": "Boot", "scenes": { "Boot": "boot.json" } })");
-        write("scenes/boot.json", R"({ "entities": [ { "name": "Keeper", "components": [ { "type": "TestProbe" } ] } ] })");
+        write("scenes/boot.json",
+              R"({ "entities": [ { "name": "Keeper", "components": [ { "type": "TestProbe" } ] } ] })");
     }
 
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
@@ -58,8 +59,11 @@ TEST_F(ProgramTest, CheckPrintsEveryErrorWithItsFileAndPlace) {
     EXPECT_EQ(program({"check", "--scenes", scenes()}), 0);
     EXPECT_EQ(out_, "1 scene checked, 0 errors\n");
 
-    write("scenes/manifest.json", R"({ "startup": "Boot", "scenes": { "Boot": "boot.json", "Bad": "bad.json", "Gone": "gone.json" } })");
-    write("scenes/bad.json", R"({ "entities": [ { "name": "X", "components": [ { "type": "TestProbe", "fields": { "delay": "slow" } } ] } ] })");
+    write("scenes/manifest.json",
+          R"({ "startup": "Boot", "scenes": { "Boot": "boot.json", "Bad": "bad.json", "Gone": "gone.json" } })");
+    write(
+        "scenes/bad.json",
+        R"({ "entities": [ { "name": "X", "components": [ { "type": "TestProbe", "fields": { "delay": "slow" } } ] } ] })");
     EXPECT_EQ(program({"check", "--scenes", scenes()}), 1);
     EXPECT_NE(out_.find("bad.json: /entities/0/components/0/fields/delay: "), std::string::npos) << out_;
     EXPECT_NE(out_.find("gone.json: "), std::string::npos) << out_;
@@ -74,7 +78,8 @@ TEST_F(ProgramTest, RunExitCodes) {
     write("pass.scn", "boot\nexpect scene \"Boot\"\n");
     write("fail.scn", "expect time == 1\n");
     write("error.scn", "bogus\n");
-    const std::string p = (dir_ / "pass.scn").string(), f = (dir_ / "fail.scn").string(), e = (dir_ / "error.scn").string();
+    const std::string p = (dir_ / "pass.scn").string(), f = (dir_ / "fail.scn").string(),
+                      e = (dir_ / "error.scn").string();
     EXPECT_EQ(program({"run", "--scenes", scenes(), p}), 0);
     EXPECT_EQ(out_, "1 passed, 0 failed\n");
     EXPECT_EQ(program({"run", "--scenes", scenes(), p, f}), 1);
@@ -90,7 +95,7 @@ TEST_F(ProgramTest, RunExitCodes) {
 TEST_F(ProgramTest, PlayRunsTheStartUpSceneOnTheDataFolder) {
     const fs::path data = dir_ / "data" / "nested";
     EXPECT_EQ(program({"play", "--scenes", scenes(), "--data-dir", data.string(), "--seconds", "2"}), 0);
-    EXPECT_NE(out_.find("Boot") , std::string::npos) << out_;
+    EXPECT_NE(out_.find("Boot"), std::string::npos) << out_;
     EXPECT_NE(out_.find("scene \"Boot\""), std::string::npos) << out_;
     EXPECT_NE(out_.find("stopped: the time limit of 2 s"), std::string::npos) << out_;
     EXPECT_NE(out_.find("(120 frames)"), std::string::npos) << out_;
@@ -139,11 +144,13 @@ TEST_F(ProgramTest, AScriptOnADataFolderIsOneGameOnItLikeAnyOther) {
         const char* error;
     };
     const Case cases[] = {
-        {"run while a game holds the folder", {"run", "--data-dir", data.string(), script}, true, 2,
+        {"run while a game holds the folder",
+         {"run", "--data-dir", data.string(), script},
+         true,
+         2,
          "is in use by another fpsgame"},
         {"run with an empty folder name", {"run", "--data-dir", "", script}, false, 2, "the name is empty"},
-        {"play with an empty folder name", {"play", "--data-dir", "", "--seconds", "1"}, false, 2,
-         "the name is empty"},
+        {"play with an empty folder name", {"play", "--data-dir", "", "--seconds", "1"}, false, 2, "the name is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

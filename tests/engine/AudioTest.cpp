@@ -58,7 +58,7 @@ TEST_F(AudioFixture, ClipsEndByThemselvesUnlessTheyLoop) {
     looping.loop = true;
     once.Play();
     looping.Play();
-    once.PlayOneShot("Long"); // the default length, 1 s
+    once.PlayOneShot("Long");  // the default length, 1 s
     w.clock().setTimeScale(0); // game time stopped: sound goes on
     run(0.4);
     EXPECT_TRUE(once.isPlaying());

@@ -206,7 +206,9 @@ ENGINE_COMPONENT(TestSequenceOwner) {}
 
 class Sequences : public Deferred {
 protected:
-    TestSequenceOwner& owner(const std::string& name = "Owner") { return world.createEntity(name).add<TestSequenceOwner>(); }
+    TestSequenceOwner& owner(const std::string& name = "Owner") {
+        return world.createEntity(name).add<TestSequenceOwner>();
+    }
 };
 
 TEST_F(Sequences, RunAtOnceToTheFirstWaitThenResumeInStepEightWhenEachWaitIsOver) {
@@ -280,7 +282,8 @@ TEST_F(Sequences, ASequenceThatNeverWaitsHasNoHandleAndAnInactiveEntityCannotSta
     EXPECT_EQ(o.steps, (std::vector<std::string>{"only@0"}));
     o.entity().setActive(false);
     EXPECT_FALSE(o.startSequence(o.immediate()));
-    EXPECT_TRUE(world.log().contains("TestSequenceOwner on \"Owner\": a sequence cannot start while the entity is inactive"));
+    EXPECT_TRUE(
+        world.log().contains("TestSequenceOwner on \"Owner\": a sequence cannot start while the entity is inactive"));
     EXPECT_EQ(o.steps.size(), 1u);
 }
 

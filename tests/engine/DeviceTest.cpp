@@ -36,9 +36,16 @@ struct DeviceFixture : ::testing::Test {
 TEST_F(DeviceFixture, OnlyWebAddressesAreOpened) {
     const char* accepted[] = {"https://play.google.com/store/apps/details?id=com.game", "http://example.com",
                               "HTTPS://EXAMPLE.COM/Privacy"};
-    const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com", "https://",
-                             "http:///etc/passwd", "www.example.com", "https:example.com", "",
-                             "https://example.com/a\nInjected log line", "-https://example.com"};
+    const char* refused[] = {"file:///etc/passwd",
+                             "javascript:alert(1)",
+                             "ftp://example.com",
+                             "https://",
+                             "http:///etc/passwd",
+                             "www.example.com",
+                             "https:example.com",
+                             "",
+                             "https://example.com/a\nInjected log line",
+                             "-https://example.com"};
     for (const char* url : accepted) {
         SCOPED_TRACE(url);
         EXPECT_TRUE(device.openUrl(url));
@@ -69,8 +76,8 @@ TEST_F(DeviceFixture, AnAddressIsOneArgumentWhateverItHolds) {
 TEST(DeviceSpawn, ArgumentsReachTheProgramAsGivenWithNoShell) {
     const testsupport::TempDir tmp("device-test");
     const fs::path& dir = tmp.path();
-    const std::string arg = "https://example.com/a;touch " + (dir / "pwned").string() + " $(touch " +
-                            (dir / "pwned2").string() + ")";
+    const std::string arg =
+        "https://example.com/a;touch " + (dir / "pwned").string() + " $(touch " + (dir / "pwned2").string() + ")";
     // `test A = A` succeeds only when both arrive as single, unchanged arguments.
     pid_t pid = Device::spawnProgram({"test", arg, "=", arg});
     ASSERT_GT(pid, 0);
@@ -104,7 +111,8 @@ TEST(DeviceSpawn, SystemBrowserGetsTheAddressAsItsOnlyArgument) {
         Device& device = deviceOf(w);
         device.useSystemBrowser();
         EXPECT_TRUE(device.openUrl(url));
-        for (int i = 0; i < 1000 && !fs::exists(dir / "args"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 1000 && !fs::exists(dir / "args"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         w.frame(1.0 / 60); // reaps the finished browser
     }
     ::setenv("PATH", saved.c_str(), 1);

@@ -42,7 +42,9 @@ public:
     void onSceneUnloading() override { journal.push_back("1 unloading"); }
     void onSceneLoaded() override { journal.push_back("1 loaded"); }
     void onReadInput() override { journal.push_back("4 input"); }
-    void onFixedStep(float step) override { journal.push_back("5 fixed " + std::to_string(static_cast<int>(step * 1000))); }
+    void onFixedStep(float step) override {
+        journal.push_back("5 fixed " + std::to_string(static_cast<int>(step * 1000)));
+    }
     void onFrameEnd() override {
         journal.push_back(world_.settings().dirtyCount() == 0 ? "11 committed" : "11 still dirty");
     }
@@ -74,9 +76,10 @@ TEST(Frame, RunsItsStepsInTheFixedOrder) {
         journal.clear();
 
         world.frame(0.02);
-        EXPECT_EQ(journal, (std::vector<std::string>{"1 unloading", "1 loaded", "2 start", "3 queue", "4 input",
-                                                     "5 fixed 20", "6 update", "7 delayed", "8 sequence", "9 late",
-                                                     "10 destroy", "11 committed"}));
+        EXPECT_EQ(
+            journal,
+            (std::vector<std::string>{"1 unloading", "1 loaded", "2 start", "3 queue", "4 input", "5 fixed 20",
+                                      "6 update", "7 delayed", "8 sequence", "9 late", "10 destroy", "11 committed"}));
         EXPECT_EQ(world.sceneName(), "Empty");
         EXPECT_EQ(world.settings().transactionsWritten(), 1u);
         world.removeService(&service);

@@ -80,8 +80,9 @@ TEST_F(Hooks, InactiveEntitiesAreCreatedAtTheirFirstActivationOnly) {
     world.frame(0.1);
     c.setActive(true);
     world.frame(0.1);
-    EXPECT_EQ(take(), (Journal{"C.deactivate", "P.update", "P.late", "C.activate", "P.update", "C.update", "P.late",
-                               "C.late"}));
+    EXPECT_EQ(
+        take(),
+        (Journal{"C.deactivate", "P.update", "P.late", "C.activate", "P.update", "C.update", "P.late", "C.late"}));
 }
 
 // Each change of the hierarchy, from a tree where R > M > L with all three live and active.
@@ -110,35 +111,53 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HierarchyCase{"RootHiddenReachesEveryDescendant",
                       [](auto& r, auto&, auto&, auto&) { r.setActive(false); },
-                      {"R.deactivate", "M.deactivate", "L.deactivate"}, false},
+                      {"R.deactivate", "M.deactivate", "L.deactivate"},
+                      false},
         HierarchyCase{"HiddenTwiceIsOneChange",
-                      [](auto& r, auto&, auto&, auto&) { r.setActive(false); r.setActive(false); },
-                      {"R.deactivate", "M.deactivate", "L.deactivate"}, false},
+                      [](auto& r, auto&, auto&, auto&) {
+                          r.setActive(false);
+                          r.setActive(false);
+                      },
+                      {"R.deactivate", "M.deactivate", "L.deactivate"},
+                      false},
         HierarchyCase{"ChildHiddenUnderHiddenParentRaisesNothingMore",
-                      [](auto&, auto& m, auto& l, auto&) { m.setActive(false); l.setActive(false); m.setActive(true); },
-                      {"M.deactivate", "L.deactivate", "M.activate"}, false},
+                      [](auto&, auto& m, auto& l, auto&) {
+                          m.setActive(false);
+                          l.setActive(false);
+                          m.setActive(true);
+                      },
+                      {"M.deactivate", "L.deactivate", "M.activate"},
+                      false},
         HierarchyCase{"ShownAgainWithTheParent",
-                      [](auto& r, auto&, auto&, auto&) { r.setActive(false); r.setActive(true); },
-                      {"R.deactivate", "M.deactivate", "L.deactivate", "R.activate", "M.activate", "L.activate"}, true},
+                      [](auto& r, auto&, auto&, auto&) {
+                          r.setActive(false);
+                          r.setActive(true);
+                      },
+                      {"R.deactivate", "M.deactivate", "L.deactivate", "R.activate", "M.activate", "L.activate"},
+                      true},
         HierarchyCase{"MovedUnderAnInactiveParent",
                       [](auto&, auto&, auto& l, auto& w) {
                           engine::Entity& hidden = w.createEntity("Hidden");
                           hidden.setActive(false);
                           l.setParent(&hidden);
                       },
-                      {"L.deactivate"}, false},
+                      {"L.deactivate"},
+                      false},
         HierarchyCase{"MovedOutFromUnderAnInactiveParent",
-                      [](auto&, auto& m, auto& l, auto&) { m.setActive(false); l.setParent(nullptr); },
-                      {"M.deactivate", "L.deactivate", "L.activate"}, true},
-        HierarchyCase{"ACycleIsRefused",
-                      [](auto& r, auto&, auto& l, auto&) { r.setParent(&l); },
-                      {}, true},
+                      [](auto&, auto& m, auto& l, auto&) {
+                          m.setActive(false);
+                          l.setParent(nullptr);
+                      },
+                      {"M.deactivate", "L.deactivate", "L.activate"},
+                      true},
+        HierarchyCase{"ACycleIsRefused", [](auto& r, auto&, auto& l, auto&) { r.setParent(&l); }, {}, true},
         HierarchyCase{"ComponentDisabledAndEnabled",
                       [](auto&, auto& m, auto&, auto&) {
                           m.template get<TestHookRecorder>()->setEnabled(false);
                           m.template get<TestHookRecorder>()->setEnabled(true);
                       },
-                      {"M.deactivate", "M.activate"}, true},
+                      {"M.deactivate", "M.activate"},
+                      true},
         HierarchyCase{"ComponentToggledWhileItsEntityIsHiddenRaisesOnlyTheEntityHooks",
                       [](auto&, auto& m, auto&, auto&) {
                           m.setActive(false);
@@ -146,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                           m.setActive(true);
                           m.template get<TestHookRecorder>()->setEnabled(true);
                       },
-                      {"M.deactivate", "L.deactivate", "L.activate", "M.activate"}, true}),
+                      {"M.deactivate", "L.deactivate", "L.activate", "M.activate"},
+                      true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hooks, ADisabledComponentIsCreatedButNeitherActivatedNorStartedUntilEnabled) {
@@ -173,8 +193,9 @@ TEST_F(Hooks, DestroyIsDeferredToStepTenAndTakesTheSubtreeParentsFirst) {
         if (hook == "update" && ra) ra->destroy();
     };
     world.frame(0.1);
-    EXPECT_EQ(take(), (Journal{"A.update", "B.update", "Other.update", "A.late", "B.late", "Other.late", "A.deactivate",
-                               "A.destroy", "B.deactivate", "B.destroy"}));
+    EXPECT_EQ(take(),
+              (Journal{"A.update", "B.update", "Other.update", "A.late", "B.late", "Other.late", "A.deactivate",
+                       "A.destroy", "B.deactivate", "B.destroy"}));
     EXPECT_FALSE(ra);
     EXPECT_FALSE(rb);
     EXPECT_EQ(world.findPath("A"), nullptr);
@@ -203,8 +224,9 @@ TEST_F(Hooks, AnEntityDestroyingItselfInUpdateFinishesTheFrameAndADestroyHookMay
         if (hook == "destroy") b.destroy();
     };
     world.frame(0.1);
-    EXPECT_EQ(take(), (Journal{"A.update", "B.update", "A.late", "B.late", "A.deactivate", "A.destroy",
-                               "B.deactivate", "B.destroy"}));
+    EXPECT_EQ(take(),
+              (Journal{"A.update", "B.update", "A.late", "B.late", "A.deactivate", "A.destroy", "B.deactivate",
+                       "B.destroy"}));
     EXPECT_TRUE(world.roots().empty());
 }
 

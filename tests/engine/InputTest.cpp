@@ -51,7 +51,8 @@ TEST_F(InputFixture, EachEdgeIsSeenInOneFrameOnly) {
     EXPECT_FALSE(input.key("Jump")) << "taken in at the next frame's input step";
     EXPECT_FALSE(input.keyDown("Jump"));
     // Starts run before the input step: the new frame's edge is not theirs yet.
-    EXPECT_EQ(frame(), (std::vector<std::string>{"start " + none, "update down held " + none, "late down held " + none}));
+    EXPECT_EQ(frame(),
+              (std::vector<std::string>{"start " + none, "update down held " + none, "late down held " + none}));
     EXPECT_FALSE(input.keyDown("Jump")) << "between frames";
     EXPECT_TRUE(input.key("Jump"));
     EXPECT_EQ(frame(), both("held " + none));

@@ -53,7 +53,7 @@ TEST(MainThreadQueue, TicketsAreDeliveredOnTheFirstFrameAtOrAfterTheirDueTime) {
         auto late = world.mainThread().expect(0.3);   // frame 3
         auto early = world.mainThread().expect(0.25); // frame 3 too, and first of the two
         auto sooner = world.mainThread().expect(0.1); // frame 1
-        world.clock().setTimeScale(0); // tickets follow unscaled time
+        world.clock().setTimeScale(0);                // tickets follow unscaled time
         std::thread worker([&, run] {
             std::this_thread::sleep_for(std::chrono::milliseconds(run == 0 ? 30 : 0));
             world.mainThread().fulfil(late, note("late"));

@@ -20,8 +20,8 @@ protected:
         std::ofstream(dir.path() / rel) << text;
     }
     static std::string oneEntity(const std::string& name, const std::string& templ = "") {
-        return R"({"entities": [{"name": ")" + name + "\"" + (templ.empty() ? "" : R"(, "template": ")" + templ + "\"") +
-               "}]}";
+        return R"({"entities": [{"name": ")" + name + "\"" +
+            (templ.empty() ? "" : R"(, "template": ")" + templ + "\"") + "}]}";
     }
     std::string errors() const {
         std::string all;
@@ -50,7 +50,8 @@ TEST_F(Manifests, TheTopListsItsOwnScenesInFrontOfTheBasesFromEachOnesFolder) {
     EXPECT_EQ(lib.sceneNames(), (std::vector<std::string>{"A", "B", "C"}));
     auto name = [&](const char* scene) {
         engine::SceneRead r = lib.readScene(scene);
-        return r.def && !r.def->roots.empty() ? r.def->roots[0].name : "errors: " + (r.errors.empty() ? "" : r.errors[0].text());
+        return r.def && !r.def->roots.empty() ? r.def->roots[0].name
+                                              : "errors: " + (r.errors.empty() ? "" : r.errors[0].text());
     };
     EXPECT_EQ(name("A"), "FromGameA");
     EXPECT_EQ(name("B"), "FromTestsB");

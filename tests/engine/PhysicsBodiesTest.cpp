@@ -240,8 +240,8 @@ std::vector<float> recordRun(bool history) {
         w.frame(kStep);
         for (auto* rb : bodies) {
             const Transform& t = rb->entity().transform();
-            out.insert(out.end(), {t.localPosition.x, t.localPosition.y, t.localPosition.z, t.localRotation.x,
-                                   t.localRotation.w});
+            out.insert(out.end(),
+                       {t.localPosition.x, t.localPosition.y, t.localPosition.z, t.localRotation.x, t.localRotation.w});
         }
         out.push_back(p.transform().localPosition.x);
     }

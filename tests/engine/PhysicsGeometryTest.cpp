@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <btBulletCollisionCommon.h>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ TEST(PhysicsGeometry, SegmentDistancesMatchDenseSampling) {
             ShapeDims s = rng.shape(k);
             glm::vec3 p0 = rng.vec(-3, 3), p1 = rng.vec(-3, 3);
             float sampled = 1e9f;
-            for (int j = 0; j <= 4000; ++j) sampled = std::min(sampled, pointDistance(s, glm::mix(p0, p1, float(j) / 4000.0f)));
+            for (int j = 0; j <= 4000; ++j)
+                sampled = std::min(sampled, pointDistance(s, glm::mix(p0, p1, float(j) / 4000.0f)));
             glm::vec3 onSeg, onShape;
             float d = segmentDistance(s, p0, p1, onSeg, onShape);
             // Exact is never above the samples, and the samples come within their spacing.
@@ -106,14 +107,17 @@ TEST(PhysicsGeometry, RoundShapesOverlapByTheirSegments) {
             glm::vec3 pr = rng.vec(-3, 3);
             glm::quat qr = rng.rotation();
             // Sampled reference: the round shape's segment against the other at the origin.
-            glm::vec3 half = round.kind == Kind::Capsule ? qr * (axisOf(round.axis) * round.halfSegment) : glm::vec3(0.0f);
+            glm::vec3 half =
+                round.kind == Kind::Capsule ? qr * (axisOf(round.axis) * round.halfSegment) : glm::vec3(0.0f);
             float sampled = 1e9f;
             for (int j = 0; j <= 2000; ++j)
                 sampled = std::min(sampled, pointDistance(other, glm::mix(pr - half, pr + half, float(j) / 2000.0f)));
             if (std::abs(sampled - round.radius) < 2e-3f) continue;
             bool expected = sampled < round.radius;
-            EXPECT_EQ(shapesOverlap(round, pr, qr, other, glm::vec3(0.0f), glm::quat(1, 0, 0, 0)), expected) << "#" << i;
-            EXPECT_EQ(shapesOverlap(other, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), round, pr, qr), expected) << "#" << i;
+            EXPECT_EQ(shapesOverlap(round, pr, qr, other, glm::vec3(0.0f), glm::quat(1, 0, 0, 0)), expected)
+                << "#" << i;
+            EXPECT_EQ(shapesOverlap(other, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), round, pr, qr), expected)
+                << "#" << i;
         }
     }
 }

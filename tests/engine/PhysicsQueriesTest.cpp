@@ -65,10 +65,22 @@ TEST_F(PhysicsQueries, RaysHitTheNearestMatchingCollider) {
         {"only layer 3", {0, 0, 0}, kUnlimited, layerBit(3), false, "Layer3", 3.5f, {0, 0, -1}},
         {"too short", {0, 0, 0}, 3.4f, kAllLayers, false, "-", 0, {0, 0, 0}},
         {"starting inside skips that one", {0, 0, 4}, kUnlimited, kAllLayers, false, "Sphere", 1.5f, {0, 0, -1}},
-        {"capsule side", {0, 0, 7}, kUnlimited, kAllLayers, false, "Capsule", capsuleSurface - 7.0f,
+        {"capsule side",
+         {0, 0, 7},
+         kUnlimited,
+         kAllLayers,
+         false,
+         "Capsule",
+         capsuleSurface - 7.0f,
          glm::normalize(glm::vec3(0, -0.3f, capsuleSurface - 8.0f))},
-        {"turned box, just beside its edge", {0.1f, 0, 9}, kUnlimited, kAllLayers, false, "Turned",
-         1.1f - std::sqrt(0.5f), glm::normalize(glm::vec3(1, 0, -1))},
+        {"turned box, just beside its edge",
+         {0.1f, 0, 9},
+         kUnlimited,
+         kAllLayers,
+         false,
+         "Turned",
+         1.1f - std::sqrt(0.5f),
+         glm::normalize(glm::vec3(1, 0, -1))},
     };
     for (const Case& c : cases) {
         RaycastHit hit;
@@ -84,7 +96,8 @@ TEST_F(PhysicsQueries, RaysHitTheNearestMatchingCollider) {
 
 TEST_F(PhysicsQueries, AllHitsComeNearestFirstIntoAReusedBuffer) {
     // Made far to near, so that creation order is not the answer.
-    for (int i = 5; i >= 0; --i) box(fmt::format("B{}", i), {0, 0, 2.0f + 2.0f * static_cast<float>(i)}, glm::vec3(0.5f), i % 2);
+    for (int i = 5; i >= 0; --i)
+        box(fmt::format("B{}", i), {0, 0, 2.0f + 2.0f * static_cast<float>(i)}, glm::vec3(0.5f), i % 2);
     physics.syncTransforms();
     std::array<RaycastHit, 4> buf;
     auto names = [&](std::size_t n) {
@@ -139,10 +152,10 @@ TEST_F(PhysicsQueries, SphereCastsSweepAWholeSphere) {
 }
 
 TEST_F(PhysicsQueries, OverlapSphereFindsTouchingShapesInCreationOrder) {
-    box("Near", {1.2f, 0, 0});                                                      // face 0.7 away
-    box("Corner", {1.2f, 1.2f, 0});                                                 // corner 0.99 away
-    put<CapsuleCollider>("Pole", {0, 0, 1.8f});                                     // side 1.3 away
-    put<SphereCollider>("Far", {3, 0, 0});                                           // 2.5 away
+    box("Near", {1.2f, 0, 0});                  // face 0.7 away
+    box("Corner", {1.2f, 1.2f, 0});             // corner 0.99 away
+    put<CapsuleCollider>("Pole", {0, 0, 1.8f}); // side 1.3 away
+    put<SphereCollider>("Far", {3, 0, 0});      // 2.5 away
     box("Zone", {0, 0, 0}, glm::vec3(10.0f)).isTrigger = true;
     box("Other", {-1.2f, 0, 0}, glm::vec3(1.0f), 5);
     physics.syncTransforms();
@@ -152,7 +165,8 @@ TEST_F(PhysicsQueries, OverlapSphereFindsTouchingShapesInCreationOrder) {
         for (std::size_t i = 0; i < n; ++i) v.push_back(out[i]->entity().name());
         return v;
     };
-    EXPECT_EQ(names(physics.overlapSphere({0, 0, 0}, 1.0f, out)), (std::vector<std::string>{"Near", "Corner", "Other"}));
+    EXPECT_EQ(names(physics.overlapSphere({0, 0, 0}, 1.0f, out)),
+              (std::vector<std::string>{"Near", "Corner", "Other"}));
     EXPECT_EQ(names(physics.overlapSphere({0, 0, 0}, 1.4f, out, ~layerBit(5), true)),
               (std::vector<std::string>{"Near", "Corner", "Pole", "Zone"}));
     EXPECT_EQ(names(physics.overlapSphere({0, 0, 0}, 1.4f, std::span(out.data(), 2))),
@@ -168,7 +182,7 @@ TEST_F(PhysicsQueries, CollidersFollowTheirEntityAndScale) {
     ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 4.5f);
 
-    parent.transform().localPosition = {0, 0, 2}; // the box is now at z 7
+    parent.transform().localPosition = {0, 0, 2};    // the box is now at z 7
     parent.transform().localScale = glm::vec3(2.0f); // and its position doubles: z 12, 2 deep
     world.frame(0.02);
     ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));

@@ -19,7 +19,7 @@ TEST(PhysicsStep, StepsFollowGameTimeExactly) {
         bool onePerFrame;
     };
     const Case cases[] = {
-        {0.02, 1.0f, 5000, 5000, true},     // one step every frame, never none then two
+        {0.02, 1.0f, 5000, 5000, true}, // one step every frame, never none then two
         {1.0 / 60.0, 1.0f, 6000, 5000, false},
         {0.02, 0.5f, 1000, 500, false},
         {0.02, 0.0f, 100, 0, false},

@@ -29,7 +29,9 @@ public:
     void onTriggerExit(Collider& other) override { note("exit", other); }
 
 private:
-    void note(const char* what, Collider& other) { journal.push_back(entity().name() + " " + what + " " + other.entity().name()); }
+    void note(const char* what, Collider& other) {
+        journal.push_back(entity().name() + " " + what + " " + other.entity().name());
+    }
 };
 std::vector<std::string> TriggerProbe::journal;
 
@@ -85,8 +87,8 @@ TEST_F(PhysicsTriggers, EnterStayExitReachBothSidesInOrder) {
     }
     const Journal enter{"Zone enter Ball", "Ball enter Zone"}, stay{"Zone stay Ball", "Ball stay Zone"},
         exit{"Zone exit Ball", "Ball exit Zone"}, none;
-    std::vector<Journal> expected{none, none, none, none, enter, stay, stay, stay, stay, stay, stay, exit, none, none,
-                                  none, none};
+    std::vector<Journal> expected{none, none, none, none, enter, stay, stay, stay,
+                                  stay, stay, stay, exit, none,  none, none, none};
     EXPECT_EQ(perStep, expected);
 }
 
@@ -100,7 +102,7 @@ TEST_F(PhysicsTriggers, RealShapesDecideNotBoundingBoxes) {
         float yaw;
         bool touches;
     };
-    const Case cases[] = {{Mover::Sphere, 45, false}, {Mover::Sphere, 0, true}, {Mover::Box, 45, false},
+    const Case cases[] = {{Mover::Sphere, 45, false}, {Mover::Sphere, 0, true},    {Mover::Box, 45, false},
                           {Mover::Box, 0, true},      {Mover::Capsule, 45, false}, {Mover::Capsule, 0, true}};
     for (const Case& c : cases) {
         World w;
@@ -169,7 +171,8 @@ TEST_F(PhysicsTriggers, LeavingTheWorldInsideDeliversExits) {
     };
     const Case cases[] = {
         {"ball deactivated", [](Entity&, Entity& b) { b.setActive(false); }, {"Zone exit Ball", "Ball exit Zone"}},
-        {"ball collider disabled", [](Entity&, Entity& b) { b.get<SphereCollider>()->setEnabled(false); },
+        {"ball collider disabled",
+         [](Entity&, Entity& b) { b.get<SphereCollider>()->setEnabled(false); },
          {"Zone exit Ball", "Ball exit Zone"}},
         // Destruction waits for the end of the frame; the ball, being destroyed, hears nothing.
         {"ball destroyed", [](Entity&, Entity& b) { b.destroy(); }, {"Zone stay Ball", "Zone exit Ball"}},
@@ -210,8 +213,9 @@ TEST_F(PhysicsTriggers, ComingBackEntersAgain) {
     step(2);
     b.setActive(true);
     step();
-    EXPECT_EQ(take(), (Journal{"Zone enter Ball", "Ball enter Zone", "Zone exit Ball", "Ball exit Zone", "Zone enter Ball",
-                               "Ball enter Zone"}));
+    EXPECT_EQ(take(),
+              (Journal{"Zone enter Ball", "Ball enter Zone", "Zone exit Ball", "Ball exit Zone", "Zone enter Ball",
+                       "Ball enter Zone"}));
 }
 
 TEST_F(PhysicsTriggers, ATriggerThatHidesItselfOnEnterGetsItsExitAndTheOtherSideNothing) {

@@ -86,7 +86,7 @@ TEST(Ref, IsGoneAfterItsTargetIsDestroyedAndAReusedSlotDoesNotReviveIt) {
         engine::Entity& e = world.createEntity("B" + std::to_string(i));
         auto& c = e.add<TestRefTarget>();
         reused = e.handleIndex() == entitySlot || c.handleIndex() == entitySlot || e.handleIndex() == componentSlot ||
-                 c.handleIndex() == componentSlot;
+            c.handleIndex() == componentSlot;
         fresh.push_back(&e);
     }
     ASSERT_TRUE(reused) << "the freed slots were not handed out again";
@@ -151,7 +151,7 @@ TEST_P(MissingReferenceAtTheBoundary, IsLoggedWithComponentAndOperationAndTheFra
 
     EXPECT_EQ(user.reached, 0);
     const std::string line = std::string("Missing reference in TestRefUser.") + GetParam().operation +
-                             " on \"Holder/User\": the referenced object was destroyed";
+        " on \"Holder/User\": the referenced object was destroyed";
     EXPECT_EQ(world.log().count(line), when == "onUpdate" || when == "onLateUpdate" ? 2u : 1u)
         << (world.log().lines().empty() ? "" : world.log().lines().back().text);
     EXPECT_EQ(counter.updates, updatesBefore + 2);
@@ -160,9 +160,10 @@ TEST_P(MissingReferenceAtTheBoundary, IsLoggedWithComponentAndOperationAndTheFra
 
 INSTANTIATE_TEST_SUITE_P(Engine, MissingReferenceAtTheBoundary,
                          ::testing::Values(MissingCase{"onCreate", "onCreate"}, MissingCase{"onStart", "onStart"},
-                                           MissingCase{"onUpdate", "onUpdate"}, MissingCase{"onLateUpdate", "onLateUpdate"},
-                                           MissingCase{"delayed", "Read"}, MissingCase{"byName", "Read"},
-                                           MissingCase{"event", "Read"}, MissingCase{"sequence", "sequence"}),
+                                           MissingCase{"onUpdate", "onUpdate"},
+                                           MissingCase{"onLateUpdate", "onLateUpdate"}, MissingCase{"delayed", "Read"},
+                                           MissingCase{"byName", "Read"}, MissingCase{"event", "Read"},
+                                           MissingCase{"sequence", "sequence"}),
                          [](const auto& info) { return std::string(info.param.when); });
 
 TEST(Guard, ReturnsWhetherTheWorkRanThroughAndNamesOtherFailuresToo) {

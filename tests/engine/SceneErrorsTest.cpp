@@ -35,7 +35,7 @@ fs::path fixtures() { return fs::path(FPS_SOURCE_DIR) / "tests/engine/data"; }
 // One entity "A" holding a probe with these fields, and an entity "B" without one.
 std::string withFields(const std::string& fields) {
     return R"({"entities": [{"name": "A", "components": [{"type": "TestFieldProbe", "fields": {)" + fields +
-           R"(}}]}, {"name": "B"}]})";
+        R"(}}]}, {"name": "B"}]})";
 }
 
 std::string nested(const std::string& open, const std::string& close, int n, const std::string& inner) {
@@ -54,7 +54,7 @@ std::string templateChain(int n) {
     std::string t = R"({"entities": [{"name": "Top", "template": "T0"}], "templates": {)";
     for (int i = 0; i < n; ++i)
         t += "\"T" + std::to_string(i) + R"(": {"name": "N", "children": [{"template": "T)" + std::to_string(i + 1) +
-             "\"}]}, ";
+            "\"}]}, ";
     return t + "\"T" + std::to_string(n) + R"(": {"name": "End"}}})";
 }
 
@@ -62,8 +62,8 @@ std::string templateChain(int n) {
 std::string manyComponents(int n, int count, int each) {
     std::string comps;
     for (int i = 0; i < n; ++i) comps += std::string(i ? "," : "") + R"({"type": "TestFieldProbe"})";
-    return R"({"entities": [{"name": "A", "count": )" + std::to_string(count) + R"(, "children": [{"name": "B", "count": )" +
-           std::to_string(each) + R"(, "components": [)" + comps + "]}]}]}";
+    return R"({"entities": [{"name": "A", "count": )" + std::to_string(count) +
+        R"(, "children": [{"name": "B", "count": )" + std::to_string(each) + R"(, "components": [)" + comps + "]}]}]}";
 }
 
 struct BadCase {
@@ -79,7 +79,8 @@ std::vector<BadCase> badCases() {
     return {
         {"UnknownType", R"({"entities": [{"name": "A", "components": [{"type": "Nope"}]}]})", "bad.json",
          "/entities/0/components/0/type", "unknown component type \"Nope\""},
-        {"UnknownField", withFields(R"("nope": 1)"), "bad.json", probeAt + "nope", "TestFieldProbe has no field \"nope\""},
+        {"UnknownField", withFields(R"("nope": 1)"), "bad.json", probeAt + "nope",
+         "TestFieldProbe has no field \"nope\""},
         {"StoredPropertyAsField", withFields(R"("stored": 1)"), "bad.json", probeAt + "stored",
          "TestFieldProbe.stored is a stored property, not a scene field"},
         {"UnknownOperation", withFields(R"("fired": [{"target": "A", "type": "TestFieldProbe", "op": "Nope"}])"),
@@ -89,38 +90,46 @@ std::vector<BadCase> badCases() {
         {"BindingWithoutOp", withFields(R"("fired": [{"target": "A", "type": "TestFieldProbe"}])"), "bad.json",
          probeAt + "fired/0", "a binding needs \"target\", \"type\" and \"op\""},
         {"BindingArgumentOfWrongKind",
-         withFields(R"("fired": [{"target": "A", "type": "TestFieldProbe", "op": "SetCount", "arg": "x"}])"), "bad.json",
-         probeAt + "fired/0/arg", "expected a whole number"},
+         withFields(R"("fired": [{"target": "A", "type": "TestFieldProbe", "op": "SetCount", "arg": "x"}])"),
+         "bad.json", probeAt + "fired/0/arg", "expected a whole number"},
         {"ArgumentForAnOperationWithoutOne",
          withFields(R"("fired": [{"target": "A", "type": "TestFieldProbe", "op": "Hit", "arg": 1}])"), "bad.json",
          probeAt + "fired/0/arg", "this operation takes no argument"},
         {"UnknownEntityKey", R"({"entities": [{"name": "A", "colour": 1}]})", "bad.json", "/entities/0/colour",
          "unknown key \"colour\""},
-        {"UnknownComponentKey", R"({"entities": [{"name": "A", "components": [{"type": "TestFieldProbe", "field": {}}]}]})",
-         "bad.json", "/entities/0/components/0/field", "unknown key \"field\""},
+        {"UnknownComponentKey",
+         R"({"entities": [{"name": "A", "components": [{"type": "TestFieldProbe", "field": {}}]}]})", "bad.json",
+         "/entities/0/components/0/field", "unknown key \"field\""},
         {"UnknownSceneKey", R"({"entities": [], "entity": []})", "bad.json", "/entity", "unknown key \"entity\""},
-        {"IntGivenText", withFields(R"("count": "3")"), "bad.json", probeAt + "count", "expected a whole number, got \"3\""},
+        {"IntGivenText", withFields(R"("count": "3")"), "bad.json", probeAt + "count",
+         "expected a whole number, got \"3\""},
         {"IntGivenFraction", withFields(R"("count": 2.5)"), "bad.json", probeAt + "count", "expected a whole number"},
         {"IntTooLarge", withFields(R"("count": 3000000000)"), "bad.json", probeAt + "count", "out of range"},
-        {"IntFarTooLarge", withFields(R"("count": 18446744073709551615)"), "bad.json", probeAt + "count", "out of range"},
-        {"FloatGivenBool", withFields(R"("speed": true)"), "bad.json", probeAt + "speed", "expected a number, got true"},
+        {"IntFarTooLarge", withFields(R"("count": 18446744073709551615)"), "bad.json", probeAt + "count",
+         "out of range"},
+        {"FloatGivenBool", withFields(R"("speed": true)"), "bad.json", probeAt + "speed",
+         "expected a number, got true"},
         {"FloatBeyondFloat", withFields(R"("speed": 1e39)"), "bad.json", probeAt + "speed", "expected a number"},
         {"BoolGivenNumber", withFields(R"("flag": 1)"), "bad.json", probeAt + "flag", "expected true or false, got 1"},
         {"TextGivenNumber", withFields(R"("text": 5)"), "bad.json", probeAt + "text", "expected a text, got 5"},
-        {"VectorTooShort", withFields(R"("offset": [1, 2])"), "bad.json", probeAt + "offset", "expected [x, y, z], got [1,2]"},
-        {"PositionNotAVector", R"({"entities": [{"name": "A", "position": "here"}]})", "bad.json", "/entities/0/position",
-         "expected [x, y, z]"},
-        {"ListGivenObject", withFields(R"("numbers": {})"), "bad.json", probeAt + "numbers", "expected an array, got object"},
+        {"VectorTooShort", withFields(R"("offset": [1, 2])"), "bad.json", probeAt + "offset",
+         "expected [x, y, z], got [1,2]"},
+        {"PositionNotAVector", R"({"entities": [{"name": "A", "position": "here"}]})", "bad.json",
+         "/entities/0/position", "expected [x, y, z]"},
+        {"ListGivenObject", withFields(R"("numbers": {})"), "bad.json", probeAt + "numbers",
+         "expected an array, got object"},
         {"ListEntryOfWrongType", withFields(R"("numbers": [1, "two"])"), "bad.json", probeAt + "numbers/1",
          "expected a whole number"},
         {"RecordWithUnknownField", withFields(R"("record": {"d": 1})"), "bad.json", probeAt + "record/d",
          "TestFieldRecord has no field \"d\""},
         {"CurveOutOfOrder", withFields(R"("curve": [[1, 0], [0, 1]])"), "bad.json", probeAt + "curve/1",
          "curve keys must be in time order"},
-        {"TemplateFieldUnknown", withFields(R"("prefab": "Nope")"), "bad.json", probeAt + "prefab", "no template \"Nope\""},
+        {"TemplateFieldUnknown", withFields(R"("prefab": "Nope")"), "bad.json", probeAt + "prefab",
+         "no template \"Nope\""},
         {"EntityReferenceNotAText", withFields(R"("other": 5)"), "bad.json", probeAt + "other",
          "expected an entity path, got 5"},
-        {"DanglingPath", withFields(R"("other": "Nowhere/X")"), "bad.json", probeAt + "other", "no entity at \"Nowhere/X\""},
+        {"DanglingPath", withFields(R"("other": "Nowhere/X")"), "bad.json", probeAt + "other",
+         "no entity at \"Nowhere/X\""},
         {"PathOnlyThroughASecondChildOfTheSameName",
          R"({"entities": [{"name": "A", "components": [{"type": "TestFieldProbe", "fields": {"other": "A/B/C"}}],
              "children": [{"name": "B"}, {"name": "B", "children": [{"name": "C"}]}]}]})",
@@ -132,10 +141,12 @@ std::vector<BadCase> badCases() {
         {"RelativePathDanglingInATemplate",
          R"({"entities": [], "templates": {"T": {"name": "T", "components": [{"type": "TestFieldProbe", "fields": {"other": "./Nope"}}]}}})",
          "bad.json", "/templates/T/components/0/fields/other", "no entity at \"./Nope\" in its template"},
-        {"SharedTemplateReachingOut", R"({"entities": [{"name": "O", "template": "Outward"}]})", "templates/outward.json",
-         "/components/0/fields/other", "a shared template can only refer to its own entities"},
-        {"TemplateIncludesItself", R"({"entities": [], "templates": {"T": {"name": "T", "children": [{"template": "T"}]}}})",
-         "bad.json", "/templates/T/children/0/template", "template \"T\" includes itself"},
+        {"SharedTemplateReachingOut", R"({"entities": [{"name": "O", "template": "Outward"}]})",
+         "templates/outward.json", "/components/0/fields/other",
+         "a shared template can only refer to its own entities"},
+        {"TemplateIncludesItself",
+         R"({"entities": [], "templates": {"T": {"name": "T", "children": [{"template": "T"}]}}})", "bad.json",
+         "/templates/T/children/0/template", "template \"T\" includes itself"},
         {"TemplateIncludesItselfThroughAnother",
          R"({"entities": [{"name": "X", "template": "T"}], "templates": {"T": {"name": "T", "children": [{"template": "U"}]}, "U": {"name": "U", "template": "T"}}})",
          "bad.json", "/templates/U/template", "template \"T\" includes itself"},
@@ -170,9 +181,12 @@ std::vector<BadCase> badCases() {
         {"RequiredListEmptyInATemplate",
          R"({"entities": [], "templates": {"T": {"name": "T", "components": [{"type": "TestNeedsPoints", "fields": {"points": []}}]}}})",
          "bad.json", "/templates/T/components/0/fields/points", "TestNeedsPoints.points is empty"},
-        {"NameMissing", R"({"entities": [{"components": []}]})", "bad.json", "/entities/0", "an entity needs a \"name\""},
-        {"NameEmpty", R"({"entities": [{"name": ""}]})", "bad.json", "/entities/0/name", "the name must be a non-empty text"},
-        {"NameWithSlash", R"({"entities": [{"name": "a/b"}]})", "bad.json", "/entities/0/name", "a name cannot contain '/'"},
+        {"NameMissing", R"({"entities": [{"components": []}]})", "bad.json", "/entities/0",
+         "an entity needs a \"name\""},
+        {"NameEmpty", R"({"entities": [{"name": ""}]})", "bad.json", "/entities/0/name",
+         "the name must be a non-empty text"},
+        {"NameWithSlash", R"({"entities": [{"name": "a/b"}]})", "bad.json", "/entities/0/name",
+         "a name cannot contain '/'"},
         {"LayerOutOfRange", R"({"entities": [{"name": "A", "layer": 32}]})", "bad.json", "/entities/0/layer",
          "expected a layer number from 0 to 31"},
         {"InvalidJson", R"({"entities": [{"name": "A",}]})", "bad.json", "byte 28", "not valid JSON"},
@@ -246,7 +260,8 @@ TEST_P(BadSceneFiles, AreNotEnteredByAWorldThatStaysInItsScene) {
     EXPECT_TRUE(here);
     EXPECT_EQ(world.roots().size(), 1u);
     EXPECT_TRUE(world.log().contains("Scene \"Bad\" has errors and was not entered; staying in \"Start\""));
-    EXPECT_TRUE(world.log().contains(c.location.empty() ? c.file + ": " + c.reason : c.file + ": " + c.location + ": "));
+    EXPECT_TRUE(
+        world.log().contains(c.location.empty() ? c.file + ": " + c.reason : c.file + ": " + c.location + ": "));
 }
 
 TEST(SceneBounds, ASceneOfThirtyOneThousandEntitiesFiveDeepIsWithinThem) {
@@ -275,7 +290,8 @@ TEST(SceneTypes, AReferenceOrBindingToABaseClassTakesADerivedComponentButNotTheO
     engine::SceneRead r = lib.parse(bad, "bad.json", "Bad");
     EXPECT_FALSE(r.def);
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0].text(), "bad.json: /entities/0/components/0/fields/fired/0/target: \"A\" has no TestFieldProbeChild");
+    EXPECT_EQ(r.errors[0].text(),
+              "bad.json: /entities/0/components/0/fields/fired/0/target: \"A\" has no TestFieldProbeChild");
 }
 
 } // namespace enginetest_sceneerrors

@@ -70,8 +70,8 @@ TEST_F(Events, AGoneListenerIsLoggedWithTheEventsOwnerAndTheRestStillRun) {
     world.frame(0.1);
     owner.happened.invoke();
     EXPECT_EQ(journal, (std::vector<std::string>{"Stays.Ping"}));
-    EXPECT_TRUE(world.log().contains(
-        "Missing reference in TestEventOwner.TestEventListener.Ping on \"Owner\": the listener's entity was destroyed"));
+    EXPECT_TRUE(world.log().contains("Missing reference in TestEventOwner.TestEventListener.Ping on \"Owner\": the "
+                                     "listener's entity was destroyed"));
     EXPECT_TRUE(world.log().contains("on \"Owner\": \"Bare\" has no TestEventListener"));
 }
 
@@ -93,7 +93,8 @@ TEST_F(Events, AnArgumentOfTheWrongKindFailsThatListenerOnly) {
     ASSERT_TRUE(ev.bind(a, "TestEventListener", "Take", 2.5f));
     ev.invoke();
     EXPECT_EQ(journal, (std::vector<std::string>{"A.Take 2"}));
-    EXPECT_TRUE(world.log().contains("Failure in TestEventListener.Take on \"A\": expected a whole number, got \"seven\""));
+    EXPECT_TRUE(
+        world.log().contains("Failure in TestEventListener.Take on \"A\": expected a whole number, got \"seven\""));
     EXPECT_TRUE(world.log().contains("Failure in TestEventListener.Take on \"A\": expected a whole number, got 2.5"));
 }
 

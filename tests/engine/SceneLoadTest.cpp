@@ -101,7 +101,8 @@ TEST_F(Scenes, SceneEventsCallTheirListenersWithFixedAndPassedArguments) {
     // Without a value the float listener fails; the others still run.
     p.fired.invoke();
     EXPECT_EQ(p.hits, 2);
-    EXPECT_TRUE(world.log().contains("Failure in TestFieldProbe.SetSpeed on \"World/Camera\": expected a number, got nothing"));
+    EXPECT_TRUE(
+        world.log().contains("Failure in TestFieldProbe.SetSpeed on \"World/Camera\": expected a number, got nothing"));
 }
 
 TEST_F(Scenes, TemplateInstancesMergeComponentsAndChildrenAndCountMakesNumberedCopies) {
@@ -232,16 +233,15 @@ class RefusedScenes : public Scenes, public ::testing::WithParamInterface<Refuse
 TEST_P(RefusedScenes, AreLoggedAndTheCurrentSceneStays) {
     enterMain();
     engine::Ref<engine::Entity> player(world.findPath("Player"));
-    if (GetParam().background)
-        world.loadSceneInBackground(GetParam().scene);
-    else
-        world.loadScene(GetParam().scene);
+    if (GetParam().background) world.loadSceneInBackground(GetParam().scene);
+    else world.loadScene(GetParam().scene);
     world.frame(0.1);
     world.frame(0.1);
     EXPECT_EQ(world.sceneName(), "Main");
     EXPECT_TRUE(player);
     EXPECT_EQ(world.sceneLoads(), 1u);
-    EXPECT_TRUE(journal.empty() || std::none_of(journal.begin(), journal.end(), [](auto& s) { return s.ends_with(".destroy"); }));
+    EXPECT_TRUE(journal.empty() ||
+                std::none_of(journal.begin(), journal.end(), [](auto& s) { return s.ends_with(".destroy"); }));
     for (auto& line : GetParam().lines) EXPECT_TRUE(world.log().contains(line)) << line;
 }
 
@@ -252,10 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Nowhere", true, {"Scene \"Nowhere\" is not in this build; staying in \"Main\""}},
         RefusedCase{"../main", false, {"Scene \"../main\" is not in this build"}},
         RefusedCase{"main.json", false, {"Scene \"main.json\" is not in this build"}},
-        RefusedCase{"Broken", false,
+        RefusedCase{"Broken",
+                    false,
                     {"broken.json: /entities/1/components/0/type: unknown component type \"NoSuchComponent\"",
                      "Scene \"Broken\" has errors and was not entered; staying in \"Main\""}},
-        RefusedCase{"Broken", true,
+        RefusedCase{"Broken",
+                    true,
                     {"broken.json: /entities/1/components/0/type: unknown component type \"NoSuchComponent\"",
                      "Scene \"Broken\" has errors and was not entered; staying in \"Main\""}},
         RefusedCase{"No File", false, {"no_such_file.json: cannot be read", "Scene \"No File\" has errors"}}),

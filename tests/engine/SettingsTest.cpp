@@ -90,7 +90,8 @@ void makeStore(const fs::path& file, int keys) {
     Log log;
     Settings s(log);
     ASSERT_TRUE(s.open(file));
-    for (int i = 0; i < keys; ++i) s.setText("Key" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
+    for (int i = 0; i < keys; ++i)
+        s.setText("Key" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
     s.setInt("Kills", 12);
 }
 
@@ -124,9 +125,8 @@ TEST(SettingsValues, TypedValuesReadBackAndSurviveReopen) {
         {"float", "k", [](Settings& s, auto& k) { s.setFloat(k, 0.1f); }, Kind::Float, defInt, 0.1f},
         {"negative zero", "k", [](Settings& s, auto& k) { s.setFloat(k, -0.0f); }, Kind::Float, defInt, -0.0f},
         {"infinity", "k", [](Settings& s, auto& k) { s.setFloat(k, -INFINITY); }, Kind::Float, defInt, -INFINITY},
-        {"denormal", "k",
-         [](Settings& s, auto& k) { s.setFloat(k, std::numeric_limits<float>::denorm_min()); }, Kind::Float, defInt,
-         std::numeric_limits<float>::denorm_min()},
+        {"denormal", "k", [](Settings& s, auto& k) { s.setFloat(k, std::numeric_limits<float>::denorm_min()); },
+         Kind::Float, defInt, std::numeric_limits<float>::denorm_min()},
         {"text", "k", [](Settings& s, auto& k) { s.setText(k, "Player One"); }, Kind::Text, defInt, defFloat,
          "Player One"},
         {"empty text", "k", [](Settings& s, auto& k) { s.setText(k, ""); }, Kind::Text, defInt, defFloat, ""},
@@ -266,13 +266,13 @@ TEST_F(SettingsStore, DirtyKeysGoInOneTransactionAndSurviveReopen) {
         Settings s(log);
         ASSERT_TRUE(s.open(db));
         for (int i = 0; i < 20; ++i) s.setInt("Key" + std::to_string(i), i * 3);
-        s.setInt("Key0", 100);  // a key written twice in a frame is still one dirty key
+        s.setInt("Key0", 100); // a key written twice in a frame is still one dirty key
         s.setText("Name", "Ana");
         EXPECT_EQ(s.dirtyCount(), 21u);
         s.commit();
         EXPECT_EQ(s.transactionsWritten(), 1u);
         EXPECT_EQ(s.dirtyCount(), 0u);
-        s.setInt("Key5", 55);  // left dirty: the destructor must save it
+        s.setInt("Key5", 55); // left dirty: the destructor must save it
     }
     Settings s(log);
     ASSERT_TRUE(s.open(db));
@@ -445,8 +445,8 @@ TEST_F(SettingsStore, UnreadableStoreIsMovedAsideAndReplaced) {
 TEST_F(SettingsStore, BadRowsAreNamedAndEveryGoodKeyIsKept) {
     struct Case {
         const char* name;
-        const char* sql;     // spoils a store holding Key0, Key1 and Kills
-        const char* named;   // in the warning: the bad key, or the object
+        const char* sql;   // spoils a store holding Key0, Key1 and Kills
+        const char* named; // in the warning: the bad key, or the object
         bool killsKept;
     };
     const Case cases[] = {
@@ -517,8 +517,8 @@ TEST_F(SettingsStore, SecondUnreadableStoreDoesNotOverwriteTheFirst) {
 TEST(SettingsUnusablePlace, ClearErrorAndMemoryOnlyStore) {
     struct Case {
         const char* name;
-        std::function<fs::path(const fs::path&)> make;  // returns the store path to open
-        std::string kept;                                // a file beside it that must stay as it was
+        std::function<fs::path(const fs::path&)> make; // returns the store path to open
+        std::string kept;                              // a file beside it that must stay as it was
     };
     std::vector<Case> cases = {
         {"folder missing", [](const fs::path& d) { return d / "missing" / "progress.db"; }, ""},

@@ -73,13 +73,29 @@ TEST(Transform, ReadsAfterAnyChangeUpTheChainAreFresh) {
         glm::vec3 leafAt;
     };
     const std::vector<Case> cases = {
-        {"root field written", [&] { root.transform().localPosition = {5, 0, 0}; }, {5, 0, 1}},
+        {"root field written",
+         [&] {
+             root.transform().localPosition = {5, 0, 0};
+         },
+         {5, 0, 1}},
         {"root component written", [&] { root.transform().localPosition.y += 2; }, {5, 2, 1}},
-        {"middle turned", [&] { mid.transform().setLocalEuler({0, 90, 0}); }, {6, 2, 0}},
+        {"middle turned",
+         [&] {
+             mid.transform().setLocalEuler({0, 90, 0});
+         },
+         {6, 2, 0}},
         {"root scaled", [&] { root.transform().localScale = glm::vec3(2); }, {7, 2, 0}},
-        {"leaf moved through the world setter", [&] { leaf.transform().setPosition({0, 0, 0}); }, {0, 0, 0}},
+        {"leaf moved through the world setter",
+         [&] {
+             leaf.transform().setPosition({0, 0, 0});
+         },
+         {0, 0, 0}},
         {"middle reparented, keeping its locals", [&] { mid.setParent(&other, false); }, {-2.5f, 99, 0}},
-        {"new root moved", [&] { other.transform().localPosition = {0, 50, 0}; }, {-2.5f, 49, 0}},
+        {"new root moved",
+         [&] {
+             other.transform().localPosition = {0, 50, 0};
+         },
+         {-2.5f, 49, 0}},
     };
     for (const Case& c : cases) {
         (void)leaf.transform().position(); // cached before the change

@@ -110,10 +110,10 @@ TEST_F(SliderFixture, ClampsAndReportsOnlyRealChanges) {
     };
     const Step steps[] = {
         {4.5f, 4.5f, {std::to_string(4.5f)}},
-        {4.5f, 4.5f, {}},                         // the same value again
-        {25, 10, {std::to_string(10.0f)}},        // above the range
-        {11, 10, {}},                             // clamps to the value it has
-        {-3, 0, {std::to_string(0.0f)}},          // below the range
+        {4.5f, 4.5f, {}},                  // the same value again
+        {25, 10, {std::to_string(10.0f)}}, // above the range
+        {11, 10, {}},                      // clamps to the value it has
+        {-3, 0, {std::to_string(0.0f)}},   // below the range
         {std::numeric_limits<float>::quiet_NaN(), 0, {}},
     };
     for (const Step& s : steps) {

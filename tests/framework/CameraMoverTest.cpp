@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Yaws, Placing,
                          [](const auto& info) {
                              const int yaw = static_cast<int>(info.param.yaw);
                              return (yaw < 0 ? "YawMinus" + std::to_string(-yaw) : "Yaw" + std::to_string(yaw)) +
-                                    (info.param.crouched ? "Crouched" : "");
+                                 (info.param.crouched ? "Crouched" : "");
                          });
 
 TEST_F(Rig, ReleaseAlwaysTakesTheCameraAndRestoreAlwaysGivesItBack) {

@@ -1,7 +1,7 @@
 #include "platform/framework/AI.h"
 
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 #include "platform/engine/BoxCollider.h"
 #include "platform/engine/Physics.h"

@@ -27,7 +27,8 @@ struct Inventory : ::testing::Test {
         inv.firstWeapon = 1;
     }
     void expectShown(int n) {
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(guns[static_cast<std::size_t>(i)]->entity().activeSelf(), i == n) << "gun " << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(guns[static_cast<std::size_t>(i)]->entity().activeSelf(), i == n) << "gun " << i;
     }
 };
 

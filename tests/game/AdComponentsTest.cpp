@@ -69,8 +69,9 @@ TEST(Singleton, UsesWhatTheScenesHoldAndSaysSoWhenThereAreTwo) {
     };
     const Case cases[] = {
         {1, "[Singleton] Using instance already created: Placed0"},
-        {2, "[Singleton] Something went really wrong  - there should never be more than 1 singleton! Reopenning the "
-            "scene might fix it."},
+        {2,
+         "[Singleton] Something went really wrong  - there should never be more than 1 singleton! Reopenning the "
+         "scene might fix it."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.placed);
@@ -93,9 +94,10 @@ TEST(Singleton, OnceAnInstanceIsDestroyedEveryRequestReturnsNone) {
     made->entity().destroy();
     w.frame(kStep);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(game::Singleton<SoloProbe>::Instance(w), nullptr);
-    EXPECT_EQ(w.log().count("[Singleton] Instance 'SoloProbe' already destroyed on application quit. Won't create again - "
-                            "returning null."),
-              2u);
+    EXPECT_EQ(
+        w.log().count("[Singleton] Instance 'SoloProbe' already destroyed on application quit. Won't create again - "
+                      "returning null."),
+        2u);
     EXPECT_EQ(w.findComponents<SoloProbe>(true).size(), 0u);
     // Another world starts afresh.
     engine::World next;

@@ -27,8 +27,9 @@ TEST(AdManager, StartsTheSdkThenSetsUpEachKindInOrder) {
     gametest::GameWorld g;
     g.boot();
     g.frames(1);
-    EXPECT_EQ(mediationCalls(g.world()), (std::vector<std::string>{"setSdkKey", "setUserId", "initialize", "loadInterstitial",
-                                                                   "createBanner", "loadRewarded", "createMrec"}));
+    EXPECT_EQ(mediationCalls(g.world()),
+              (std::vector<std::string>{"setSdkKey", "setUserId", "initialize", "loadInterstitial", "createBanner",
+                                        "loadRewarded", "createMrec"}));
     const auto& ads = sdk::of(g.world()).ads();
     const auto* banner = ads.view(sdk::AdFormat::Banner, "fps-banner-b2");
     const auto* mrec = ads.view(sdk::AdFormat::Mrec, "fps-mrec-d4");
@@ -67,11 +68,28 @@ TEST(AdManager, StoredValuesAreReadAsDecimalNumbers) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"0", 0.0},          {"0.25", 0.25},       {"  1.5\t", 1.5},   {"+2", 2.0},     {"-0.5", -0.5},
-        {"1e-3", 0.001},     {"2.5E+2", 250.0},    {".5", 0.5},        {"5.", 5.0},     {"", std::nullopt},
-        {"   ", std::nullopt}, {"abc", std::nullopt}, {"1,5", std::nullopt}, {"1.5x", std::nullopt},
-        {"--1", std::nullopt}, {"+-1", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-        {"0x10", std::nullopt}, {"1e", std::nullopt}, {"1e999", std::nullopt}, {"1 2", std::nullopt},
+        {"0", 0.0},
+        {"0.25", 0.25},
+        {"  1.5\t", 1.5},
+        {"+2", 2.0},
+        {"-0.5", -0.5},
+        {"1e-3", 0.001},
+        {"2.5E+2", 250.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"abc", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1.5x", std::nullopt},
+        {"--1", std::nullopt},
+        {"+-1", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e999", std::nullopt},
+        {"1 2", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -122,7 +140,7 @@ TEST(Analyticstest, KeepsTheAppOnlyWhenTheCheckSucceedsAndEventsGoEitherWay) {
     bool reported = false;
     for (const auto& l : g->log().lines())
         reported |= l.level == engine::LogLevel::Error &&
-                    l.text == "Could not resolve all analytics dependencies: UnavailableOther";
+            l.text == "Could not resolve all analytics dependencies: UnavailableOther";
     EXPECT_TRUE(reported);
     g.load("LevelSelection");
     g->findComponent<game::levelSelection>()->PlayLevelSubway(1);

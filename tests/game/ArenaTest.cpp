@@ -34,9 +34,7 @@ game::CharacterDamage& soldier(engine::World& w, bool ally, int n = 0) {
     throw std::runtime_error("no such soldier");
 }
 
-std::string textOf(const engine::Entity& row, const char* child) {
-    return row.child(child)->get<engine::Text>()->text;
-}
+std::string textOf(const engine::Entity& row, const char* child) { return row.child(child)->get<engine::Text>()->text; }
 
 TEST(ArenaKillFeed, RowsNameTheKillerInKilledPersonTheVictimInKilledByNewestOnTop) {
     auto w = arena();

@@ -36,14 +36,19 @@ struct IdValues {
     std::string appOpen, banner, interstitial, mrec, rewarded, sdkKey, userId;
 };
 
-const IdValues kPlaceholders{"YOUR_AppOpen_AD_UNIT_ID", "YOUR_BANNER_AD_UNIT_ID", "YOUR_INT_AD_UNIT_ID",
-                             "YOUR_MREC_AD_UNIT_ID", "YOUR_REWADED_AD_UNIT_ID", "", ""};
+const IdValues kPlaceholders{"YOUR_AppOpen_AD_UNIT_ID",
+                             "YOUR_BANNER_AD_UNIT_ID",
+                             "YOUR_INT_AD_UNIT_ID",
+                             "YOUR_MREC_AD_UNIT_ID",
+                             "YOUR_REWADED_AD_UNIT_ID",
+                             "",
+                             ""};
 
 IdValues idsAfterBoot(gametest::GameWorld& g) {
     g.boot();
     const game::Ids* ids = g->findComponent<game::Ids>();
     if (!ids) return {};
-    return {ids->AppOpen_adUnitId, ids->Banner_adUnitId,  ids->Intertial_adUnitId, ids->Mrec_adUnitId,
+    return {ids->AppOpen_adUnitId,  ids->Banner_adUnitId,  ids->Intertial_adUnitId, ids->Mrec_adUnitId,
             ids->Rewarded_adUnitId, ids->Mediation_SDKKey, ids->Mediation_UserId};
 }
 
@@ -80,29 +85,41 @@ TEST(BuildSettings, IdsTakeWhatTheFileGivesAndKeepPlaceholdersForTheRest) {
         std::vector<std::string> logged; // each must be in one log line that names the file
     };
     const std::string fullText = std::string(R"({"mediation": {"sdkKey": ")") + kSecret +
-                                 R"(", "userId": "player-9", "adUnits": {"appOpen": "ao", "banner": "ba",
+        R"(", "userId": "player-9", "adUnits": {"appOpen": "ao", "banner": "ba",
                                  "interstitial": "in", "mrec": "mr", "rewarded": "re"}},
                                  "links": {"storePage": "https://store.example/app"}})";
     const Case cases[] = {
         {"every entry", fullText, full, {}},
         {"some entries left out",
-         std::string(R"({"mediation": {"sdkKey": ")") + kSecret + R"(", "adUnits": {"interstitial": "only-interstitial"}}})",
-         partial, {}},
+         std::string(R"({"mediation": {"sdkKey": ")") + kSecret +
+             R"(", "adUnits": {"interstitial": "only-interstitial"}}})",
+         partial,
+         {}},
         {"an entry of the wrong type",
-         std::string(R"({"mediation": {"sdkKey": ")") + kSecret + R"(", "userId": "player-9", "adUnits": {"appOpen": "ao",
+         std::string(R"({"mediation": {"sdkKey": ")") + kSecret +
+             R"(", "userId": "player-9", "adUnits": {"appOpen": "ao",
            "banner": 5, "interstitial": "in", "mrec": "mr", "rewarded": "re"}}})",
-         badBanner, {"/mediation/adUnits/banner: expected a text, got a number"}},
-        {"a group of the wrong type", R"({"mediation": ["in"]})", kPlaceholders,
+         badBanner,
+         {"/mediation/adUnits/banner: expected a text, got a number"}},
+        {"a group of the wrong type",
+         R"({"mediation": ["in"]})",
+         kPlaceholders,
          {"/mediation: expected an object, got an array"}},
-        {"a misspelt entry", R"({"mediation": {"adUnit": {"interstitial": "x"}}})", kPlaceholders,
+        {"a misspelt entry",
+         R"({"mediation": {"adUnit": {"interstitial": "x"}}})",
+         kPlaceholders,
          {"/mediation/adUnit: unknown entry"}},
         // The parser's own message would quote the key up to the fault.
-        {"broken JSON inside the key", std::string(R"({"mediation": {"sdkKey": ")") + kSecret + "\n\"}}",
-         kPlaceholders, {"not valid JSON (at byte"}},
+        {"broken JSON inside the key",
+         std::string(R"({"mediation": {"sdkKey": ")") + kSecret + "\n\"}}",
+         kPlaceholders,
+         {"not valid JSON (at byte"}},
         {"not an object", R"(["in"])", kPlaceholders, {"expected an object, got an array"}},
         {"a number beyond a double", R"({"mediation": {"userId": 1e999}})", kPlaceholders, {"not valid JSON"}},
-        {"nested far too deep", std::string(R"({"mediation": )") + std::string(100, '[') + std::string(100, ']') + "}",
-         kPlaceholders, {"nested deeper than"}},
+        {"nested far too deep",
+         std::string(R"({"mediation": )") + std::string(100, '[') + std::string(100, ']') + "}",
+         kPlaceholders,
+         {"nested deeper than"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +191,8 @@ TEST(BuildSettings, TheSdkKeyReachesTheSdkAndNothingThatIsKeptOrShown) {
 
 TEST(BuildSettings, MenuLinksComeFromTheFile) {
     {
-        SettingsFile file(R"({"links": {"storePage": "https://store.example/app", "privacyPolicy": "https://privacy.example/p"}})");
+        SettingsFile file(
+            R"({"links": {"storePage": "https://store.example/app", "privacyPolicy": "https://privacy.example/p"}})");
         gametest::GameWorld g(file.path());
         g.boot();
         g.load("MainMenu");
@@ -184,7 +202,8 @@ TEST(BuildSettings, MenuLinksComeFromTheFile) {
         menu->Moregames();
         menu->privacy();
         EXPECT_EQ(engine::deviceOf(g.world()).openedUrls(),
-                  (std::vector<std::string>{"https://store.example/app", "https://store.example/app", "https://privacy.example/p"}));
+                  (std::vector<std::string>{"https://store.example/app", "https://store.example/app",
+                                            "https://privacy.example/p"}));
     }
     SettingsFile noLinks(R"({})");
     gametest::GameWorld g(noLinks.path());

@@ -112,7 +112,8 @@ TEST(RagdollPush, TheHitBodyAlongTheAttackOrEveryBodyAwayFromAnExplosion) {
         f.hit({0, 0, 1}, true);
         f.w.frame(kFrame);
         f.w.frame(kFrame);
-        for (const char* b : {"Hips", "Chest"}) expectAlong(f.bone(b).velocity, awayFromBelowAttacker(kSoldierAt), 2.5f, 4.5f);
+        for (const char* b : {"Hips", "Chest"})
+            expectAlong(f.bone(b).velocity, awayFromBelowAttacker(kSoldierAt), 2.5f, 4.5f);
     }
 }
 
@@ -140,10 +141,12 @@ TEST(DeadBodyPush, TheChestFromTheAttackerEveryPartAfterAnExplosionOrWhatTheCast
         SCOPED_TRACE("an explosion");
         Corpse c;
         c.hit({0, 0, 1}, true);
-        for (const char* p : {"Hips", "Hips/Chest"}) expectAlong(c.part(p).velocity, awayFromBelowAttacker(kSoldierAt), 4.5f, 7.5f);
+        for (const char* p : {"Hips", "Hips/Chest"})
+            expectAlong(c.part(p).velocity, awayFromBelowAttacker(kSoldierAt), 4.5f, 7.5f);
     }
     for (float x : {0.0f, 0.6f}) {
-        SCOPED_TRACE(x == 0 ? "a crate in the way, attack straight along z" : "a crate in the way, attack with a sideways part");
+        SCOPED_TRACE(x == 0 ? "a crate in the way, attack straight along z"
+                            : "a crate in the way, attack with a sideways part");
         Corpse c;
         engine::Entity& crate = c.w.createEntity("Crate");
         crate.setLayer(13);
@@ -189,7 +192,8 @@ TEST(DeadBodyRest, ItsPartsLeaveEachOtherAloneSleepAtRestAndWakeWhenTouchedOrHit
     for (auto* a : parts)
         for (auto* b : parts)
             if (a != b) {
-                EXPECT_TRUE(w.physics().collisionIgnored(*a->entity().get<engine::Collider>(), *b->entity().get<engine::Collider>()));
+                EXPECT_TRUE(w.physics().collisionIgnored(*a->entity().get<engine::Collider>(),
+                                                         *b->entity().get<engine::Collider>()));
             }
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) w.frame(kFrame);

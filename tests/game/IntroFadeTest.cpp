@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, IntroFade,
                                            Intro{true, 8, 12 + kFrame}),
                          [](const auto& info) {
                              return std::string(info.param.city ? "UrbanCity" : "Subway") + "Level" +
-                                    std::to_string(info.param.level);
+                                 std::to_string(info.param.level);
                          });
 
 } // namespace

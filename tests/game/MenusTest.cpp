@@ -41,8 +41,8 @@ TEST(Intro, EachImageFollowsItsOwnCurve) {
     };
     const Step steps[] = {
         {0, black, clear, clear},
-        {48, black, white, clear},  // t = 0.2
-        {96, black, clear, white},  // t = 0.6
+        {48, black, white, clear}, // t = 0.2
+        {96, black, clear, white}, // t = 0.6
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.frames);

@@ -141,9 +141,12 @@ TEST(AdMediation, LoadsFillOrFailByFormatAndNetwork) {
         std::string expected;
     };
     const Case cases[] = {
-        {kInterstitial, true, true, "1 loaded u"},         {kInterstitial, false, true, "1 loadFailed u NoFill"},
-        {kRewarded, true, true, "1 loaded u"},             {kRewarded, false, true, "1 loadFailed u NoFill"},
-        {kAppOpen, true, true, "1 loaded u"},              {kAppOpen, false, true, "1 loadFailed u NoFill"},
+        {kInterstitial, true, true, "1 loaded u"},
+        {kInterstitial, false, true, "1 loadFailed u NoFill"},
+        {kRewarded, true, true, "1 loaded u"},
+        {kRewarded, false, true, "1 loadFailed u NoFill"},
+        {kAppOpen, true, true, "1 loaded u"},
+        {kAppOpen, false, true, "1 loadFailed u NoFill"},
         {kInterstitial, true, false, "1 loadFailed u NoNetwork"},
     };
     for (const auto& c : cases) {
@@ -193,10 +196,8 @@ TEST(AdMediation, ShownAdsOpenPayRewardAndClose) {
         frames(world, 1);
         Trace t(world, origin);
         auto& cb = callbacksOf(ads, c.kind.format);
-        if (c.kind.format == AdFormat::Rewarded)
-            t.watch(ads.rewarded);
-        else
-            t.watch(cb);
+        if (c.kind.format == AdFormat::Rewarded) t.watch(ads.rewarded);
+        else t.watch(cb);
         AdInfo paid;
         cb.revenuePaid += [&](const std::string&, const AdInfo& i) { paid = i; };
         cb.hidden += [&, load = c.kind.load](const std::string& u, const AdInfo&) { (ads.*load)(u); };
@@ -237,8 +238,9 @@ TEST(AdMediation, WithoutAutocloseAnAdStaysOpenUntilClosed) {
     EXPECT_TRUE(sdks.closeFullScreenAd());
     EXPECT_TRUE(sdks.closeFullScreenAd()); // already closing: closes once
     frames(world, 3);
-    EXPECT_EQ(t.seen, (Seen{"1 loaded r", "2 displayed r", "2 revenue r", "32 loaded r", "33 displayFailed r AlreadyShowing",
-                            "34 reward r coins 1", "34 hidden r"}));
+    EXPECT_EQ(t.seen,
+              (Seen{"1 loaded r", "2 displayed r", "2 revenue r", "32 loaded r", "33 displayFailed r AlreadyShowing",
+                    "34 reward r coins 1", "34 hidden r"}));
     EXPECT_TRUE(ads.isRewardedReady("r")); // the failed show did not use up the second ad
 }
 
@@ -255,8 +257,9 @@ TEST(AdMediation, ShowingWhatIsNotReadyFailsToDisplay) {
     frames(world, 1);
     ads.showInterstitial("no fill");
     frames(world, 3);
-    EXPECT_EQ(t.seen, (Seen{"1 displayFailed never loaded AdNotReady", "1 loadFailed no fill NoFill",
-                            "2 displayFailed no fill AdNotReady"}));
+    EXPECT_EQ(t.seen,
+              (Seen{"1 displayFailed never loaded AdNotReady", "1 loadFailed no fill NoFill",
+                    "2 displayFailed no fill AdNotReady"}));
     EXPECT_FALSE(ads.openAd().has_value());
 }
 
@@ -269,8 +272,8 @@ TEST(AdMediation, BannersAndMrecsExistOnlyOnceCreated) {
         void (sdk::AdMediation::*destroy)(std::string_view);
     };
     const Kind kinds[] = {
-        {AdFormat::Banner, &sdk::AdMediation::createBanner, &sdk::AdMediation::showBanner, &sdk::AdMediation::hideBanner,
-         &sdk::AdMediation::destroyBanner},
+        {AdFormat::Banner, &sdk::AdMediation::createBanner, &sdk::AdMediation::showBanner,
+         &sdk::AdMediation::hideBanner, &sdk::AdMediation::destroyBanner},
         {AdFormat::Mrec, &sdk::AdMediation::createMrec, &sdk::AdMediation::showMrec, &sdk::AdMediation::hideMrec,
          &sdk::AdMediation::destroyMrec},
     };
@@ -354,17 +357,18 @@ TEST(AdMediation, LoadsBeforeTheStartHasFinishedAreRefusedAndViewsRetryOnATimer)
     t.watch(ads.interstitial);
     t.watch(ads.banner);
     ads.initialize();
-    ads.loadInterstitial("early");                       // asked in the same frame as the start-up
+    ads.loadInterstitial("early"); // asked in the same frame as the start-up
     ads.createBanner("b", sdk::BannerPosition::BottomCenter);
     frames(world, 2);
     EXPECT_FALSE(ads.isInterstitialReady("early"));
-    ads.loadInterstitial("early");                       // once started it loads
+    ads.loadInterstitial("early"); // once started it loads
     sdks.behaviour().setFill(AdFormat::Banner, false);
-    frames(world, 598);                                  // the banner is asked again 10 s after its failure
+    frames(world, 598); // the banner is asked again 10 s after its failure
     sdks.behaviour().setFill(AdFormat::Banner, true);
     frames(world, 3);
-    EXPECT_EQ(t.seen, (Seen{"1 loadFailed early NotInitialized", "1 loadFailed b NotInitialized", "3 loaded early",
-                            "602 loaded b"}));
+    EXPECT_EQ(
+        t.seen,
+        (Seen{"1 loadFailed early NotInitialized", "1 loadFailed b NotInitialized", "3 loaded early", "602 loaded b"}));
     EXPECT_TRUE(ads.view(AdFormat::Banner, "b")->loaded);
 }
 
@@ -424,7 +428,8 @@ TEST(AdMediation, AnOpenFullScreenAdSendsTheGameToTheBackground) {
             EXPECT_EQ(t.seen, (Seen{"1 loaded i", "1 pause", "2 displayed i", "2 revenue i", "3 hidden i"}));
             EXPECT_TRUE(world.paused());
         } else {
-            EXPECT_EQ(t.seen, (Seen{"1 loaded i", "2 pause", "2 displayed i", "2 revenue i", "3 resume", "3 hidden i"}));
+            EXPECT_EQ(t.seen,
+                      (Seen{"1 loaded i", "2 pause", "2 displayed i", "2 revenue i", "3 resume", "3 hidden i"}));
             EXPECT_FALSE(world.paused());
         }
     }

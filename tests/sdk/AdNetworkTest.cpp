@@ -34,7 +34,9 @@ struct Fixture {
         ad->loaded += [this, unit] { note("loaded " + unit); };
         ad->failedToLoad += [this, unit](const sdk::AdError& e) { note("failed " + unit + ": " + e.message); };
         ad->opening += [this, unit] { note("opening " + unit); };
-        ad->paid += [this, unit](const sdk::AdValue& v) { note("paid " + unit + " " + std::to_string(static_cast<int>(v.value))); };
+        ad->paid += [this, unit](const sdk::AdValue& v) {
+            note("paid " + unit + " " + std::to_string(static_cast<int>(v.value)));
+        };
         ad->closed += [this, unit] { note("closed " + unit); };
         ad->failedToShow += [this, unit](const sdk::AdError& e) { note("showFailed " + unit + ": " + e.message); };
         return ad;
@@ -48,9 +50,17 @@ TEST(AdNetwork, EachTierFillsAsItsSettingSays) {
         Seen expected;
     };
     const Case cases[] = {
-        {{true, true, true}, true, {"1 loaded t1", "1 loaded t2", "1 loaded t3", "1 failed elsewhere: Ad unit id \"elsewhere\" is not set up"}},
-        {{false, true, false}, true, {"1 failed t1: No fill", "1 loaded t2", "1 failed t3: No fill", "1 failed elsewhere: Ad unit id \"elsewhere\" is not set up"}},
-        {{true, true, true}, false, {"1 failed t1: Network error", "1 failed t2: Network error", "1 failed t3: Network error", "1 failed elsewhere: Ad unit id \"elsewhere\" is not set up"}},
+        {{true, true, true},
+         true,
+         {"1 loaded t1", "1 loaded t2", "1 loaded t3", "1 failed elsewhere: Ad unit id \"elsewhere\" is not set up"}},
+        {{false, true, false},
+         true,
+         {"1 failed t1: No fill", "1 loaded t2", "1 failed t3: No fill",
+          "1 failed elsewhere: Ad unit id \"elsewhere\" is not set up"}},
+        {{true, true, true},
+         false,
+         {"1 failed t1: Network error", "1 failed t2: Network error", "1 failed t3: Network error",
+          "1 failed elsewhere: Ad unit id \"elsewhere\" is not set up"}},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -83,8 +93,9 @@ TEST(AdNetwork, AShownAdOpensPaysAndClosesOnce) {
     ad->show(); // an ad object is shown once
     ad->load(sdk::AdRequest{});
     frames(f.world, 2);
-    EXPECT_EQ(f.seen, (Seen{"1 showFailed t1: The ad is not loaded", "1 loaded t1", "2 opening t1", "2 paid t1 42",
-                            "3 closed t1", "5 showFailed t1: The ad is not loaded"}));
+    EXPECT_EQ(f.seen,
+              (Seen{"1 showFailed t1: The ad is not loaded", "1 loaded t1", "2 opening t1", "2 paid t1 42",
+                    "3 closed t1", "5 showFailed t1: The ad is not loaded"}));
     EXPECT_EQ(std::dynamic_pointer_cast<sdk::SimulatedInterstitialAd>(ad)->state(), State::Shown);
 }
 
@@ -103,8 +114,9 @@ TEST(AdNetwork, WithoutAutocloseTheAdStaysUntilClosedAndBlocksAnother) {
     EXPECT_EQ(f.net.openAd(), a);
     EXPECT_TRUE(f.sdks.closeFullScreenAd());
     frames(f.world, 1);
-    EXPECT_EQ(f.seen, (Seen{"1 loaded t1", "1 loaded t2", "2 opening t1", "2 paid t1 1000",
-                            "22 showFailed t2: Another ad is being shown", "23 closed t1"}));
+    EXPECT_EQ(f.seen,
+              (Seen{"1 loaded t1", "1 loaded t2", "2 opening t1", "2 paid t1 1000",
+                    "22 showFailed t2: Another ad is being shown", "23 closed t1"}));
     EXPECT_TRUE(b->isLoaded()); // still there to be shown
     EXPECT_EQ(f.net.openAd(), nullptr);
 }

@@ -155,7 +155,8 @@ TEST(Analytics, TheDependencyCheckAnswersOnTheMainThread) {
         std::thread::id on;
         sdks.analytics().checkAndFixDependencies([&](const sdk::DependencyStatus& s) {
             on = std::this_thread::get_id();
-            seen.push_back(std::to_string(world.clock().frameCount()) + " " + s.text() + (s.available ? " yes" : " no"));
+            seen.push_back(std::to_string(world.clock().frameCount()) + " " + s.text() +
+                           (s.available ? " yes" : " no"));
         });
         sdks.analytics().logEvent("subway", {{"subway_Start", "0"}}); // not held back by the check
         EXPECT_EQ(sdks.analytics().count("subway"), 1u);

@@ -16,7 +16,7 @@ public:
     explicit TempDir(const std::string& prefix = "fpsgame-test") {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
-                (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

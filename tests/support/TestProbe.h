@@ -19,8 +19,8 @@ class TestProbe : public engine::Component {
 public:
     static engine::InstanceSlot<TestProbe> instance;
 
-    float delay = 1;        // of Schedule and of each step of StartSteps
-    int stepCount = 3;      // steps of one StartSteps run
+    float delay = 1;   // of Schedule and of each step of StartSteps
+    int stepCount = 3; // steps of one StartSteps run
     std::string key = "ProbeCount";
     std::string label;
     bool flag = false;
@@ -28,14 +28,14 @@ public:
     engine::Ref<TestProbe> peer;
     std::vector<ProbeItem> items;
 
-    int calls = 0;  // Tick
-    int steps = 0;  // sequence steps
-    int frames = 0; // onUpdate
+    int calls = 0;           // Tick
+    int steps = 0;           // sequence steps
+    int frames = 0;          // onUpdate
     float lastTickTime = -1; // game time of the last Tick
     int pauses = 0, resumes = 0;
-    int utc = 0;         // wall clock seconds (UTC) when last read
-    int roll = -1;       // the last random draw
-    bool online = false; // network reachability when last read
+    int utc = 0;                          // wall clock seconds (UTC) when last read
+    int roll = -1;                        // the last random draw
+    bool online = false;                  // network reachability when last read
     int enters = 0, stays = 0, exits = 0; // trigger contacts
     engine::Ref<engine::Entity> touched;  // the other side of the last one
 

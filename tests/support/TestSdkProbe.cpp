@@ -105,7 +105,9 @@ void TestSdkProbe::Initialize() {
 // is no resume of the player's, and the ad manager shows no app-open ad on it. The manager's
 // close handlers, which hear every unit's ads, end the mediation's asks.
 namespace {
-void ownAd(engine::World& world, game::FullScreenAdWatch::Source source) { game::fullScreenAdWatchOf(world).asked(source); }
+void ownAd(engine::World& world, game::FullScreenAdWatch::Source source) {
+    game::fullScreenAdWatchOf(world).asked(source);
+}
 constexpr auto kMediation = game::FullScreenAdWatch::Source::Mediation;
 } // namespace
 

@@ -20,8 +20,9 @@ public:
     std::string eventValue = "3";   // sent as the text parameter "value" of LogEvent
 
     // Answers to the probe's own requests (its unit, its start-ups), over every full-screen format.
-    int initialized = 0, loaded = 0, loadFailed = 0, displayed = 0, displayFailed = 0, hidden = 0, rewarded = 0, paid = 0;
-    std::string lastLoaded;  // the format of the last ad loaded
+    int initialized = 0, loaded = 0, loadFailed = 0, displayed = 0, displayFailed = 0, hidden = 0, rewarded = 0,
+        paid = 0;
+    std::string lastLoaded; // the format of the last ad loaded
     std::string lastPaidNetwork, lastPaidCountry, lastPaidPrecision;
     float lastRevenue = 0;
     int tierLoaded = 0, tierFailed = 0, tierOpened = 0, tierClosed = 0;
@@ -35,11 +36,12 @@ public:
     void ShowRewarded();
     void LoadAppOpen();
     void ShowAppOpen();
-    void ShowBanner(); // creates it first
+    void ShowBanner();       // creates it first
     void LoadTier(int tier); // a fresh ad of the second network on the unit "tier-N"
     void ShowTier();
     void CheckDependencies();
-    void LogEvent(const std::string& name); // parameters "value" (eventValue, a text) and "count" (events sent, a number)
+    void
+    LogEvent(const std::string& name); // parameters "value" (eventValue, a text) and "count" (events sent, a number)
     void Indicator(const std::string& key);
 
     void onCreate() override;

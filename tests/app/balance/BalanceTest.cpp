@@ -17,7 +17,8 @@ struct Output {
 
 // The program's output and exit code; its error output joins the output.
 Output program(const std::string& args) {
-    const std::string cmd = std::string(FPS_TEST_BINARY_DIR "/fpsgame ") + args + " --scenes " FPS_SOURCE_DIR "/scenes --build-settings " FPS_SOURCE_DIR "/config/build-settings.json 2>&1";
+    const std::string cmd = std::string(FPS_TEST_BINARY_DIR "/fpsgame ") + args +
+        " --scenes " FPS_SOURCE_DIR "/scenes --build-settings " FPS_SOURCE_DIR "/config/build-settings.json 2>&1";
     Output o;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return o;
@@ -38,7 +39,8 @@ TEST(Balance, TheWorkersTableIsTheOneOfRunsDoneDirectlyForAnyNumberOfWorkers) {
     ASSERT_TRUE(balanceCases(o, cases, why)) << why;
     ASSERT_EQ(cases.size(), 6u);
     std::vector<BalanceResult> results;
-    for (const auto& c : cases) results.push_back(runBalanceCase(c, FPS_SOURCE_DIR "/scenes", FPS_SOURCE_DIR "/config/build-settings.json"));
+    for (const auto& c : cases)
+        results.push_back(runBalanceCase(c, FPS_SOURCE_DIR "/scenes", FPS_SOURCE_DIR "/config/build-settings.json"));
     for (const auto& r : results) EXPECT_TRUE(r.end == "won" || r.end == "lost" || r.end == "time limit") << r.end;
     const std::string direct = balanceCsv(balanceTable(cases, results));
 
@@ -55,8 +57,11 @@ TEST(Balance, TheWorkersTableIsTheOneOfRunsDoneDirectlyForAnyNumberOfWorkers) {
 }
 
 TEST(Balance, TheTableCountsWinsMediansDeathsAndHitPoints) {
-    const std::vector<BalanceCase> cases = {{"city", 2, "UMP", 1}, {"city", 2, "UMP", 2}, {"city", 2, "UMP", 3},
-                                            {"city", 2, "UMP", 4}, {"city", 3, "UMP", 1}};
+    const std::vector<BalanceCase> cases = {{"city", 2, "UMP", 1},
+                                            {"city", 2, "UMP", 2},
+                                            {"city", 2, "UMP", 3},
+                                            {"city", 2, "UMP", 4},
+                                            {"city", 3, "UMP", 1}};
     const std::vector<BalanceResult> results = {
         {"won", 20, 0, 10}, {"lost", 50, 1, 200}, {"won", 30, 0, 30}, {"won", 10, 0, 0}, {"time limit", 240, 0, 0}};
     EXPECT_EQ(balanceCsv(balanceTable(cases, results)),

@@ -88,8 +88,13 @@ protected:
 
 TEST_F(AutopilotTest, SeesHostileSoldiersInFrontAndInTheOpenNearestFirst) {
     start(fightScene({
-        soldier("Far", 5, 30), soldier("Near", -1, 8), soldier("Behind", 0, -10), soldier("Side", 20, 0.5),
-        soldier("Hidden", 0, 20), soldier("Ally", 2.5, 5, 1), soldier("Dead", -2, 6, 2, 0),
+        soldier("Far", 5, 30),
+        soldier("Near", -1, 8),
+        soldier("Behind", 0, -10),
+        soldier("Side", 20, 0.5),
+        soldier("Hidden", 0, 20),
+        soldier("Ally", 2.5, 5, 1),
+        soldier("Dead", -2, 6, 2, 0),
         R"({ "name": "Wall", "position": [0, 1.5, 15], "components": [ { "type": "BoxCollider", "fields": { "size": [2, 3, 0.5] } } ] })",
     }));
     AutopilotSight sight(*world_);
@@ -108,7 +113,9 @@ TEST_F(AutopilotTest, SeesHostileSoldiersInFrontAndInTheOpenNearestFirst) {
 TEST_F(AutopilotTest, FightsOnlyWithTheFireControlOnScreenAndLooksRoundForEnemies) {
     start(fightScene({soldier("Behind", 1, -12), soldier("Left", -15, 3), soldier("Ally", 0, 6, 1)}));
     std::vector<std::string> notes;
-    Autopilot pilot(*world_, *screen_, [&](const std::string& kind, const std::string&, nlohmann::ordered_json) { notes.push_back(kind); });
+    Autopilot pilot(*world_, *screen_, [&](const std::string& kind, const std::string&, nlohmann::ordered_json) {
+        notes.push_back(kind);
+    });
     auto& rifle = *world_->findPath("Player/FPCamera/Weapons/Rifle")->get<framework::Weapon>();
     auto run = [&](double seconds) {
         for (int i = 0; i < seconds * 60; ++i) {

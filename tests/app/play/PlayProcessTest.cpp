@@ -1,7 +1,7 @@
 // `fpsgame play` as a process: killed at random moments and started again, two at once on one
 // data folder, and two runs of the same options compared byte for byte.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,8 +51,7 @@ pid_t start(std::vector<std::string> args, const fs::path& out, const fs::path& 
 // The exit code, or minus the signal that ended it.
 int finish(pid_t pid) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
@@ -128,7 +127,8 @@ void waitForGameTime(pid_t pid, const fs::path& trace, double t) {
             if (last["t"].get<double>() >= t) return;
         }
         siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return;
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
@@ -182,8 +182,8 @@ TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
     for (int kill = 0; kill < 20; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const fs::path trace = scratch.path() / ("trace" + std::to_string(kill) + ".jsonl");
-        const pid_t pid = start({"play", "--data-dir", data.string(), "--trace", trace.string()}, scratch.path() / "out.txt",
-                                scratch.path() / "err.txt");
+        const pid_t pid = start({"play", "--data-dir", data.string(), "--trace", trace.string()},
+                                scratch.path() / "out.txt", scratch.path() / "err.txt");
         ASSERT_GT(pid, 0);
         waitForGameTime(pid, trace, gameTime(rng));
         std::this_thread::sleep_for(std::chrono::microseconds(jitterUs(rng)));
@@ -220,8 +220,8 @@ TEST(PlayProcess, KilledAtAnyMomentItContinuesFromTheLastFinishedFrame) {
 
     // Left alone, it finishes both campaigns from where the kills left it.
     const fs::path trace = scratch.path() / "final.jsonl";
-    const pid_t pid = start({"play", "--data-dir", data.string(), "--trace", trace.string()}, scratch.path() / "out.txt",
-                            scratch.path() / "err.txt");
+    const pid_t pid = start({"play", "--data-dir", data.string(), "--trace", trace.string()},
+                            scratch.path() / "out.txt", scratch.path() / "err.txt");
     ASSERT_EQ(finish(pid), 0) << slurp(scratch.path() / "err.txt");
     const Traced t = replay(traceLines(trace));
     EXPECT_EQ(t.first, before);
@@ -263,8 +263,8 @@ TEST(PlayProcess, TheSameSeedAndOptionsGiveTheSameRunByteForByte) {
     for (int i = 0; i < 2; ++i) {
         const fs::path dir = scratch.path() / std::to_string(i);
         fs::create_directories(dir);
-        const pid_t pid = start({"play", "--data-dir", (dir / "data").string(), "--seed", "7", "--seconds", "120", "--trace",
-                                 (dir / "trace.jsonl").string()},
+        const pid_t pid = start({"play", "--data-dir", (dir / "data").string(), "--seed", "7", "--seconds", "120",
+                                 "--trace", (dir / "trace.jsonl").string()},
                                 dir / "out.txt", dir / "err.txt");
         ASSERT_EQ(finish(pid), 0) << slurp(dir / "err.txt");
         traces[i] = slurp(dir / "trace.jsonl");
@@ -295,9 +295,9 @@ TEST(PlayProcess, AnArenaMatchPlayedTwiceWithOneSeedGivesTheSameTrace) {
             s.setInt("tutorial", 1);
             s.commitDurable();
         }
-        const pid_t pid = start({"play", "--data-dir", (dir / "data").string(), "--seed", "3", "--trace",
-                                 (dir / "trace.jsonl").string()},
-                                dir / "out.txt", dir / "err.txt");
+        const pid_t pid = start(
+            {"play", "--data-dir", (dir / "data").string(), "--seed", "3", "--trace", (dir / "trace.jsonl").string()},
+            dir / "out.txt", dir / "err.txt");
         ASSERT_EQ(finish(pid), 0) << slurp(dir / "err.txt");
         traces[i] = slurp(dir / "trace.jsonl");
         outs[i] = slurp(dir / "out.txt");

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,9 +31,7 @@ namespace fs = std::filesystem;
 
 class PlayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetUpOptions();
-    }
+    void SetUp() override { SetUpOptions(); }
     void SetUpOptions() {
         options_.game.scenesDir = FPS_SOURCE_DIR "/scenes";
         options_.game.buildSettings = FPS_SOURCE_DIR "/config/build-settings.json";
@@ -90,12 +88,7 @@ TEST_F(PlayTest, TheShopBuysTheBestGunTheCashCoversAndTakesFreeCashWithNone) {
          {"pressed [Free Cash]"},
          0,
          2},
-        {"ScarL owned, enough for M416",
-         {{"TotalEarning", 2600}, {"ScarL", 1}},
-         {"bought M416 for 2500"},
-         {},
-         100,
-         5},
+        {"ScarL owned, enough for M416", {{"TotalEarning", 2600}, {"ScarL", 1}}, {"bought M416 for 2500"}, {}, 100, 5},
         {"ScarL owned, cash for nothing better: plays ScarL",
          {{"TotalEarning", 900}, {"ScarL", 1}},
          {"cash 900: play with ScarL"},
@@ -126,7 +119,11 @@ TEST_F(PlayTest, NetworkAndAdFillOptionsReachTheGame) {
     };
     const Case cases[] = {
         {"all filling", true, {}, {"ad requested: interstitial", "ad shown: interstitial", "ad shown: rewarded"}, {}},
-        {"no interstitials", true, {"interstitial=off"}, {"ad requested: interstitial", "ad shown: rewarded"}, {"ad shown: interstitial"}},
+        {"no interstitials",
+         true,
+         {"interstitial=off"},
+         {"ad requested: interstitial", "ad shown: rewarded"},
+         {"ad shown: interstitial"}},
         {"no network", false, {}, {"pressed [Free Cash]"}, {"cash 0 → 500", "ad shown"}},
     };
     for (const Case& c : cases) {
@@ -156,7 +153,8 @@ TEST_F(PlayTest, TheSecondNetworksAdsAreCountedByTierApart) {
     EXPECT_FALSE(printed("ad shown: second network tier 1")) << out_;
     // Every tier-1 request fails over to tier 2, and only tier 2 is ever shown.
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(out_, m, std::regex(R"(tiered ads requested: tier 1 (\d+), tier 2 (\d+); shown: tier 2 (\d+)\n)")))
+    ASSERT_TRUE(std::regex_search(
+        out_, m, std::regex(R"(tiered ads requested: tier 1 (\d+), tier 2 (\d+); shown: tier 2 (\d+)\n)")))
         << out_;
     EXPECT_EQ(m[1], m[2]);
     EXPECT_GE(std::stoi(m[3]), 1);
@@ -294,8 +292,10 @@ TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
              options_.until = "MainMenu";
          },
          0,
-         {"progress store replaced: \"" + db.string() + "\" could not be used as it was (it is not an SQLite database); "
-                                                          "moved it aside to \"" + db.string() + ".corrupt-1\"",
+         {"progress store replaced: \"" + db.string() +
+              "\" could not be used as it was (it is not an SQLite database); "
+              "moved it aside to \"" +
+              db.string() + ".corrupt-1\"",
           "game log   0 errors, 1 warning"},
          {}},
         {"a broken copy of a scene stops the game when it is asked for",
@@ -334,8 +334,8 @@ TEST(PlayOptions, AdFillSettings) {
         bool ok;
     };
     const Case cases[] = {{"interstitial=off", true}, {"mrec=on", true},       {"tier3=off", true},
-                          {"tier4=off", false},      {"interstitial", false}, {"banner=maybe", false},
-                          {"video=off", false},      {"=off", false}};
+                          {"tier4=off", false},       {"interstitial", false}, {"banner=maybe", false},
+                          {"video=off", false},       {"=off", false}};
     for (const Case& c : cases) {
         sdk::Behaviour b;
         std::string why;
@@ -362,7 +362,8 @@ TEST_F(PlayTest, WhatCannotBeUsedStopsBeforeTheGameStarts) {
         const char* message;
     };
     const Case cases[] = {
-        {"a data folder that cannot be made", [&] { options_.game.dataDir = "/proc/self/fpsgame-data"; }, "cannot create the data folder"},
+        {"a data folder that cannot be made", [&] { options_.game.dataDir = "/proc/self/fpsgame-data"; },
+         "cannot create the data folder"},
         {"a data folder that cannot be written (as root, every folder can)",
          [&] {
              fs::create_directories(options_.game.dataDir);
@@ -377,7 +378,8 @@ TEST_F(PlayTest, WhatCannotBeUsedStopsBeforeTheGameStarts) {
              ASSERT_TRUE(held) << why;
          },
          "is in use by another fpsgame"},
-        {"a trace that cannot be written", [&] { options_.trace = dir_ / "no" / "such" / "trace.jsonl"; }, "cannot write the trace"},
+        {"a trace that cannot be written", [&] { options_.trace = dir_ / "no" / "such" / "trace.jsonl"; },
+         "cannot write the trace"},
         {"a replay page that cannot be written", [&] { options_.replay = dir_ / "no" / "such" / "replay.html"; },
          "cannot write the replay"},
         {"a scene that does not exist", [&] { options_.until = "Moon"; }, "no scene \"Moon\""},
@@ -435,7 +437,8 @@ TEST_F(PlayTest, TheProgramExplainsItselfAndRefusesBadOptions) {
     };
     auto [rc, out] = program({"play", "--help"});
     EXPECT_EQ(rc, 0);
-    for (const char* option : {"--data-dir", "--seed", "--seconds", "--until", "--no-network", "--ad-fill", "--fps", "--trace"})
+    for (const char* option :
+         {"--data-dir", "--seed", "--seconds", "--until", "--no-network", "--ad-fill", "--fps", "--trace"})
         EXPECT_NE(out.find(option), std::string::npos) << option;
     std::tie(rc, out) = program({"play", "--data-dir", (dir_ / "d").string(), "--ad-fill", "popup=on"});
     EXPECT_EQ(rc, 1);
@@ -447,10 +450,11 @@ TEST_F(PlayTest, TheProvingGroundIsWalkedAndItsRobotsAndIndicatorsAreOnTheTimeli
     options_.scene = "Range";
     options_.seconds = 60;
     ASSERT_EQ(run(), 0) << err_;
-    for (const char* s : {"scene \"Range\"", "the walker reached \"RobotYard\"", "Robot: TRAVEL_NODE -> TRAVEL_NODE_SHOOT",
-                          "Robot turns blue: ram armed", "Robot: PAUSE -> ATTACK", "Robot fires a burst", "RobotSniper fires",
-                          "PortalTurret fires an orb", "indicator \"Shot\" x", "indicator \"BluntForce\" at",
-                          "indicator \"SniperShot\" at", "indicator \"Radiation\" at", "walker     1 lap of the loop"})
+    for (const char* s :
+         {"scene \"Range\"", "the walker reached \"RobotYard\"", "Robot: TRAVEL_NODE -> TRAVEL_NODE_SHOOT",
+          "Robot turns blue: ram armed", "Robot: PAUSE -> ATTACK", "Robot fires a burst", "RobotSniper fires",
+          "PortalTurret fires an orb", "indicator \"Shot\" x", "indicator \"BluntForce\" at",
+          "indicator \"SniperShot\" at", "indicator \"Radiation\" at", "walker     1 lap of the loop"})
         EXPECT_TRUE(printed(s)) << s << "\n" << out_;
     EXPECT_FALSE(printed("autopilot")) << out_;
 

@@ -34,8 +34,9 @@ TEST(TutorialRoad, TheAutopilotFinishesTheTutorialByItsPromptsAndCountsIt) {
     EXPECT_TRUE(pilot.tutorialPlayed());
     // The intro alone is 44.5 s; the course a few seconds more.
     EXPECT_LT(frames, 60 * 60) << "took " << frames / 60.0 << " s";
-    EXPECT_EQ(steps, (std::vector<std::string>{"swiped to look around", "turned back to the gate and walked on",
-                                               "changed gun", "aimed through the sights"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"swiped to look around", "turned back to the gate and walked on", "changed gun",
+                                        "aimed through the sights"}));
 }
 
 TEST(TrialOffer, ReadsTheOfferAndTakesOnlyABetterGun) {
@@ -48,8 +49,11 @@ TEST(TrialOffer, ReadsTheOfferAndTakesOnlyABetterGun) {
         const char *offered, *own;
         bool take;
     };
-    const Case withBars[] = {{"M416", "UMP", true}, {"ScarL", "M416", false}, {"M416", "M416", false},
-                             {"Sniper1", "ScarL", false}, {"ScarL", "", true}};
+    const Case withBars[] = {{"M416", "UMP", true},
+                             {"ScarL", "M416", false},
+                             {"M416", "M416", false},
+                             {"Sniper1", "ScarL", false},
+                             {"ScarL", "", true}};
     for (const Case& c : withBars) EXPECT_EQ(betterGun(c.offered, c.own, bars), c.take) << c.offered << " vs " << c.own;
     // Without the shop's bars: the dearer gun in the shop's order, the UMP when the own is unknown.
     EXPECT_TRUE(betterGun("Sniper1", "ScarL", {}));

@@ -65,9 +65,9 @@ TEST_F(ReplayTest, PositionSamplesComeAtTheirRateListOnlyWhatMovedAndRepeatForEq
     EXPECT_EQ(lastOut_, unsampled) << "sampling changed the game";
     EXPECT_EQ(trace, playTrace("b", 60));
 
-    std::map<int, json> actors;              // id -> its "actor" event
-    std::map<int, json> last;                // id -> its last sampled [x, z, yaw]
-    std::set<long long> yaws;                // the player's headings
+    std::map<int, json> actors; // id -> its "actor" event
+    std::map<int, json> last;   // id -> its last sampled [x, z, yaw]
+    std::set<long long> yaws;   // the player's headings
     double previous = -1;
     std::string scene;
     int samples = 0, shots = 0;
@@ -175,7 +175,8 @@ TEST_F(ReplayTest, TheDataCannotEndThePageScript) {
     ASSERT_TRUE(lib.loadManifest(FPS_SOURCE_DIR "/scenes"));
     ReplayPage page(lib);
     std::string why;
-    ASSERT_TRUE(page.add(json{{"t", 1}, {"scene", "MainMenu"}, {"event", "text"}, {"path", "A"}, {"text", "</script><b>"}}, why));
+    ASSERT_TRUE(page.add(
+        json{{"t", 1}, {"scene", "MainMenu"}, {"event", "text"}, {"path", "A"}, {"text", "</script><b>"}}, why));
     const std::string html = page.html();
     EXPECT_EQ(html.find("</script><b>"), std::string::npos);
     EXPECT_NE(html.find("\\u003c/script>\\u003cb>"), std::string::npos);

@@ -27,7 +27,8 @@ protected:
             "components": [ { "type": "TestProbe", "fields": { "label": "abc", "target": "Probe/Child",
                               "items": [ { "name": "one", "count": 1 } ] } } ],
             "children": [ { "name": "Child" } ] } ] })");
-        write("scenes/broken.json", R"({ "entities": [ { "name": "X", "components": [ { "type": "NoSuchType" } ] } ] })");
+        write("scenes/broken.json",
+              R"({ "entities": [ { "name": "X", "components": [ { "type": "NoSuchType" } ] } ] })");
     }
 
     fs::path write(const std::string& name, const std::string& text) {
@@ -63,13 +64,12 @@ protected:
 };
 
 TEST_F(ScenarioRunnerTest, CountsExpectationsAndPrintsEachFailure) {
-    std::string out = run(
-        "load \"Probe\"\n"
-        "expect scene \"Probe\"\n"
-        "expect value TestProbe.label == \"abd\"   # wrong on purpose\n"
-        "expect value TestProbe.items[0].count > 0\n"
-        "expect active TestProbe.target\n"
-        "expect count TestProbe != 1\n");
+    std::string out = run("load \"Probe\"\n"
+                          "expect scene \"Probe\"\n"
+                          "expect value TestProbe.label == \"abd\"   # wrong on purpose\n"
+                          "expect value TestProbe.items[0].count > 0\n"
+                          "expect active TestProbe.target\n"
+                          "expect count TestProbe != 1\n");
     EXPECT_EQ(out,
               "t.scn:3: expect value TestProbe.label == \"abd\": got \"abc\"\n"
               "t.scn:6: expect count TestProbe != 1: got 1\n"
@@ -82,9 +82,9 @@ TEST_F(ScenarioRunnerTest, CountsExpectationsAndPrintsEachFailure) {
 }
 
 TEST_F(ScenarioRunnerTest, AScriptErrorStopsOnlyThatScript) {
-    std::string out = run({{"a.scn", "expect time == 0\nbogus 1\nexpect time == 5\n"},
-                           {"b.scn", "expect time == 0\nexpect time == 1\n"}},
-                          options());
+    std::string out = run(
+        {{"a.scn", "expect time == 0\nbogus 1\nexpect time == 5\n"}, {"b.scn", "expect time == 0\nexpect time == 1\n"}},
+        options());
     EXPECT_EQ(out,
               "a.scn:2: error: unknown command \"bogus\"\n"
               "b.scn:2: expect time == 1: got 0\n"
@@ -102,14 +102,17 @@ TEST_F(ScenarioRunnerTest, ReportsScriptErrors) {
         {"expect value TestProbe.Tick == 1", "TestProbe.Tick is an operation, not a field"},
         {"expect value TestProbe.label[0] == 1", "TestProbe.label is a value, not a list"},
         {"expect value TestProbe.items == 1", "TestProbe.items is a list; name one of its entries"},
-        {"load \"Probe\"\nexpect value TestProbe.label == 3", "t.scn:2: error: a text cannot be compared with a number"},
+        {"load \"Probe\"\nexpect value TestProbe.label == 3",
+         "t.scn:2: error: a text cannot be compared with a number"},
         {"load \"Probe\"\nexpect value TestProbe.flag < true", "t.scn:2: error: a boolean cannot be compared with <"},
-        {"load \"Probe\"\ncall TestProbe.AddCalls 2.5", "t.scn:2: error: the operation takes int: expected a whole number"},
+        {"load \"Probe\"\ncall TestProbe.AddCalls 2.5",
+         "t.scn:2: error: the operation takes int: expected a whole number"},
         {"load \"Probe\"\ncall TestProbe.AddCalls", "TestProbe.AddCalls takes an int argument"},
         {"load \"Probe\"\ncall TestProbe.Tick 1", "TestProbe.Tick takes no argument"},
         {"load \"Probe\"\ncall TestProbe.Nope", "TestProbe has no operation \"Nope\""},
         {"load \"Probe\"\ncall TestProbe.calls", "TestProbe.calls is a field, not an operation"},
-        {"load \"Probe\"\ncall TestProbe.target.Tick", "t.scn:2: error: TestProbe.target is an entity, not a component"},
+        {"load \"Probe\"\ncall TestProbe.target.Tick",
+         "t.scn:2: error: TestProbe.target is an entity, not a component"},
         {"load \"Probe\"\ncall \"Probe/Child\" TestProbe.Tick", "\"Probe/Child\" has no TestProbe"},
         {"load \"Probe\"\ncall TestProbe.SetTarget \"No/Where\"", "no entity \"No/Where\""},
         {"call TestProbe.Tick", "t.scn:1: error: no live TestProbe"},
@@ -144,7 +147,8 @@ TEST_F(ScenarioRunnerTest, EveryCommandWithoutAHandlerIsAnErrorNeverAPass) {
         CommandFn fn;
         ~Restore() { t.define("expect quit", forms, fn); }
     } restore{table, forms, saved};
-    EXPECT_EQ(run("expect quit\n"), "t.scn:1: error: expect quit is not supported by this build yet\n0 passed, 0 failed\n");
+    EXPECT_EQ(run("expect quit\n"),
+              "t.scn:1: error: expect quit is not supported by this build yet\n0 passed, 0 failed\n");
     EXPECT_EQ(exitCode_, 2);
 }
 
@@ -164,7 +168,7 @@ TEST_F(ScenarioRunnerTest, NothingThereFailsAnExpectationAndStopsACommand) {
 TEST_F(ScenarioRunnerTest, StoredSettingsCompareByWhatTheyHold) {
     EXPECT_EQ(run("store int K 5\n"
                   "expect store K == 5\n"
-                  "expect store K == \"5\"\n"   // a text compares as text
+                  "expect store K == \"5\"\n" // a text compares as text
                   "expect store K == 5.0\n"
                   "expect store Missing == 0\n"
                   "store text T \"abc\"\n"
@@ -197,15 +201,16 @@ TEST_F(ScenarioRunnerTest, SeedAndFrameRateComeFromTheOptions) {
     GameOptions o = options();
     o.fps = 30;
     o.seed = 5;
-    EXPECT_EQ(run({{"t.scn", "load \"Probe\"\n"              // boots first: two frames
-                             "wait 1\n"
-                             "expect value TestProbe.frames == 31\n"
-                             "expect time == 1.0666667\n"
-                             "call TestProbe.Roll\n"
-                             "store int First TestProbe.roll\n"
-                             "seed 5\n"
-                             "call TestProbe.Roll\n"
-                             "expect store First == TestProbe.roll\n"}},
+    EXPECT_EQ(run({{"t.scn",
+                    "load \"Probe\"\n" // boots first: two frames
+                    "wait 1\n"
+                    "expect value TestProbe.frames == 31\n"
+                    "expect time == 1.0666667\n"
+                    "call TestProbe.Roll\n"
+                    "store int First TestProbe.roll\n"
+                    "seed 5\n"
+                    "call TestProbe.Roll\n"
+                    "expect store First == TestProbe.roll\n"}},
                   o),
               "3 passed, 0 failed\n");
 }

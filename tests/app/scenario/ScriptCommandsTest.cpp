@@ -9,11 +9,11 @@
 
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/ScriptCommands.h"
-#include "tests/support/TestSoldierDamage.h"
 #include "platform/engine/Input.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/sdk/Sdks.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestSoldierDamage.h"
 
 namespace app {
 
@@ -22,7 +22,8 @@ namespace app {
 class TestMechDamage : public framework::DamageReceiver {
 public:
     float armour = 40;
-    void ApplyDamage(float damage, glm::vec3, glm::vec3, engine::Entity*, bool, bool, engine::Rigidbody*, float) override {
+    void ApplyDamage(float damage, glm::vec3, glm::vec3, engine::Entity*, bool, bool, engine::Rigidbody*,
+                     float) override {
         armour -= damage;
     }
     float remainingHitPoints() const override { return armour; }
@@ -52,7 +53,9 @@ protected:
             { "name": "Zone", "components": [ { "type": "BoxCollider", "fields": { "isTrigger": true } } ] } ] })");
     }
 
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
 
     GameOptions options() const {
         GameOptions o;
@@ -87,7 +90,8 @@ TEST_F(ScriptCommandsTest, EachExpectationFailsWithWhatWasThere) {
     const FailCase cases[] = {
         {"Ui", "", "expect text \"Canvas/Play\" \"play\"", "\"Play\""},
         {"Ui", "", "expect text \"Canvas/Title\" \"Canvas/Play\"", "\"Ready \\\"now\\\"\""}, // a quoted text is literal
-        {"Ui", "set TestProbe.target \"Canvas/Play\"", "expect text \"Canvas/Title\" TestProbe.target", "\"Ready \\\"now\\\"\""},
+        {"Ui", "set TestProbe.target \"Canvas/Play\"", "expect text \"Canvas/Title\" TestProbe.target",
+         "\"Ready \\\"now\\\"\""},
         {"Ui", "", "expect text \"Crate\" \"x\"", "nothing (\"Crate\" has no Text)"},
         {"Ui", "", "expect text \"Canvas/Nope\" \"x\"", "nothing (no entity \"Canvas/Nope\")"},
         {"Ui", "", "expect sprite \"Canvas/Badge\" \"star\"", "no sprite"},
@@ -111,7 +115,8 @@ TEST_F(ScriptCommandsTest, EachExpectationFailsWithWhatWasThere) {
         // A target stands for the clip name it holds, a number field for its decimal text.
         {"Ui", "call AudioSource.Play\nset TestProbe.label \"beep\"", "expect played TestProbe.label == 2", "1"},
         {"Ui", "set TestProbe.calls 7", "expect text \"Canvas/Title\" TestProbe.calls", "\"Ready \\\"now\\\"\""},
-        {"Ui", "call TestProbe.OpenUrl \"https://a.example\"", "expect url \"https://b.example\"", "\"https://a.example\""},
+        {"Ui", "call TestProbe.OpenUrl \"https://a.example\"", "expect url \"https://b.example\"",
+         "\"https://a.example\""},
         {"Ui", "", "expect url \"https://b.example\"", "no link opened"},
         {"Ui", "", "expect quit", "no quit request"},
         {"Sdk", "", "expect sdk initialize == 1", "0"},
@@ -147,7 +152,8 @@ TEST_F(ScriptCommandsTest, EachExpectationFailsWithWhatWasThere) {
     for (const auto& c : cases) {
         std::string script = std::string("load \"") + c.scene + "\"\n" + c.setup + "\n" + c.line + "\n";
         int line = 3 + static_cast<int>(std::count(c.setup, c.setup + std::strlen(c.setup), '\n'));
-        EXPECT_EQ(run(script), "t.scn:" + std::to_string(line) + ": " + c.line + ": got " + c.got + "\n0 passed, 1 failed\n")
+        EXPECT_EQ(run(script),
+                  "t.scn:" + std::to_string(line) + ": " + c.line + ": got " + c.got + "\n0 passed, 1 failed\n")
             << c.line;
         EXPECT_EQ(exitCode_, 1) << c.line;
     }
@@ -156,7 +162,8 @@ TEST_F(ScriptCommandsTest, EachExpectationFailsWithWhatWasThere) {
 TEST_F(ScriptCommandsTest, ReportsScriptErrors) {
     const std::pair<const char*, const char*> cases[] = {
         {"load \"Ui\"\nclick \"Crate\"", "t.scn:2: error: \"Crate\" has no Button"},
-        {"load \"Ui\"\nslide \"Canvas/Volume\" 1000000000000000000000000000000000000000", "the number is out of a float's range"},
+        {"load \"Ui\"\nslide \"Canvas/Volume\" 1000000000000000000000000000000000000000",
+         "the number is out of a float's range"},
         {"load \"Ui\"\nexpect text \"Canvas/Play\" 5", "expected a text, or an entity with a Text, got 5"},
         {"load \"Ui\"\nexpect position Crate 0 0 0 -1", "a tolerance must not be negative"},
         {"load \"Ui\"\nexpect animator Animator bool \"Shown\" maybe", "expected true|false, got maybe"},
@@ -228,10 +235,11 @@ TEST_F(ScriptCommandsTest, HitsComeFromTheirAttacker) {
 
     // No player in the scene: the hit still counts as the player's, from in front of the soldier.
     Game mechs(options());
-    EXPECT_EQ(run("load \"Mechs\"\nexpect value enemy#0.armour == 40\ndamage enemy#0 15\nexpect value enemy#0.armour == 25\n"
-                  "kill enemy#0\nexpect value enemy#0 == \"Walker\"\n",
-                  &mechs),
-              "3 passed, 0 failed\n");
+    EXPECT_EQ(
+        run("load \"Mechs\"\nexpect value enemy#0.armour == 40\ndamage enemy#0 15\nexpect value enemy#0.armour == 25\n"
+            "kill enemy#0\nexpect value enemy#0 == \"Walker\"\n",
+            &mechs),
+        "3 passed, 0 failed\n");
     auto* walker = mechs.world().findPath("Walker")->get<testsupport::TestSoldierDamage>();
     run("damage enemy#0 1\n", &mechs);
     EXPECT_TRUE(walker->lastFromPlayer);

@@ -59,10 +59,18 @@ TEST(ScriptParser, ReadsNumbersAndComparisons) {
         bool error = false; // looks like a number but is not one
     };
     const Case cases[] = {
-        {"-90", true, -90, true},   {"0.5", true, 0.5, false}, {"+3", true, 3, true},
-        {"12", true, 12, true},     {"12abc", false, 0, false, true}, {"1.", false, 0, false, true},
-        {".5", false, 0, false, true}, {"1e5", false, 0, false, true}, {"1.2.3", false, 0, false, true},
-        {"-", false},               {"abc", false},           {"true", false},
+        {"-90", true, -90, true},
+        {"0.5", true, 0.5, false},
+        {"+3", true, 3, true},
+        {"12", true, 12, true},
+        {"12abc", false, 0, false, true},
+        {"1.", false, 0, false, true},
+        {".5", false, 0, false, true},
+        {"1e5", false, 0, false, true},
+        {"1.2.3", false, 0, false, true},
+        {"-", false},
+        {"abc", false},
+        {"true", false},
         {"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
          "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
          "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
@@ -79,9 +87,8 @@ TEST(ScriptParser, ReadsNumbersAndComparisons) {
         }
     }
     const std::pair<const char*, std::optional<CompareOp>> ops[] = {
-        {"==", CompareOp::Eq}, {"!=", CompareOp::Ne}, {"<", CompareOp::Lt}, {"<=", CompareOp::Le},
-        {">", CompareOp::Gt},  {">=", CompareOp::Ge}, {"=", std::nullopt},  {"=>", std::nullopt},
-        {"<>", std::nullopt},
+        {"==", CompareOp::Eq}, {"!=", CompareOp::Ne}, {"<", CompareOp::Lt}, {"<=", CompareOp::Le}, {">", CompareOp::Gt},
+        {">=", CompareOp::Ge}, {"=", std::nullopt},   {"=>", std::nullopt}, {"<>", std::nullopt},
     };
     for (auto& [w, op] : ops) EXPECT_EQ(parseOp(w), op) << w;
 }
@@ -221,7 +228,8 @@ TEST(ScriptParser, MatchesCommandsAgainstTheirForms) {
 }
 
 TEST(ScriptParser, KeepsLineNumbersAndTheTextOfEachLine) {
-    auto lines = parseScript("# header\n\n  wait 2   # two seconds\r\nexpect log \"a  b\"\n\"open", CommandTable::global().grammar());
+    auto lines = parseScript("# header\n\n  wait 2   # two seconds\r\nexpect log \"a  b\"\n\"open",
+                             CommandTable::global().grammar());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].line, 3);
     EXPECT_EQ(lines[0].text, "wait 2");
