@@ -1,10 +1,12 @@
-// Both campaigns as `fpsgame play` plays them from a fresh data folder: start-up, menus, shop,
-// the ten Subway levels and the ten Urban City levels, with the timeline and the trace written. `speedup` is game time over
-// wall time (how many times faster than a person playing it).
+// The game as `fpsgame play` plays it from a fresh data folder, with the timeline and the trace
+// written: the Subway campaign alone (start-up, menus, shop, its ten levels, up to the Urban City
+// scene), and the whole game (both campaigns, the tutorial and an arena match).
+// `speedup_wall` is game time over wall time: how many times faster than a person playing it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void BM_PlayBothCampaigns(benchmark::State& state) {
+void playRun(benchmark::State& state, const char* until, const char* mustSay) {
     const fs::path dir = fs::temp_directory_path() / ("fps-play-bench-" + std::to_string(::getpid()));
-    double gameSeconds = 0;
+    double gameSeconds = 0, wallSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(dir);
@@ -25,26 +27,35 @@ void BM_PlayBothCampaigns(benchmark::State& state) {
         o.game.scenesDir = FPS_SOURCE_DIR "/scenes";
         o.game.dataDir = dir / "data";
         o.trace = dir / "trace.jsonl";
+        if (until) o.until = until;
         fs::create_directories(dir);
         std::ostringstream out, err;
+        const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
         if (app::play(o, out, err) != 0) state.SkipWithError(err.str().c_str());
         state.PauseTiming();
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const std::string text = out.str();
         const auto at = text.rfind("summary after ");
         if (at != std::string::npos) gameSeconds += std::stod(text.substr(at + 14));
-        if (text.find("both campaigns are finished") == std::string::npos)
-            state.SkipWithError("the campaigns were not finished");
+        if (text.find(mustSay) == std::string::npos) state.SkipWithError(mustSay);
         state.ResumeTiming();
     }
     fs::remove_all(dir);
     state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
-    state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    state.counters["speedup_wall"] = gameSeconds / wallSeconds;
 }
-BENCHMARK(BM_PlayBothCampaigns)
+
+void BM_PlaySubwayCampaign(benchmark::State& state) { playRun(state, "Urban City", "Subway levels won 10"); }
+void BM_PlayWholeGame(benchmark::State& state) {
+    playRun(state, nullptr, "both campaigns and an arena match are finished");
+}
+
+BENCHMARK(BM_PlaySubwayCampaign)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlayWholeGame)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
