@@ -1,5 +1,6 @@
 #include "app/play/PlayScreen.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -18,75 +19,185 @@ PlayScreen::PlayScreen(engine::World& world) : world_(world) {
     types_ = {r.find<engine::Text>(), r.find<engine::Image>(), r.find<engine::Button>(), r.find<engine::Scrollbar>()};
 }
 
-bool PlayScreen::collect(engine::Entity& e, int parent) {
-    const int me = static_cast<int>(nodes_.size());
-    nodes_.emplace_back();
-    bool widget = false;
+bool PlayScreen::current() const { return world_.structureSerial() == structure_; }
+const engine::Text* PlayScreen::textOf(const Node& n) const { return current() ? n.text : n.textRef.get(); }
+const engine::Scrollbar* PlayScreen::barOf(const Node& n) const { return current() ? n.bar : n.barRef.get(); }
+
+PlayScreen::Node* PlayScreen::seenNode(const engine::Entity& e) const {
+    const std::uint64_t key = keyOf(e);
+    auto it =
+        std::lower_bound(seen_.begin(), seen_.end(), key, [](const auto& p, std::uint64_t k) { return p.first < k; });
+    return it != seen_.end() && it->first == key ? it->second : nullptr;
+}
+
+// The entities entered on the way down get their nodes once a widget below them (or their own)
+// is found, so a subtree without widgets costs only the walk. A node takes over what was seen
+// of its entity when it was last read.
+void PlayScreen::addPending(std::vector<Node>& out, const Reading& from) {
+    int parent = -1;
+    for (Pending& p : chain_) {
+        if (p.node < 0) {
+            p.node = static_cast<int>(out.size());
+            Node& n = out.emplace_back();
+            n.entity = p.entity;
+            n.e = p.entity;
+            n.parentInRoot = parent;
+            n.name = p.entity->name();
+            n.path = parent < 0 ? n.name : out[static_cast<std::size_t>(parent)].path + '/' + n.name;
+            if (Node* o = seenNode(*p.entity)) {
+                n.visible = o->visible;
+                n.seenText = std::move(o->seenText);
+                n.textChangedAt = o->textChangedAt;
+                n.ticks = o->ticks;
+            } else if (from.sceneLoad) {
+                // The new scene as it starts is the screen itself, not a change to it.
+                n.visible = p.entity->activeInHierarchy();
+            }
+        }
+        parent = p.node;
+    }
+}
+
+void PlayScreen::collect(engine::Entity& e, std::vector<Node>& out, const Reading& from) {
+    chain_.push_back(Pending{&e, -1});
     // By exact type: the engine's widgets have no subclasses, and this walk runs over whole scenes.
     for (const auto& c : e.components()) {
         const engine::TypeInfo* t = &c->typeInfo();
-        Node& n = nodes_[static_cast<std::size_t>(me)];
+        if (t != types_.text && t != types_.button && t != types_.bar && t != types_.image) continue;
+        if (chain_.back().node < 0) addPending(out, from);
+        Node& n = out[static_cast<std::size_t>(chain_.back().node)];
         if (t == types_.text) {
             if (!n.text) n.text = static_cast<engine::Text*>(c.get());
         } else if (t == types_.button) {
             if (!n.button) n.button = static_cast<engine::Button*>(c.get());
         } else if (t == types_.bar) {
             n.bar = static_cast<engine::Scrollbar*>(c.get());
-        } else if (t != types_.image) {
-            continue;
         }
-        widget = true;
     }
-    bool any = widget;
-    for (const auto& child : e.children()) any = collect(*child, me) || any;
-    if (!any) {
-        nodes_.resize(static_cast<std::size_t>(me));
-        return false;
+    if (const int me = chain_.back().node; me >= 0) {
+        Node& n = out[static_cast<std::size_t>(me)];
+        n.textRef = n.text;
+        n.barRef = n.bar;
+        const bool onButton = n.button || (e.parent() && e.parent()->get<engine::Button>());
+        n.label = n.text && onButton;
     }
-    Node& n = nodes_[static_cast<std::size_t>(me)];
-    n.entity = &e;
-    n.parent = parent;
-    n.end = static_cast<int>(nodes_.size());
-    n.name = e.name();
-    n.path = e.path();
-    const bool onButton = n.button || (e.parent() && e.parent()->get<engine::Button>());
-    n.label = n.text && onButton;
-    return true;
+    for (const auto& child : e.children()) {
+        // As it was at the last read: its nodes are taken over, and without any it has no widgets.
+        const bool unchanged = from.old && child->structureStamp() <= from.since;
+        Node* o = unchanged ? seenNode(*child) : nullptr;
+        if (unchanged && !o) continue;
+        if (o && o >= from.old->data() && o < from.old->data() + from.old->size()) keep(*child, *o, out, from);
+        else collect(*child, out, from);
+    }
+    if (const int me = chain_.back().node; me >= 0)
+        out[static_cast<std::size_t>(me)].endInRoot = static_cast<int>(out.size());
+    chain_.pop_back();
 }
 
-void PlayScreen::rebuild(bool sceneLoad) {
-    // What was seen of the entities that remain; a gone panel that was on screen is hidden.
-    std::unordered_map<std::uint64_t, std::size_t> old;
-    std::vector<Node> previous;
-    previous.swap(nodes_);
-    for (std::size_t i = 0; i < previous.size(); ++i) {
-        const Node& n = previous[i];
-        if (const engine::Entity* e = n.entity.get()) {
-            old.emplace(keyOf(*e), i);
-        } else if (!sceneLoad && n.visible) {
-            const bool parentGone = n.parent >= 0 && !previous[static_cast<std::size_t>(n.parent)].entity &&
-                previous[static_cast<std::size_t>(n.parent)].visible;
-            if (!parentGone) panels_.push_back(PanelChange{false, n.name, n.path, {}, {}});
+// A child's subtree unchanged since the last read: its nodes move over with what was seen of
+// them. Only what depends on the entities above it is looked at again: its path and whether its
+// text labels the parent's button.
+void PlayScreen::keep(engine::Entity& e, Node& oldNode, std::vector<Node>& out, const Reading& from) {
+    addPending(out, from);
+    const int parent = chain_.back().node;
+    const std::size_t first = out.size();
+    std::vector<Node>& old = *from.old;
+    const std::size_t begin = static_cast<std::size_t>(&oldNode - old.data());
+    const std::size_t end = static_cast<std::size_t>(oldNode.endInRoot);
+    const int offset = static_cast<int>(first) - static_cast<int>(begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        Node& n = out.emplace_back(std::move(old[i]));
+        n.parentInRoot = i == begin ? parent : n.parentInRoot + offset;
+        n.endInRoot += offset;
+    }
+    Node& top = out[first];
+    const std::string& above = out[static_cast<std::size_t>(parent)].path;
+    const bool moved =
+        top.path.size() != above.size() + 1 + top.name.size() || top.path.compare(0, above.size(), above) != 0;
+    if (moved)
+        for (std::size_t i = first; i < out.size(); ++i)
+            out[i].path = out[static_cast<std::size_t>(out[i].parentInRoot)].path + '/' + out[i].name;
+    top.label = top.text && (top.button || e.parent()->get<engine::Button>());
+}
+
+void PlayScreen::update(bool sceneLoad) {
+    // The name lists are emptied through the nodes that filled them.
+    for (Node* n : nodes_)
+        if (n->named) n->named->clear();
+    if (sceneLoad) byName_.clear(); // the names of earlier scenes go with them
+    oldRoots_.clear();
+    oldRoots_.swap(roots_);
+    std::vector<Root>& old = oldRoots_;
+    const auto& worldRoots = world_.roots();
+
+    // Which roots are as they were last read.
+    constexpr std::size_t kNone = SIZE_MAX;
+    match_.assign(worldRoots.size(), kNone);
+    kept_.assign(old.size(), 0);
+    std::size_t from = 0;
+    for (std::size_t w = 0; w < worldRoots.size() && !old.empty(); ++w) {
+        const engine::Ref<engine::Entity> ref(worldRoots[w].get());
+        // Roots keep their order: look on from the last one found.
+        for (std::size_t k = 0; k < old.size(); ++k) {
+            const std::size_t i = (from + k) % old.size();
+            if (old[i].root != ref) continue;
+            match_[w] = i;
+            from = i + 1;
+            kept_[i] = old[i].stamp == worldRoots[w]->structureStamp();
+            break;
         }
     }
-    for (const auto& root : world_.roots()) collect(*root, -1);
-    for (Node& n : nodes_) {
-        const engine::Entity& e = *n.entity.get();
-        if (auto it = old.find(keyOf(e)); it != old.end()) {
-            const Node& o = previous[it->second];
-            n.visible = o.visible;
-            n.seenText = o.seenText;
-            n.textChangedAt = o.textChangedAt;
-            n.ticks = o.ticks;
-        } else if (sceneLoad) {
-            // The new scene as it starts is the screen itself, not a change to it.
-            n.visible = e.activeInHierarchy();
+
+    // The others' entities, for what was seen of them; a gone panel that was on screen is hidden.
+    seen_.clear();
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (kept_[i]) continue;
+        std::vector<Node>& list = old[i].nodes;
+        for (Node& n : list) {
+            if (const engine::Entity* e = n.entity.get()) {
+                seen_.emplace_back(keyOf(*e), &n);
+            } else if (!sceneLoad && n.visible) {
+                const Node* up = n.parentInRoot >= 0 ? &list[static_cast<std::size_t>(n.parentInRoot)] : nullptr;
+                const bool parentGone = up && !up->entity && up->visible;
+                if (!parentGone) panels_.push_back(PanelChange{false, n.name, n.path, {}, {}});
+            }
         }
     }
-    byName_.clear();
-    for (std::size_t i = 0; i < nodes_.size(); ++i) byName_[nodes_[i].name].push_back(i);
-    rootCount_ = world_.roots().size();
-    lastRoot_ = rootCount_ ? world_.roots().back().get() : nullptr;
+    std::sort(seen_.begin(), seen_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    roots_.reserve(worldRoots.size());
+    for (std::size_t w = 0; w < worldRoots.size(); ++w) {
+        const std::size_t at = match_[w];
+        if (at != kNone && kept_[at]) {
+            roots_.push_back(std::move(old[at]));
+            continue;
+        }
+        engine::Entity& r = *worldRoots[w];
+        Root& root = roots_.emplace_back();
+        root.root = &r;
+        root.stamp = r.structureStamp();
+        Reading reading;
+        reading.sceneLoad = sceneLoad;
+        if (at != kNone) {
+            reading.old = &old[at].nodes;
+            reading.since = old[at].stamp;
+            root.nodes.reserve(reading.old->size());
+        }
+        collect(r, root.nodes, reading);
+    }
+    oldRoots_.clear();
+
+    nodes_.clear();
+    for (Root& root : roots_) {
+        const int base = static_cast<int>(nodes_.size());
+        for (Node& n : root.nodes) {
+            n.parent = n.parentInRoot < 0 ? -1 : base + n.parentInRoot;
+            n.end = base + n.endInRoot;
+            if (!n.named || sceneLoad) n.named = &byName_.try_emplace(n.name).first->second;
+            n.named->push_back(nodes_.size());
+            nodes_.push_back(&n);
+        }
+    }
 }
 
 void PlayScreen::refresh() {
@@ -98,26 +209,26 @@ void PlayScreen::refresh() {
     // the screen up.
     const bool settingUp = sceneChanged_ || std::exchange(settling_, false);
     if (sceneChanged_) settling_ = true;
-    const auto& roots = world_.roots();
-    const engine::Entity* last = roots.empty() ? nullptr : roots.back().get();
-    if (sceneChanged_ || roots.size() != rootCount_ || lastRoot_.get() != last) rebuild(sceneChanged_);
+    if (sceneChanged_ || world_.structureSerial() != structure_) {
+        update(sceneChanged_);
+        structure_ = world_.structureSerial();
+    }
 
-    for (Node& n : nodes_) {
-        const engine::Entity* e = n.entity.get();
-        const bool vis = e && e->activeInHierarchy();
-        n.changed = vis != n.visible;
-        n.visible = vis;
+    for (Node* n : nodes_) {
+        const bool vis = n->e->activeInHierarchy();
+        n->changed = vis != n->visible;
+        n->visible = vis;
     }
     for (std::size_t i = 0; i < nodes_.size() && !settingUp; ++i) {
-        Node& n = nodes_[i];
-        if (!n.changed || (n.parent >= 0 && nodes_[static_cast<std::size_t>(n.parent)].changed)) continue;
+        Node& n = *nodes_[i];
+        if (!n.changed || (n.parent >= 0 && nodes_[static_cast<std::size_t>(n.parent)]->changed)) continue;
         PanelChange c{n.visible, n.name, n.path, {}, {}};
         if (n.visible) {
             for (std::size_t j = i; j < static_cast<std::size_t>(n.end); ++j) {
-                Node& m = nodes_[j];
+                Node& m = *nodes_[j];
                 if (!m.visible) continue;
                 if (m.button && m.button->interactable) c.buttons.push_back(labelOf(j));
-                const engine::Text* t = m.text.get();
+                const engine::Text* t = m.text;
                 if (t && !m.label && !t->text.empty()) {
                     c.texts.push_back(t->text);
                     m.seenText = t->text;
@@ -126,13 +237,14 @@ void PlayScreen::refresh() {
         }
         panels_.push_back(std::move(c));
     }
-    if (settingUp) panels_.clear(); // and the gone ones rebuild() noted
-    for (Node& n : nodes_) {
+    if (settingUp) panels_.clear(); // and the gone ones update() noted
+    const double now = world_.clock().time();
+    for (Node* np : nodes_) {
+        Node& n = *np;
         if (!n.visible || n.label) continue;
-        const engine::Text* t = n.text.get();
+        const engine::Text* t = n.text;
         if (!t || t->text.empty() || t->text == n.seenText) continue;
         n.seenText = t->text;
-        const double now = world_.clock().time();
         n.ticks = n.textChangedAt >= 0 && now - n.textChangedAt <= kTick ? n.ticks + 1 : 0;
         n.textChangedAt = now;
         if (n.ticks >= kClockTicks && n.ticks % 60 != 0) continue;
@@ -141,22 +253,37 @@ void PlayScreen::refresh() {
     listButtons();
 }
 
-std::string PlayScreen::labelOf(std::size_t node) const {
-    const Node& n = nodes_[node];
-    if (const engine::Text* t = n.text.get()) return t->text;
+// Its own text, else its first visible child text, else its name.
+const std::string& PlayScreen::labelOf(std::size_t node) const {
+    const Node& n = *nodes_[node];
+    if (const engine::Text* t = textOf(n)) return t->text;
     for (std::size_t j = node + 1; j < static_cast<std::size_t>(n.end); ++j)
-        if (const engine::Text* t = nodes_[j].text.get(); t && nodes_[j].visible) return t->text;
+        if (const engine::Text* t = textOf(*nodes_[j]); t && nodes_[j]->visible) return t->text;
     return n.name;
 }
 
 void PlayScreen::listButtons() {
+    // Most frames show the same buttons as the last: then nothing is built.
+    std::size_t k = 0;
+    bool same = true;
+    for (std::size_t i = 0; i < nodes_.size() && same; ++i) {
+        const Node& n = *nodes_[i];
+        if (!n.button || !n.visible) continue;
+        same = k < visibleButtons_.size();
+        if (!same) break;
+        const ButtonView& v = visibleButtons_[k++];
+        same = v.node == i && v.button == n.button && v.entity == n.e && v.pressable == n.button->pressable() &&
+            v.label == labelOf(i);
+    }
+    if (same && k == visibleButtons_.size()) return;
+
     std::string labels;
     visibleButtons_.clear();
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        const Node& n = nodes_[i];
-        engine::Button* b = n.button.get();
+        const Node& n = *nodes_[i];
+        engine::Button* b = n.button;
         if (!b || !n.visible) continue;
-        ButtonView v{b, n.entity.get(), labelOf(i), b->pressable(), i};
+        ButtonView v{b, n.e, labelOf(i), b->pressable(), i};
         if (v.pressable) labels += v.label + '\n';
         visibleButtons_.push_back(std::move(v));
     }
@@ -175,20 +302,21 @@ std::vector<PlayScreen::ButtonView> PlayScreen::buttons() const {
 
 std::optional<PlayScreen::ButtonView> PlayScreen::button(std::string_view labelOrName) const {
     for (const auto& b : visibleButtons_)
-        if (b.pressable && (b.label == labelOrName || nodes_[b.node].name == labelOrName)) return b;
+        if (b.pressable && (b.label == labelOrName || nodes_[b.node]->name == labelOrName)) return b;
     return std::nullopt;
 }
 
 std::vector<PlayScreen::ButtonView> PlayScreen::buttonsIn(std::string_view group) const {
     std::vector<ButtonView> out;
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        const Node& g = nodes_[i];
+        const Node& g = *nodes_[i];
         if (!g.visible) continue;
         bool match = g.name == group;
         for (std::size_t j = i + 1; !match && j < static_cast<std::size_t>(g.end);
-             j = static_cast<std::size_t>(nodes_[j].end)) {
-            const engine::Text* t = nodes_[j].text.get();
-            match = t && !nodes_[j].label && nodes_[j].visible && t->text == group;
+             j = static_cast<std::size_t>(nodes_[j]->end)) {
+            const Node& m = *nodes_[j];
+            const engine::Text* t = textOf(m);
+            match = t && !m.label && m.visible && t->text == group;
         }
         if (!match) continue;
         for (const auto& b : visibleButtons_)
@@ -207,21 +335,21 @@ const std::vector<std::size_t>* PlayScreen::named(std::string_view name) const {
 bool PlayScreen::visible(std::string_view name) const {
     if (const auto* list = named(name))
         for (std::size_t i : *list)
-            if (nodes_[i].visible) return true;
+            if (nodes_[i]->visible) return true;
     return false;
 }
 
 const engine::Text* PlayScreen::text(std::string_view name) const {
     if (const auto* list = named(name))
         for (std::size_t i : *list)
-            if (const engine::Text* t = nodes_[i].text.get(); t && nodes_[i].visible) return t;
+            if (const engine::Text* t = textOf(*nodes_[i]); t && nodes_[i]->visible) return t;
     return nullptr;
 }
 
 const engine::Scrollbar* PlayScreen::bar(std::string_view name) const {
     if (const auto* list = named(name))
         for (std::size_t i : *list)
-            if (const engine::Scrollbar* b = nodes_[i].bar.get(); b && nodes_[i].visible) return b;
+            if (const engine::Scrollbar* b = barOf(*nodes_[i]); b && nodes_[i]->visible) return b;
     return nullptr;
 }
 

@@ -1,18 +1,21 @@
 #pragma once
 // What a player sees of the user interface: the widgets (texts, images, buttons and bars) of
 // entities that are active in hierarchy. Sliders are left out: the ones the game has on screen
-// sit in panels with other widgets, and the others are health bars over soldiers' heads. The timeline reports what changes on it and the
-// autopilot reads it to decide what to press; neither looks at the game's own classes.
+// sit in panels with other widgets, and the others are health bars over soldiers' heads. The
+// timeline reports what changes on it and the autopilot reads it to decide what to press;
+// neither looks at the game's own classes.
 //
 // refresh() after every frame reads the screen as that frame left it. It tracks every entity
-// that carries a widget or is an ancestor of one; the list is rebuilt when a scene loads or
-// the scene roots change (the game spawns overlays and soldiers as roots), keeping what was
-// seen of the entities that remain. A panel is shown or hidden when its own visibility flips
-// while its parent's does not, so a group that appears is one change, not one per widget.
-// A text is new when a visible text that is not a button's label shows something other than
-// it showed when last seen; after a scene load every visible text counts as new. A running
-// clock (a text that has changed about every second five times in a row) is news once a minute. The new scene
-// as it loads and starts (its first frame) is the screen itself, not a change to it.
+// that carries a widget or is an ancestor of one, kept per scene root: a root is read again
+// only when a scene loads or the world says its shape changed (World::structureSerial and the
+// root's stamp: an entity or widget added, removed, renamed or moved below it), and then only
+// down the branches that changed, keeping what was seen of the entities that remain. A panel is
+// shown or hidden when its own visibility flips while its parent's does not, so a group that
+// appears is one change, not one per widget. A text is new when a visible text that is not a
+// button's label shows something other than it showed when last seen; after a scene load every
+// visible text counts as new. A running clock (a text that has changed about every second five
+// times in a row) is news once a minute. The new scene as it loads and starts (its first frame)
+// is the screen itself, not a change to it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,26 +80,57 @@ public:
 
 private:
     struct Node {
-        engine::Ref<engine::Entity> entity;
-        engine::Ref<engine::Text> text;
-        engine::Ref<engine::Button> button;
-        engine::Ref<engine::Scrollbar> bar;
-        int parent = -1;
-        int end = 0; // one past the last node of this node's subtree
+        engine::Ref<engine::Entity> entity; // tells a gone entity
+        // Read directly while nothing below the root went (its stamp holds).
+        engine::Entity* e = nullptr;
+        engine::Text* text = nullptr;
+        engine::Button* button = nullptr;
+        engine::Scrollbar* bar = nullptr;
+        engine::Ref<engine::Text> textRef;
+        engine::Ref<engine::Scrollbar> barRef;
+        int parentInRoot = -1, endInRoot = 0; // within its root's nodes
+        int parent = -1;                      // in hierarchy order over all roots
+        int end = 0;                          // one past the last node of this node's subtree
         bool label = false;
         bool visible = false;
         bool changed = false; // visibility flipped in this refresh
         std::string name, path;
+        std::vector<std::size_t>* named = nullptr; // its name's entry in byName_
         std::string seenText;
         double textChangedAt = -1; // game time of its last change
         int ticks = 0;             // changes in a row at most about a second apart
     };
+    // What one scene root holds, as read when the root had that stamp.
+    struct Root {
+        engine::Ref<engine::Entity> root;
+        std::uint64_t stamp = 0;
+        std::vector<Node> nodes;
+    };
+    struct Pending {
+        engine::Entity* entity;
+        int node; // -1 until a widget below it needs it
+    };
+    // A root being read: its nodes as last read, when its stamp was `since` (none: all new).
+    struct Reading {
+        std::vector<Node>* old = nullptr;
+        std::uint64_t since = 0;
+        bool sceneLoad = false;
+    };
 
-    void rebuild(bool sceneLoad);
-    bool collect(engine::Entity& e, int parent);
-    std::string labelOf(std::size_t buttonNode) const;
+    // Reads again the roots whose shape changed, in the world's root order.
+    void update(bool sceneLoad);
+    void collect(engine::Entity& e, std::vector<Node>& out, const Reading& from);
+    void keep(engine::Entity& e, Node& oldNode, std::vector<Node>& out, const Reading& from);
+    void addPending(std::vector<Node>& out, const Reading& from);
+    // The node last read for that entity in a root read again, if any.
+    Node* seenNode(const engine::Entity& e) const;
+    const std::string& labelOf(std::size_t node) const;
     void listButtons();
     const std::vector<std::size_t>* named(std::string_view name) const;
+    // The engine pointers are good while nothing changed shape since the last refresh.
+    bool current() const;
+    const engine::Text* textOf(const Node& n) const;
+    const engine::Scrollbar* barOf(const Node& n) const;
 
     struct WidgetTypes {
         const engine::TypeInfo *text, *image, *button, *bar;
@@ -104,18 +138,26 @@ private:
 
     engine::World& world_;
     WidgetTypes types_{};
-    std::vector<Node> nodes_;
+    std::vector<Root> roots_;
+    std::vector<Node*> nodes_; // every root's, in hierarchy order
+    // update()'s working lists, kept for their capacity.
+    std::vector<Root> oldRoots_;
+    std::vector<std::size_t> match_;                    // per world root: its entry in oldRoots_, or none
+    std::vector<char> kept_;                            // per old root: taken over whole
+    std::vector<std::pair<std::uint64_t, Node*>> seen_; // by entity, of the roots read again
+    std::vector<Pending> chain_;                        // collect's way down from the root
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
+    // Nodes by entity name, in hierarchy order. Entries stay (emptied) while the scene lasts, so
+    // that the nodes can keep pointing at theirs.
     std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>> byName_;
     std::vector<ButtonView> visibleButtons_;
     std::string buttonLabels_;
     std::uint64_t buttonsVersion_ = 0;
     std::uint64_t sceneLoads_ = UINT64_MAX;
-    std::size_t rootCount_ = 0;
-    engine::Ref<engine::Entity> lastRoot_;
+    std::uint64_t structure_ = UINT64_MAX; // the world's structure serial as last read
     bool sceneChanged_ = false;
     bool settling_ = false; // the refresh after a scene load, whose frame ran the scene's start
     std::vector<PanelChange> panels_;

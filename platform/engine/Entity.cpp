@@ -7,7 +7,14 @@
 
 namespace engine {
 
-Entity::Entity(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+Entity::Entity(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+    world_->structureChanged(this); // newer than anything an observer has seen
+}
+
+void Entity::setName(std::string n) {
+    name_ = std::move(n);
+    world_->structureChanged(this);
+}
 
 Entity::~Entity() {
     // Children and components die with their entity; components first, as they may refer to children.
@@ -53,6 +60,7 @@ void Entity::setParent(Entity* parent, bool keepWorldPosition) {
     glm::vec3 pos = transform_.position();
     glm::quat rot = transform_.rotation();
     std::unique_ptr<Entity> self;
+    world_->structureChanged(parent_);
     if (parent_) {
         auto& sib = parent_->children_;
         auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
@@ -65,6 +73,7 @@ void Entity::setParent(Entity* parent, bool keepWorldPosition) {
     transform_.markDirty();
     if (parent) parent->children_.push_back(std::move(self));
     else world_->attachRoot(std::move(self));
+    world_->structureChanged(this);
     if (keepWorldPosition) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);
@@ -80,6 +89,7 @@ void Entity::setSiblingIndex(std::size_t index) {
     index = std::min(index, sib.size() - 1);
     if (index < from) std::rotate(sib.begin() + static_cast<std::ptrdiff_t>(index), it, it + 1);
     else if (index > from) std::rotate(it, it + 1, sib.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    if (index != from) world_->structureChanged(this);
 }
 
 Entity* Entity::child(std::string_view name) const {
@@ -137,6 +147,7 @@ void Entity::attachComponent(std::unique_ptr<Component> c) {
         if (f.desc->kind == FieldKind::Event && f.address)
             static_cast<SceneEvent*>(f.address(self))->owner_ = Ref<Component>(&ref);
     components_.push_back(std::move(c));
+    world_->structureChanged(this);
     world_->componentAttached(ref);
 }
 

@@ -24,7 +24,7 @@ public:
 
     World& world() const { return *world_; }
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n);
     const std::string& tag() const { return tag_; }
     void setTag(std::string t) { tag_ = std::move(t); }
     int layer() const { return layer_; }
@@ -50,6 +50,10 @@ public:
     // Names from the scene root, joined with '/'.
     std::string path() const;
     bool isAncestorOf(const Entity& e) const;
+    // The world's structure serial of the last change of shape in this entity's subtree, itself
+    // included (World::structureSerial): an observer that read the subtree when the serial was
+    // at least this has seen it as it is now.
+    std::uint64_t structureStamp() const { return structureStamp_; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -125,6 +129,7 @@ private:
     bool destroyPending_ = false;
     bool survives_ = false;
     bool live_ = false; // components have been created (joined a world's hierarchy)
+    std::uint64_t structureStamp_ = 0;
     Entity* parent_ = nullptr;
     std::vector<std::unique_ptr<Entity>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -60,6 +60,7 @@ Entity* World::instantiate(std::span<const EntityDef> defs, Entity* parent, cons
     };
     std::vector<Entity*> tops;
     for (const EntityDef& def : defs) tops.push_back(build(def, parent, nullptr));
+    for (Entity* top : tops) structureChanged(top);
 
     SceneWriter writer(*this);
     for (auto& m : made)

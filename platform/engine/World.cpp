@@ -169,7 +169,13 @@ Entity& World::createEntity(std::string name, Entity* parent) {
     ref.hooksActive_ = ref.activeInHierarchy_;
     if (parent) parent->children_.push_back(std::move(e));
     else roots_.push_back(std::move(e));
+    structureChanged(&ref);
     return ref;
+}
+
+void World::structureChanged(Entity* at) {
+    ++structureSerial_;
+    for (; at; at = at->parent_) at->structureStamp_ = structureSerial_;
 }
 
 std::unique_ptr<Entity> World::detachRoot(Entity& e) {
@@ -177,10 +183,12 @@ std::unique_ptr<Entity> World::detachRoot(Entity& e) {
     if (it == roots_.end()) return nullptr;
     auto owned = std::move(*it);
     roots_.erase(it);
+    structureChanged(nullptr);
     return owned;
 }
 
 void World::attachRoot(std::unique_ptr<Entity> e, std::size_t index) {
+    structureChanged(e.get());
     if (index >= roots_.size()) roots_.push_back(std::move(e));
     else roots_.insert(roots_.begin() + static_cast<std::ptrdiff_t>(index), std::move(e));
 }
@@ -299,6 +307,7 @@ void World::destroyEntityNow(Entity& e) {
         for (std::size_t i = 0; i < x.children_.size(); ++i) hooks(*x.children_[i]);
     };
     hooks(e);
+    structureChanged(e.parent_);
     if (e.parent_) {
         auto& sib = e.parent_->children_;
         auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == &e; });
@@ -322,6 +331,7 @@ void World::destroyPending() {
             if (c->created_) guard(c, "onDestroy", [c] { c->onDestroy(); });
             c->destroyed_ = true;
             stopSequences(*c);
+            structureChanged(c->entity_);
             auto& list = c->entity_->components_;
             list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
         }

@@ -145,6 +145,11 @@ public:
         });
         return out;
     }
+    // Goes up with every change of shape: an entity created, destroyed, renamed, moved to another
+    // parent or place, a component added or removed. The entity at the change and each of its
+    // ancestors take the new value as their Entity::structureStamp, so an observer keeping its
+    // own view of the hierarchy re-reads only the subtrees that changed.
+    std::uint64_t structureSerial() const { return structureSerial_; }
     // Spawns a copy of a template; references inside it point at the copies.
     Entity* spawn(const Template& t, const glm::vec3& position, const glm::quat& rotation = glm::quat(1, 0, 0, 0),
                   Entity* parent = nullptr);
@@ -208,6 +213,8 @@ public:
     void componentAttached(Component& c);
     void destroyLater(Entity& e);
     void destroyLater(Component& c);
+    // A change of shape at `at` (nullptr: of the list of roots).
+    void structureChanged(Entity* at);
     std::unique_ptr<Entity> detachRoot(Entity& e);
     void attachRoot(std::unique_ptr<Entity> e, std::size_t index = SIZE_MAX);
     Entity* instantiate(const EntityDef& def, Entity* parent, const std::string& file);
@@ -266,6 +273,7 @@ private:
     std::string sceneName_;
     std::shared_ptr<const SceneDef> sceneDef_;
     std::uint64_t sceneLoads_ = 0;
+    std::uint64_t structureSerial_ = 0;
     std::uint64_t sceneRefusals_ = 0;
     SceneRefusal lastRefusal_;
     bool inFrame_ = false;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A pause panel with a title and a button, a HUD group whose widgets are its children, a text,
-// an entity without widgets and an overlay template.
+// an entity without widgets, an overlay template and a template of a labelled button.
 constexpr const char* kScene = R"({ "entities": [
   { "name": "Panel", "active": false, "components": [ { "type": "Image" } ], "children": [
       { "name": "Title", "components": [ { "type": "Text", "fields": { "text": "Paused" } } ] },
@@ -35,7 +37,9 @@ constexpr const char* kScene = R"({ "entities": [
   { "name": "Health", "components": [ { "type": "Slider" } ] },
   { "name": "Ghost" }
 ],
-"templates": { "Overlay": { "name": "Overlay", "components": [ { "type": "Text", "fields": { "text": "Loading..." } } ] } } })";
+"templates": { "Overlay": { "name": "Overlay", "components": [ { "type": "Text", "fields": { "text": "Loading..." } } ] },
+  "Offer": { "name": "Offer", "components": [ { "type": "Button" } ], "children": [
+      { "name": "Label", "components": [ { "type": "Text", "fields": { "text": "Take it" } } ] } ] } } })";
 
 class PlayScreenTest : public ::testing::Test {
 protected:
@@ -211,6 +215,155 @@ TEST_F(PlayScreenTest, VisibleWidgetsByName) {
     at("HUD/Controls").setActive(true);
     frame();
     EXPECT_TRUE(screen_->visible("Fire"));
+}
+
+// The screen reads as of its last refresh; what a frame destroyed since is not reached through it.
+TEST_F(PlayScreenTest, ReadsBeforeTheNextRefreshNeverReachWhatTheFrameDestroyed) {
+    ASSERT_TRUE(screen_->text("Info"));
+    at("Info").destroy();
+    at("Bar").destroy();
+    world_->frame(1.0 / 60);
+    EXPECT_EQ(screen_->text("Info"), nullptr);
+    EXPECT_EQ(screen_->bar("Bar"), nullptr);
+    screen_->refresh();
+    EXPECT_FALSE(screen_->visible("Info"));
+}
+
+// The screen is kept up to date root by root and branch by branch: whatever changes shape, it
+// must read as a screen read from scratch would, and report the change on the frame it happens.
+struct ShapeCase {
+    const char* what;
+    std::function<void(engine::World&)> before; // a frame earlier
+    std::function<void(engine::World&)> change;
+    Lines panels;     // shown and hidden on the frame of the change
+    Lines texts = {}; // new texts then
+};
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.what; }
+
+class PlayScreenShapes : public PlayScreenTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+engine::Entity& in(engine::World& w, const char* path) { return *w.findPath(path); }
+void none(engine::World&) {}
+
+TEST_P(PlayScreenShapes, ReadAsAFreshReadWouldAndAreToldOnTheirFrame) {
+    const ShapeCase& c = GetParam();
+    c.before(*world_);
+    frame();
+    c.change(*world_);
+    frame();
+    EXPECT_EQ(panels(), c.panels);
+    EXPECT_EQ(texts(), c.texts);
+
+    PlayScreen fresh(*world_);
+    fresh.refresh();
+    std::function<void(const engine::Entity&)> compare = [&](const engine::Entity& e) {
+        const std::string& n = e.name();
+        EXPECT_EQ(screen_->visible(n), fresh.visible(n)) << n;
+        EXPECT_EQ(screen_->text(n), fresh.text(n)) << n;
+        EXPECT_EQ(screen_->bar(n), fresh.bar(n)) << n;
+        auto views = [](const std::vector<PlayScreen::ButtonView>& list) {
+            std::vector<std::string> out;
+            for (const auto& b : list) out.push_back(b.label + (b.pressable ? "" : " (off)") + " " + b.entity->path());
+            return out;
+        };
+        EXPECT_EQ(views(screen_->buttonsIn(n)), views(fresh.buttonsIn(n))) << n;
+        if (const auto* t = e.get<engine::Text>()) { // a panel's title
+            EXPECT_EQ(views(screen_->buttonsIn(t->text)), views(fresh.buttonsIn(t->text))) << t->text;
+        }
+        for (const auto& ch : e.children()) compare(*ch);
+    };
+    for (const auto& r : world_->roots()) compare(*r);
+    auto pressable = [](const PlayScreen& s) {
+        std::vector<std::string> out;
+        for (const auto& b : s.buttons()) out.push_back(b.label + " " + b.entity->path());
+        return out;
+    };
+    EXPECT_EQ(pressable(*screen_), pressable(fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PlayScreenShapes,
+    ::testing::Values(
+        ShapeCase{"a button spawned below a root on screen",
+                  none,
+                  [](engine::World& w) { w.spawn("Offer", glm::vec3(0.0f), glm::quat(1, 0, 0, 0), &in(w, "HUD")); },
+                  {"shown Offer [Take it]"}},
+        ShapeCase{"a widget added to an entity that had none",
+                  none,
+                  [](engine::World& w) { in(w, "Ghost").add<engine::Text>().setText("Boo"); },
+                  {"shown Ghost \"Boo\""}},
+        // Its entity stays: only a panel that goes is told.
+        ShapeCase{"a widget removed",
+                  [](engine::World& w) { in(w, "HUD/Controls").setActive(true); },
+                  [](engine::World& w) { w.destroyLater(*in(w, "HUD/Controls/Fire").get<engine::Image>()); },
+                  {}},
+        ShapeCase{"a child destroyed below a root on screen",
+                  [](engine::World& w) { in(w, "HUD/Controls").setActive(true); },
+                  [](engine::World& w) { in(w, "HUD/Controls/Jump").destroy(); },
+                  {"hidden Jump"}},
+        ShapeCase{"a root destroyed and another spawned in the same frame",
+                  [](engine::World& w) { w.spawn("Overlay", glm::vec3(0.0f)); },
+                  [](engine::World& w) {
+                      w.findPath("Overlay")->destroy();
+                      w.spawn("Overlay", glm::vec3(0.0f))->get<engine::Text>()->setText("Loading more...");
+                  },
+                  {"hidden Overlay", "shown Overlay \"Loading more...\""}},
+        ShapeCase{"renamed", none, [](engine::World& w) { in(w, "Info").setName("Notice"); }, {}},
+        ShapeCase{"renamed while showing something else",
+                  none,
+                  [](engine::World& w) {
+                      in(w, "Info").setName("Notice");
+                      in(w, "Notice").get<engine::Text>()->setText("Bye");
+                  },
+                  {},
+                  {"Notice=Bye"}},
+        // The new root is news, the group that was already on screen is not.
+        ShapeCase{"a shown group moved to a new root",
+                  [](engine::World& w) { in(w, "HUD/Controls").setActive(true); },
+                  [](engine::World& w) { in(w, "HUD/Controls").setParent(&w.createEntity("Overlay")); },
+                  {"shown Overlay"}},
+        ShapeCase{"a text moved into a hidden panel",
+                  none,
+                  [](engine::World& w) { in(w, "Info").setParent(&in(w, "Panel")); },
+                  {"hidden Info"}},
+        ShapeCase{"a panel shown again while another root changes shape",
+                  [](engine::World& w) { in(w, "Panel").setActive(false); },
+                  [](engine::World& w) {
+                      in(w, "Panel").setActive(true);
+                      w.spawn("Offer", glm::vec3(0.0f), glm::quat(1, 0, 0, 0), &in(w, "Ghost"));
+                  },
+                  {"shown Panel \"Paused\" [Resume]", "shown Ghost [Take it]"}},
+        // The title becomes the label of the panel's button, no longer a title to find it by.
+        ShapeCase{"a button added above a text",
+                  [](engine::World& w) { in(w, "Panel").setActive(true); },
+                  [](engine::World& w) { in(w, "Panel").add<engine::Button>(); },
+                  {}},
+        ShapeCase{"a button reordered before its sibling",
+                  [](engine::World& w) { in(w, "Panel").setActive(true); },
+                  [](engine::World& w) { in(w, "Panel/Quit").setSiblingIndex(0); },
+                  {}}));
+
+// What was seen of a branch that is taken over as it was: a text it shows later is still news,
+// and one it showed before is not, whatever changes shape next to it.
+TEST_F(PlayScreenTest, ABranchTakenOverKeepsWhatWasSeenOfItsTexts) {
+    engine::Entity& hud = at("HUD");
+    engine::Entity& score = world_->createEntity("Score", &world_->createEntity("Top", &hud));
+    score.add<engine::Text>().setText("0");
+    frame();
+    EXPECT_EQ(panels(), Lines{"shown Top \"0\""});
+    world_->createEntity("Marker", &hud); // the HUD changes shape; Top does not
+    frame();
+    EXPECT_EQ(texts(), Lines{});
+    score.get<engine::Text>()->setText("1");
+    world_->createEntity("Marker2", &hud);
+    frame();
+    EXPECT_EQ(texts(), Lines{"Score=1"});
+    hud.setName("Hud"); // every path below changes
+    frame();
+    at("Hud/Top").setActive(false);
+    frame();
+    ASSERT_EQ(screen_->panelChanges().size(), 1u);
+    EXPECT_EQ(screen_->panelChanges()[0].path, "Hud/Top");
 }
 
 } // namespace
