@@ -195,7 +195,7 @@ struct PhysicsImpl {
     std::vector<TriggerPhase> eventPhases;
     std::vector<ColliderRec*> scratch;
     std::vector<std::pair<std::size_t, BodyRec*>> writeOrder; // writeBack's, kept for its capacity
-    std::vector<std::pair<const btDbvtNode*, float>> rayStack; // the ray walk's, kept likewise
+    std::vector<const btDbvtNode*> rayStack; // the ray walk's, kept likewise
 
     // ---- Bullet world
     void createWorld();

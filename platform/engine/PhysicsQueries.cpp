@@ -56,48 +56,51 @@ template <class Derived> struct ColliderVisit {
 // node's box, so a node entered beyond the limit holds no hit within it. Uses the impl's stack.
 template <class Walk>
 void walkRay(PhysicsImpl& impl, const glm::vec3& origin, const glm::vec3& dir, const glm::vec3& extent, Walk& walk) {
+    // Slab test against the node's box grown by the extent: the near planes are the ones
+    // facing the ray, picked once by the direction's signs.
     btScalar inv[3];
-    for (int i = 0; i < 3; ++i) inv[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-    // Where the ray enters the node's box grown by the extent, when it does so before `limit`.
-    auto enter = [&](const btDbvtNode* n, float limit, float& t) {
+    int sign[3];
+    btScalar lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+        inv[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        sign[i] = inv[i] < 0 ? 1 : 0;
+        lo[i] = -extent[i] - origin[i]; // added to a box's minimum: relative to the origin
+        hi[i] = extent[i] - origin[i];
+    }
+    // Whether the ray enters the grown box before `limit`.
+    auto enters = [&](const btDbvtNode* n, float limit) {
+        const btVector3* b[2] = {&n->volume.Mins(), &n->volume.Maxs()};
         float t0 = 0.0f, t1 = limit;
         for (int i = 0; i < 3; ++i) {
-            float a = (n->volume.Mins()[i] - extent[i] - origin[i]) * inv[i];
-            float b = (n->volume.Maxs()[i] + extent[i] - origin[i]) * inv[i];
-            if (a > b) std::swap(a, b);
-            t0 = std::max(t0, a);
-            t1 = std::min(t1, b);
-            if (!(t0 <= t1)) return false;
+            const float nearT = ((*b[sign[i]])[i] + (sign[i] ? hi[i] : lo[i])) * inv[i];
+            const float farT = ((*b[1 - sign[i]])[i] + (sign[i] ? lo[i] : hi[i])) * inv[i];
+            t0 = std::max(t0, nearT);
+            t1 = std::min(t1, farT);
         }
-        t = t0;
-        return true;
+        return t0 <= t1;
     };
     auto& stack = impl.rayStack;
+    const btVector3 d = toBt(dir);
     for (const btDbvt& tree : impl.broadphase->m_sets) {
-        float t = 0.0f;
-        if (!tree.m_root || !enter(tree.m_root, walk.limit(), t)) continue;
+        if (!tree.m_root) continue;
         stack.clear();
-        stack.push_back({tree.m_root, t});
+        stack.push_back(tree.m_root);
         while (!stack.empty()) {
-            const auto [node, entry] = stack.back();
+            const btDbvtNode* node = stack.back();
             stack.pop_back();
-            const float limit = walk.limit();
-            if (entry > limit) continue;
+            if (!enters(node, walk.limit())) continue;
             if (node->isleaf()) {
                 walk.visit(static_cast<const btCollisionObject*>(
                     static_cast<const btBroadphaseProxy*>(node->data)->m_clientObject));
                 continue;
             }
-            float ta = 0.0f, tb = 0.0f;
-            const bool a = enter(node->childs[0], limit, ta), b = enter(node->childs[1], limit, tb);
-            // The nearer child goes on top, to be walked first.
-            if (a && b && ta < tb) {
-                stack.push_back({node->childs[1], tb});
-                stack.push_back({node->childs[0], ta});
-            } else {
-                if (a) stack.push_back({node->childs[0], ta});
-                if (b) stack.push_back({node->childs[1], tb});
-            }
+            // The child whose centre lies nearer along the ray goes on top, to be walked first.
+            const btDbvtNode* a = node->childs[0];
+            const btDbvtNode* b = node->childs[1];
+            const btVector3 between = (b->volume.Mins() + b->volume.Maxs()) - (a->volume.Mins() + a->volume.Maxs());
+            if (between.dot(d) < 0) std::swap(a, b);
+            stack.push_back(b);
+            stack.push_back(a);
         }
     }
 }
