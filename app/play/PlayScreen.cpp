@@ -188,6 +188,8 @@ void PlayScreen::update(bool sceneLoad) {
     oldRoots_.clear();
 
     nodes_.clear();
+    textNodes_.clear();
+    buttonNodes_.clear();
     for (Root& root : roots_) {
         const int base = static_cast<int>(nodes_.size());
         for (Node& n : root.nodes) {
@@ -195,6 +197,8 @@ void PlayScreen::update(bool sceneLoad) {
             n.end = base + n.endInRoot;
             if (!n.named || sceneLoad) n.named = &byName_.try_emplace(n.name).first->second;
             n.named->push_back(nodes_.size());
+            if (n.text && !n.label) textNodes_.push_back(nodes_.size());
+            if (n.button) buttonNodes_.push_back(nodes_.size());
             nodes_.push_back(&n);
         }
     }
@@ -214,12 +218,14 @@ void PlayScreen::refresh() {
         structure_ = world_.structureSerial();
     }
 
+    bool anyChanged = false;
     for (Node* n : nodes_) {
         const bool vis = n->e->activeInHierarchy();
         n->changed = vis != n->visible;
         n->visible = vis;
+        anyChanged = anyChanged || n->changed;
     }
-    for (std::size_t i = 0; i < nodes_.size() && !settingUp; ++i) {
+    for (std::size_t i = 0; i < nodes_.size() && anyChanged && !settingUp; ++i) {
         Node& n = *nodes_[i];
         if (!n.changed || (n.parent >= 0 && nodes_[static_cast<std::size_t>(n.parent)]->changed)) continue;
         PanelChange c{n.visible, n.name, n.path, {}, {}};
@@ -239,11 +245,10 @@ void PlayScreen::refresh() {
     }
     if (settingUp) panels_.clear(); // and the gone ones update() noted
     const double now = world_.clock().time();
-    for (Node* np : nodes_) {
-        Node& n = *np;
-        if (!n.visible || n.label) continue;
+    for (std::size_t i : textNodes_) {
+        Node& n = *nodes_[i];
         const engine::Text* t = n.text;
-        if (!t || t->text.empty() || t->text == n.seenText) continue;
+        if (!n.visible || t->text.empty() || t->text == n.seenText) continue;
         n.seenText = t->text;
         n.ticks = n.textChangedAt >= 0 && now - n.textChangedAt <= kTick ? n.ticks + 1 : 0;
         n.textChangedAt = now;
@@ -266,23 +271,24 @@ void PlayScreen::listButtons() {
     // Most frames show the same buttons as the last: then nothing is built.
     std::size_t k = 0;
     bool same = true;
-    for (std::size_t i = 0; i < nodes_.size() && same; ++i) {
+    for (std::size_t i : buttonNodes_) {
         const Node& n = *nodes_[i];
-        if (!n.button || !n.visible) continue;
+        if (!n.visible) continue;
         same = k < visibleButtons_.size();
         if (!same) break;
         const ButtonView& v = visibleButtons_[k++];
         same = v.node == i && v.button == n.button && v.entity == n.e && v.pressable == n.button->pressable() &&
             v.label == labelOf(i);
+        if (!same) break;
     }
     if (same && k == visibleButtons_.size()) return;
 
     std::string labels;
     visibleButtons_.clear();
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    for (std::size_t i : buttonNodes_) {
         const Node& n = *nodes_[i];
         engine::Button* b = n.button;
-        if (!b || !n.visible) continue;
+        if (!n.visible) continue;
         ButtonView v{b, n.e, labelOf(i), b->pressable(), i};
         if (v.pressable) labels += v.label + '\n';
         visibleButtons_.push_back(std::move(v));

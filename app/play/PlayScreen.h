@@ -80,20 +80,21 @@ public:
 
 private:
     struct Node {
-        engine::Ref<engine::Entity> entity; // tells a gone entity
-        // Read directly while nothing below the root went (its stamp holds).
+        // Read directly while nothing below the root went (its stamp holds); what every frame
+        // reads first.
         engine::Entity* e = nullptr;
         engine::Text* text = nullptr;
         engine::Button* button = nullptr;
+        bool visible = false;
+        bool changed = false; // visibility flipped in this refresh
+        bool label = false;
+        int parent = -1; // in hierarchy order over all roots
+        int end = 0;     // one past the last node of this node's subtree
         engine::Scrollbar* bar = nullptr;
+        engine::Ref<engine::Entity> entity; // tells a gone entity
         engine::Ref<engine::Text> textRef;
         engine::Ref<engine::Scrollbar> barRef;
         int parentInRoot = -1, endInRoot = 0; // within its root's nodes
-        int parent = -1;                      // in hierarchy order over all roots
-        int end = 0;                          // one past the last node of this node's subtree
-        bool label = false;
-        bool visible = false;
-        bool changed = false; // visibility flipped in this refresh
         std::string name, path;
         std::vector<std::size_t>* named = nullptr; // its name's entry in byName_
         std::string seenText;
@@ -140,6 +141,8 @@ private:
     WidgetTypes types_{};
     std::vector<Root> roots_;
     std::vector<Node*> nodes_; // every root's, in hierarchy order
+    // Of those, the texts that are not a button's label, and the buttons.
+    std::vector<std::size_t> textNodes_, buttonNodes_;
     // update()'s working lists, kept for their capacity.
     std::vector<Root> oldRoots_;
     std::vector<std::size_t> match_;                    // per world root: its entry in oldRoots_, or none
