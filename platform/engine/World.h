@@ -216,6 +216,14 @@ public:
 
 private:
     struct RunningSequence;
+    struct Instantiation;
+    // Where a spawned copy goes, in place of its template's own position and rotation.
+    struct SpawnPlace {
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    Entity* instantiate(std::span<const EntityDef> defs, Entity* parent, const std::string& file,
+                        const SpawnPlace* place);
     template <class S> static void* castTo(Service* s) { return dynamic_cast<S*>(s); }
     void* cachedService(const std::type_info& type, bool newest, void* (*cast)(Service*)) const;
     void resume(RunningSequence& r, Component& owner);
