@@ -257,8 +257,8 @@ void AI::step(float dt) {
     // Sight decides whether to stop closing in (only within attackRange) and whether to shoot
     // (only with a shot ready, in range and facing); the ray is cast only when one of them asks.
     SoldierAttack* gun = attack.get();
-    const bool canShoot = gun && dist <= gun->range &&
-        (dist == 0 || engine::angleDistance(yaw, want) <= fireAngle) && gun->ready();
+    const bool canShoot =
+        gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, want) <= fireAngle) && gun->ready();
     const bool closeIn = nav && dist <= attackRange;
     const bool seen = (canShoot || closeIn) && canSee(*t, targetEyeHeight);
     if (nav) {
