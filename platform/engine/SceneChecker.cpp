@@ -28,6 +28,13 @@ bool SceneChecker::fail(const std::string& loc, std::string why) {
     return false;
 }
 
+// A class relation costs a throw and a catch; a scene asks the same few over and over.
+bool SceneChecker::catches(bool (*handler)(void (*)()), void (*thrower)()) {
+    auto [it, fresh] = relations_.try_emplace({handler, thrower}, false);
+    if (fresh) it->second = handler(thrower);
+    return it->second;
+}
+
 namespace {
 const EntityDef* defChild(const EntityDef* d, std::string_view name) {
     for (auto& c : d->children)
@@ -86,7 +93,7 @@ bool SceneChecker::event(const SceneValue& v, const std::string& loc) {
             continue;
         }
         if (d && std::none_of(d->components.begin(), d->components.end(), [&](const ComponentDef& c) {
-                return c.type->derivesFrom(*b.type);
+                return c.type == b.type || catches(b.type->catchesFn, c.type->throwSelf);
             })) {
             ok = fail(bl + "/target", fmt::format("\"{}\" has no {}", b.target.text, b.type->name));
             continue;
@@ -111,7 +118,7 @@ bool SceneChecker::value(const TypeDesc& d, const SceneValue& v, const std::stri
         const EntityDef* def = nullptr;
         if (!resolve(v.text, loc, def)) return false;
         if (def && std::none_of(def->components.begin(), def->components.end(), [&](const ComponentDef& c) {
-                return d.accepts(c.type->throwSelf);
+                return d.target == c.type->type || catches(d.accepts, c.type->throwSelf);
             }))
             return fail(loc, "\"" + v.text + "\" has no component of the field's type");
         return true;

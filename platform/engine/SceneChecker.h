@@ -4,6 +4,7 @@
 // components there, template names against the library. Errors name the file, the JSON
 // location and the reason, in the order written. Used by the scene library only.
 #include <map>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ private:
     // The definition at an entity path; false (with the error) when there is none. A scene's
     // path that the index cannot check leaves `def` empty.
     bool resolve(const std::string& path, const std::string& loc, const EntityDef*& def);
+    // Whether a handler of one class (TypeInfo::catchesFn, TypeDesc::accepts) takes a pointer
+    // of another (TypeInfo::throwSelf), remembered for the checker's life.
+    bool catches(bool (*handler)(void (*)()), void (*thrower)());
 
     std::vector<SceneError>& errors_;
     SceneLibrary& lib_;
@@ -45,6 +49,7 @@ private:
     bool sharedTemplate_ = false;
     const EntityDef* defRoot_ = nullptr;
     std::string file_;
+    std::map<std::pair<bool (*)(void (*)()), void (*)()>, bool> relations_;
 };
 
 // "." or "./A/B": a path from the root of the template it is written in; `rest` is "A/B".
