@@ -17,11 +17,11 @@ bool isTemplatePath(std::string_view path, std::string_view& rest) {
 }
 
 SceneChecker::SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib, const SceneDef& scene,
-                           const PathIndex& index)
-    : errors_(errors), lib_(lib), scene_(&scene), index_(&index), file_(scene.file) {}
+                           const PathIndex& index, SceneSources* sources)
+    : errors_(errors), lib_(lib), sources_(sources), scene_(&scene), index_(&index), file_(scene.file) {}
 
-SceneChecker::SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib)
-    : errors_(errors), lib_(lib), sharedTemplate_(true) {}
+SceneChecker::SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib, SceneSources* sources)
+    : errors_(errors), lib_(lib), sources_(sources), sharedTemplate_(true) {}
 
 bool SceneChecker::fail(const std::string& loc, std::string why) {
     if (errors_.size() < 100) errors_.push_back({file_, loc, std::move(why)});
@@ -126,7 +126,7 @@ bool SceneChecker::value(const TypeDesc& d, const SceneValue& v, const std::stri
     case FieldKind::Template:
         if (v.kind != Kind::Template) return true;
         if (scene_ && scene_->templates.count(v.text)) return true;
-        if (lib_.sharedTemplate(v.text)) return true;
+        if (lib_.sharedTemplate(v.text, sources_)) return true;
         return fail(loc, "no template \"" + v.text + "\"");
     case FieldKind::Event: return event(v, loc);
     case FieldKind::List: {

@@ -20,10 +20,12 @@ class SceneChecker {
 public:
     using PathIndex = std::map<std::string, const EntityDef*, std::less<>>;
 
-    // A scene's roots and own templates, against the scene's entities by path.
-    SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib, const SceneDef& scene, const PathIndex& index);
+    // A scene's roots and own templates, against the scene's entities by path. `sources`, when
+    // given, collects the files of the shared templates the check finds.
+    SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib, const SceneDef& scene, const PathIndex& index,
+                 SceneSources* sources = nullptr);
     // A shared template: it can refer only to its own entities.
-    SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib);
+    SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib, SceneSources* sources = nullptr);
 
     // `root` is where "./" paths start (nullptr outside a template).
     bool checkTree(const EntityDef& d, const EntityDef* root);
@@ -44,6 +46,7 @@ private:
 
     std::vector<SceneError>& errors_;
     SceneLibrary& lib_;
+    SceneSources* sources_ = nullptr;
     const SceneDef* scene_ = nullptr;
     const PathIndex* index_ = nullptr;
     bool sharedTemplate_ = false;

@@ -95,7 +95,7 @@ std::shared_ptr<const EntityDef> SceneParser::findTemplate(std::string_view name
         return def;
     }
     std::size_t before = errors.size();
-    auto shared = lib.sharedTemplate(name, expanding, errors);
+    auto shared = lib.sharedTemplate(name, expanding, errors, sources);
     if (!shared && errors.size() == before) error(loc, fmt::format("no template \"{}\"", name));
     else if (!shared) error(loc, fmt::format("template \"{}\" cannot be used", name));
     return shared;
