@@ -160,3 +160,159 @@ BENCHMARK(PhysicsStaticOnly)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::k
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+// A level as the game's are: a floor and 400 crates and pillars. Deterministic sizes.
+void buildLevel(World& w) {
+    boxAt(w, "Floor", {0, -0.5f, 0}, {120, 1, 120});
+    for (int i = 0; i < 400; ++i) {
+        const float x = -50.0f + 5.0f * float(i % 20) + float((i * 7) % 3);
+        const float z = -50.0f + 5.0f * float(i / 20) + float((i * 11) % 3);
+        const float h = 0.5f + float((i * 13) % 5);
+        boxAt(w, "Crate", {x, 0.5f * h, z}, {1.0f + float(i % 2), h, 1.0f});
+    }
+}
+
+// A soldier as the game builds one: colliders on parts under a root that walks.
+Entity& soldierAt(World& w, glm::vec3 at) {
+    Entity& root = w.createEntity("Soldier");
+    root.transform().localPosition = at;
+    auto part = [&](const char* name, Entity& parent, glm::vec3 p, glm::vec3 size) -> Entity& {
+        Entity& e = w.createEntity(name, &parent);
+        e.transform().localPosition = p;
+        e.add<BoxCollider>().size = size;
+        return e;
+    };
+    Entity& hips = part("Hips", root, {0, 0.9f, 0}, {0.45f, 0.3f, 0.3f});
+    Entity& chest = part("Chest", hips, {0, 0.5f, 0}, {0.5f, 0.8f, 0.3f});
+    Entity& head = w.createEntity("Head", &chest);
+    head.transform().localPosition = {0, 0.6f, 0};
+    head.add<SphereCollider>().radius = 0.22f;
+    part("Legs", hips, {0, -0.45f, 0}, {0.4f, 0.9f, 0.3f});
+    return root;
+}
+
+// The rays of a fight each frame: soldiers looking for each other (up to 16 hits to a target
+// some way off) and the crosshair's nearest hit with no distance limit.
+void PhysicsSightRays(benchmark::State& state) {
+    World w;
+    Physics& ph = w.physics();
+    buildLevel(w);
+    std::vector<Entity*> soldiers;
+    for (int i = 0; i < 12; ++i)
+        soldiers.push_back(&soldierAt(w, {-40.0f + 7.3f * float(i), 0, -20.0f + 3.1f * float(i % 5)}));
+    ph.syncTransforms();
+    std::array<RaycastHit, 16> hits;
+    long frame = 0, hitCount = 0, rays = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < soldiers.size(); ++i) {
+            const glm::vec3 from = soldiers[i]->transform().position() + glm::vec3(0, 1.7f, 0);
+            const glm::vec3 to =
+                soldiers[(i + 1 + std::size_t(frame) % 5) % soldiers.size()]->transform().position() + glm::vec3(0, 1.7f, 0);
+            const float dist = glm::length(to - from);
+            hitCount += long(ph.raycastAll(from, (to - from) / dist, hits, dist));
+            ++rays;
+        }
+        const float a = 0.01f * float(frame);
+        RaycastHit hit;
+        hitCount += ph.raycast({0, 1.7f, 0}, {std::cos(a), -0.02f, std::sin(a)}, hit) ? 1 : 0;
+        ++rays;
+        ++frame;
+    }
+    state.counters["rays/frame"] = benchmark::Counter(double(rays) / double(frame));
+    state.counters["hits/ray"] = benchmark::Counter(double(hitCount) / double(rays));
+}
+BENCHMARK(PhysicsSightRays)->Unit(benchmark::kMicrosecond);
+
+// Soldiers walking and turning through the level: the step's sync of colliders whose entities
+// moved (their parts' world poses change every step), with nothing else awake.
+void PhysicsWalkingSoldiers(benchmark::State& state) {
+    World w;
+    Physics& ph = w.physics();
+    buildLevel(w);
+    std::vector<Entity*> soldiers;
+    for (int i = 0; i < 8; ++i) soldiers.push_back(&soldierAt(w, {-30.0f + 7.0f * float(i), 0, 2.5f}));
+    w.frame(0.02);
+    long step = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < soldiers.size(); ++i) {
+            Transform& t = soldiers[i]->transform();
+            const float a = 0.02f * float(step) + float(i);
+            t.localPosition += glm::vec3(0.06f * std::cos(a), 0, 0.06f * std::sin(a));
+            t.setLocalYaw(glm::degrees(a));
+        }
+        ph.onFixedStep(0.02f);
+        ++step;
+    }
+}
+BENCHMARK(PhysicsWalkingSoldiers)->Unit(benchmark::kMicrosecond);
+
+// Corpses as the game makes them: four parts each (nested bodies that ignore each other),
+// dropped onto the floor among crates and left to come to rest, again and again. One
+// iteration is one step; a cycle of 150 steps (3 s) drops them anew.
+void PhysicsCorpses(benchmark::State& state) {
+    World w;
+    Physics& ph = w.physics();
+    buildLevel(w);
+    struct Corpse {
+        Entity* root;
+        std::vector<Rigidbody*> parts;
+    };
+    std::vector<Corpse> corpses;
+    for (int i = 0; i < 2; ++i) {
+        Entity& root = w.createEntity("Corpse");
+        auto part = [&](const char* name, Entity& parent, glm::vec3 p, glm::vec3 size, bool sphere) -> Entity& {
+            Entity& e = w.createEntity(name, &parent);
+            e.transform().localPosition = p;
+            if (sphere) e.add<SphereCollider>().radius = 0.22f;
+            else e.add<BoxCollider>().size = size;
+            e.add<Rigidbody>().mass = 8.0f;
+            return e;
+        };
+        Entity& hips = part("Hips", root, {0, 0.2f, 0}, {0.45f, 0.3f, 0.3f}, false);
+        Entity& chest = part("Chest", hips, {0, 0.5f, 0}, {0.5f, 0.8f, 0.3f}, false);
+        part("Head", chest, {0, 0.6f, 0}, {}, true);
+        part("Legs", hips, {0, -0.45f, 0}, {0.4f, 0.9f, 0.3f}, false);
+        corpses.push_back({&root, {}});
+    }
+    w.frame(0.02);
+    for (Corpse& c : corpses) {
+        std::vector<Collider*> cs;
+        auto gather = [&](auto& self, Entity& e) -> void {
+            if (auto* rb = e.get<Rigidbody>()) c.parts.push_back(rb);
+            if (auto* col = e.get<Collider>()) cs.push_back(col);
+            for (auto& ch : e.children()) self(self, *ch);
+        };
+        gather(gather, *c.root);
+        for (std::size_t i = 0; i < cs.size(); ++i)
+            for (std::size_t j = i + 1; j < cs.size(); ++j) ph.ignoreCollision(*cs[i], *cs[j]);
+    }
+    const glm::vec3 local[] = {{0, 0.2f, 0}, {0, 0.5f, 0}, {0, 0.6f, 0}, {0, -0.45f, 0}};
+    long step = 0, awake = 0;
+    for (auto _ : state) {
+        if (step % 150 == 0)
+            for (std::size_t k = 0; k < corpses.size(); ++k) {
+                Corpse& c = corpses[k];
+                c.root->transform().localPosition = {-47.5f + 5.0f * float(k), 1.0f, -47.5f + 2.5f * float(step / 150 % 7)};
+                for (std::size_t i = 0; i < c.parts.size(); ++i) {
+                    Transform& t = c.parts[i]->entity().transform();
+                    t.localPosition = local[i];
+                    t.localRotation = glm::quat(1, 0, 0, 0);
+                    c.parts[i]->velocity = glm::vec3(0.0f);
+                    c.parts[i]->angularVelocity = glm::vec3(0.0f);
+                }
+                c.parts[1]->addImpulse({30.0f, 0, 10.0f * float(k)});
+            }
+        ph.onFixedStep(0.02f);
+        for (Corpse& c : corpses)
+            for (Rigidbody* rb : c.parts) awake += rb->isSleeping() ? 0 : 1;
+        ++step;
+    }
+    state.counters["awakeParts/step"] = benchmark::Counter(double(awake) / double(step));
+}
+BENCHMARK(PhysicsCorpses)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace engine

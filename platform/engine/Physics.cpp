@@ -1,6 +1,7 @@
 #include "platform/engine/Physics.h"
 
 #include <algorithm>
+#include <span>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -47,6 +48,23 @@ Side sideOf(const btCollisionObject* o) {
     return s;
 }
 
+// Every collider of one side is ignored with every collider of the other. Changes to what is
+// ignored, to a body's members or to its kind re-enter the objects, so pairs are filtered anew.
+bool allIgnored(const Side& a, const Side& b) {
+    const PhysicsImpl* impl = a.rec ? a.rec->impl : a.body ? a.body->impl : nullptr;
+    if (!impl || impl->ignored.empty()) return false;
+    auto members = [](const Side& s) {
+        return s.rec ? std::span<const ColliderRec* const>(&s.rec, 1)
+                     : std::span<const ColliderRec* const>(s.body->members.data(), s.body->members.size());
+    };
+    const auto ma = members(a), mb = members(b);
+    if (ma.empty() || mb.empty()) return false;
+    for (const ColliderRec* x : ma)
+        for (const ColliderRec* y : mb)
+            if (!impl->isIgnored(x->id, y->id)) return false;
+    return true;
+}
+
 } // namespace
 
 bool beingDestroyed(const Entity& e) {
@@ -67,12 +85,17 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
         if (a.motion == Motion::Static && b.motion == Motion::Static) return false;
     } else if (a.motion != Motion::Dynamic && b.motion != Motion::Dynamic) {
         return false;
+    } else if (a.motion != Motion::Kinematic && b.motion != Motion::Kinematic && allIgnored(a, b)) {
+        // Nothing can pass between them: no pair, so they need no narrowphase each step, and
+        // bodies that cannot touch (the parts of one corpse) each fall asleep as they come to
+        // rest. A kinematic side keeps its pair: its contact-less manifold wakes the other.
+        return false;
     }
     return !(a.rec && b.rec && a.rec->impl->isIgnored(a.rec->id, b.rec->id));
 }
 
 btTransform ColliderRec::worldTransform() const {
-    if (member()) return body->body->getWorldTransform() * body->compound->getChildTransform(child);
+    if (member()) return body->body->getWorldTransform() * body->childTransform(child);
     return object->getWorldTransform();
 }
 

@@ -71,8 +71,12 @@ struct Watch {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};
     glm::vec3 center{0.0f};
+    float skin = 0.0f; // controllers: the skin width field
+    // Entities, from the collider's own upward, whose position and rotation count; above them
+    // only scale does (a member does not move within its body when the body moves).
+    std::size_t poseDepth = 0;
     bool trigger = false;
-    bool fresh = true; // never synced: take the slow look
+    bool fresh = true; // never synced, or placed anew: take the slow look
     ColliderShape params;
 };
 
@@ -140,6 +144,7 @@ struct BodyRec {
     bool asleep = false; // asleep as of the last write-back
 
     Entity& entity() const { return rb->entity(); }
+    const btTransform& childTransform(int child) const { return compound->getChildTransform(child); }
 };
 
 // Tracked trigger contact: trigger collider t touching collider o (ids, with t's id the lower
@@ -190,6 +195,7 @@ struct PhysicsImpl {
     std::vector<TriggerPhase> eventPhases;
     std::vector<ColliderRec*> scratch;
     std::vector<std::pair<std::size_t, BodyRec*>> writeOrder; // writeBack's, kept for its capacity
+    std::vector<const btDbvtNode*> rayStack; // the ray walk's, kept likewise
 
     // ---- Bullet world
     void createWorld();
@@ -233,7 +239,8 @@ struct PhysicsImpl {
     void writeBack();
     void step(float dt);
     void snapshot(ColliderRec& r);
-    int compareChain(const ColliderRec& r) const; // 0 same, 1 moved, 2 reparented
+    // 0 same, 1 moved, 2 reparented; `scaled` tells whether a scale on the way changed.
+    int compareChain(const ColliderRec& r, bool* scaled = nullptr) const;
     bool unchanged(const Watch& w) const;         // the fast path of the step's sync
     void removeColliderAt(std::size_t i);
     btTransform memberLocal(const ColliderRec& r) const;

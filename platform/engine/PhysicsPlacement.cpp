@@ -135,6 +135,7 @@ void PhysicsImpl::extractObject(ColliderRec& r) {
 }
 
 void PhysicsImpl::place(ColliderRec& r) {
+    watch[r.index].fresh = true; // a member and a standalone collider are watched differently
     if (r.body && !r.trigger && !r.controller) {
         r.body->dirty = true; // becomes a compound child at the rebuild
         r.placed = true;

@@ -35,24 +35,78 @@ std::uint32_t idOf(const RaycastHit& h) {
     return c ? c->physicsId() : 0;
 }
 
-// Hands every collider the broadphase offers to Derived::test with its world transform: a
-// standalone collider as it is, a body's members each with its place in the body.
-template <class Base, class Derived> struct ColliderVisit : Base {
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+// Hands every collider of a broadphase object that Derived::wants to Derived::test with its
+// world transform: a standalone collider as it is, a body's members each with its place in the
+// body (worked out only for the members wanted).
+template <class Derived> struct ColliderVisit {
+    void visit(const btCollisionObject* o) {
         auto& self = static_cast<Derived&>(*this);
         if (ColliderRec* r = PhysicsImpl::standaloneOf(o)) {
-            self.test(*r, o->getWorldTransform());
+            if (self.wants(*r)) self.test(*r, o->getWorldTransform());
         } else if (BodyRec* b = PhysicsImpl::bodyOf(o)) {
             for (ColliderRec* m : b->members)
-                self.test(*m, o->getWorldTransform() * b->compound->getChildTransform(m->child));
+                if (self.wants(*m)) self.test(*m, o->getWorldTransform() * b->childTransform(m->child));
         }
-        return true;
     }
 };
 
+// Walks the broadphase's trees along a ray from `origin` along the unit `dir` (a box of half
+// size `extent` swept along it, for casts): nearer nodes first, and none whose entry lies beyond
+// Walk::limit(), which a nearest-hit walk lowers as it finds hits. A shape lies inside its
+// node's box, so a node entered beyond the limit holds no hit within it. Uses the impl's stack.
+template <class Walk>
+void walkRay(PhysicsImpl& impl, const glm::vec3& origin, const glm::vec3& dir, const glm::vec3& extent, Walk& walk) {
+    // Slab test against the node's box grown by the extent: the near planes are the ones
+    // facing the ray, picked once by the direction's signs.
+    btScalar inv[3];
+    int sign[3];
+    btScalar lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+        inv[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        sign[i] = inv[i] < 0 ? 1 : 0;
+        lo[i] = -extent[i] - origin[i]; // added to a box's minimum: relative to the origin
+        hi[i] = extent[i] - origin[i];
+    }
+    // Whether the ray enters the grown box before `limit`.
+    auto enters = [&](const btDbvtNode* n, float limit) {
+        const btVector3* b[2] = {&n->volume.Mins(), &n->volume.Maxs()};
+        float t0 = 0.0f, t1 = limit;
+        for (int i = 0; i < 3; ++i) {
+            const float nearT = ((*b[sign[i]])[i] + (sign[i] ? hi[i] : lo[i])) * inv[i];
+            const float farT = ((*b[1 - sign[i]])[i] + (sign[i] ? lo[i] : hi[i])) * inv[i];
+            t0 = std::max(t0, nearT);
+            t1 = std::min(t1, farT);
+        }
+        return t0 <= t1;
+    };
+    auto& stack = impl.rayStack;
+    const btVector3 d = toBt(dir);
+    for (const btDbvt& tree : impl.broadphase->m_sets) {
+        if (!tree.m_root) continue;
+        stack.clear();
+        stack.push_back(tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (!enters(node, walk.limit())) continue;
+            if (node->isleaf()) {
+                walk.visit(static_cast<const btCollisionObject*>(
+                    static_cast<const btBroadphaseProxy*>(node->data)->m_clientObject));
+                continue;
+            }
+            // The child whose centre lies nearer along the ray goes on top, to be walked first.
+            const btDbvtNode* a = node->childs[0];
+            const btDbvtNode* b = node->childs[1];
+            const btVector3 between = (b->volume.Mins() + b->volume.Maxs()) - (a->volume.Mins() + a->volume.Maxs());
+            if (between.dot(d) < 0) std::swap(a, b);
+            stack.push_back(b);
+            stack.push_back(a);
+        }
+    }
+}
+
 // Keeps the nearest hits in the caller's buffer, nearest first; equal distances by creation order.
-struct RayWalk : ColliderVisit<btBroadphaseRayCallback, RayWalk> {
+struct RayWalk : ColliderVisit<RayWalk> {
     glm::vec3 origin{0.0f}, dir{0.0f};
     float maxT = 0.0f;
     LayerMask mask = kAllLayers;
@@ -60,11 +114,11 @@ struct RayWalk : ColliderVisit<btBroadphaseRayCallback, RayWalk> {
     std::span<RaycastHit> out;
     std::size_t count = 0;
 
+    float limit() const { return count == out.size() ? out.back().distance : maxT; }
+    bool wants(const ColliderRec& r) const { return (!r.trigger || triggers) && PhysicsImpl::layerMatches(r, mask); }
     void test(ColliderRec& r, const btTransform& t) {
-        if ((r.trigger && !triggers) || !PhysicsImpl::layerMatches(r, mask)) return;
-        const float limit = count == out.size() ? out.back().distance : maxT;
         geometry::RayHit h;
-        if (!geometry::rayShape(r.dims, toLocal(t, origin), dirToLocal(t, dir), limit, h)) return;
+        if (!geometry::rayShape(r.dims, toLocal(t, origin), dirToLocal(t, dir), limit(), h)) return;
         add(r, h.t, toGlm(t.getBasis() * toBt(h.normal)));
     }
 
@@ -82,7 +136,7 @@ struct RayWalk : ColliderVisit<btBroadphaseRayCallback, RayWalk> {
     }
 };
 
-struct SweepWalk : ColliderVisit<btBroadphaseRayCallback, SweepWalk> {
+struct SweepWalk : ColliderVisit<SweepWalk> {
     glm::vec3 centre{0.0f}, dir{0.0f};
     float halfSegment = 0.0f, radius = 0.0f, maxT = 0.0f;
     PhysicsImpl::SweepFilter accept = nullptr;
@@ -90,13 +144,13 @@ struct SweepWalk : ColliderVisit<btBroadphaseRayCallback, SweepWalk> {
     bool startHits = false;
     PhysicsImpl::Sweep best;
 
+    float limit() const { return best.rec ? best.t : maxT; }
+    bool wants(const ColliderRec& r) const { return accept(r, context); }
     void test(ColliderRec& r, const btTransform& t) {
-        if (!accept(r, context)) return;
         const glm::vec3 up(0.0f, halfSegment, 0.0f);
-        const float limit = best.rec ? best.t : maxT;
         geometry::RayHit h;
         if (!geometry::sweepCapsule(r.dims, toLocal(t, centre - up), toLocal(t, centre + up), radius,
-                                    dirToLocal(t, dir), limit, h))
+                                    dirToLocal(t, dir), limit(), h))
             return;
         if (h.t <= 0.0f && !startHits) return;
         if (best.rec && (h.t > best.t || (h.t == best.t && r.id > best.rec->id))) return;
@@ -115,15 +169,19 @@ struct CastFilter {
     }
 };
 
-struct OverlapWalk : ColliderVisit<btBroadphaseAabbCallback, OverlapWalk> {
+struct OverlapWalk : btBroadphaseAabbCallback, ColliderVisit<OverlapWalk> {
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
     LayerMask mask = kAllLayers;
     bool triggers = false;
     std::vector<ColliderRec*>* out = nullptr;
 
+    bool process(const btBroadphaseProxy* proxy) override {
+        visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    bool wants(const ColliderRec& r) const { return (!r.trigger || triggers) && PhysicsImpl::layerMatches(r, mask); }
     void test(ColliderRec& r, const btTransform& t) {
-        if ((r.trigger && !triggers) || !PhysicsImpl::layerMatches(r, mask)) return;
         if (geometry::sphereOverlaps(r.dims, toLocal(t, centre), radius)) out->push_back(&r);
     }
 };
@@ -145,14 +203,7 @@ bool PhysicsImpl::sweep(const glm::vec3& centre, float halfSegment, float radius
     walk.accept = accept;
     walk.context = context;
     walk.startHits = startHits;
-    const btVector3 from = toBt(centre), to = toBt(centre + dir * maxT), d = toBt(dir);
-    for (int i = 0; i < 3; ++i) {
-        walk.m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
-        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
-    }
-    walk.m_lambda_max = d.dot(to - from);
-    const btVector3 extent(radius, halfSegment + radius, radius);
-    broadphase->rayTest(from, to, walk, -extent, extent);
+    walkRay(*this, centre, dir, glm::vec3(radius, halfSegment + radius, radius), walk);
     out = walk.best;
     return out.rec != nullptr;
 }
@@ -178,15 +229,7 @@ std::size_t Physics::raycastAll(const glm::vec3& origin, const glm::vec3& direct
     walk.mask = mask;
     walk.triggers = hitTriggers;
     walk.out = hits;
-    const btVector3 from = detail::toBt(origin);
-    const btVector3 to = detail::toBt(origin + walk.dir * walk.maxT);
-    const btVector3 d = detail::toBt(walk.dir);
-    for (int i = 0; i < 3; ++i) {
-        walk.m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
-        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0.0f;
-    }
-    walk.m_lambda_max = d.dot(to - from);
-    impl_->broadphase->rayTest(from, to, walk);
+    detail::walkRay(*impl_, origin, walk.dir, glm::vec3(0.0f), walk);
     return walk.count;
 }
 

@@ -1,6 +1,8 @@
 // The physics step: the look at every collider and body, Bullet's step and the write-back.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/engine/CharacterController.h"
 #include "platform/engine/Entity.h"
@@ -29,23 +31,30 @@ void PhysicsImpl::snapshot(ColliderRec& r) {
     w.rotation = r.own.rotation;
     w.scale = r.own.scale;
     w.center = r.center;
-    w.trigger = r.controller ? false : r.trigger;
+    w.trigger = r.controller ? r.collider->isTrigger : r.trigger; // a controller's flag changes nothing
+    w.skin = r.controller ? r.controller->skinWidth : 0.0f;
     w.params = r.params;
-    // Members and controllers always take the full look (their pose depends on more).
-    w.fresh = r.member() || r.controller;
+    w.poseDepth = std::numeric_limits<std::size_t>::max();
+    if (r.member()) {
+        w.poseDepth = 0;
+        for (const Entity* e = r.owner; e && e != &r.body->entity(); e = e->parent()) ++w.poseDepth;
+    }
+    w.fresh = false;
 }
 
-int PhysicsImpl::compareChain(const ColliderRec& r) const {
+int PhysicsImpl::compareChain(const ColliderRec& r, bool* scaled) const {
     // A body's own motion does not move its members within it: from the body's entity up,
     // only scale counts.
     const Entity* top = r.member() ? &r.body->entity() : nullptr;
-    bool moved = false, scaleOnly = false;
+    bool moved = false, scaleOnly = false, scaleMoved = false;
     auto check = [&](const Entity* e, const PoseKey& k) {
         const Transform& t = e->transform();
         if (e == top) scaleOnly = true;
+        if (t.localScale != k.scale) scaleMoved = true;
         if (t.localScale != k.scale || (!scaleOnly && (t.localPosition != k.position || t.localRotation != k.rotation)))
             moved = true;
     };
+    if (scaled) *scaled = true; // until the walk is through
     check(r.owner, r.own);
     std::size_t i = 0;
     for (const Entity* e = r.owner->parent(); e; e = e->parent(), ++i) {
@@ -53,6 +62,7 @@ int PhysicsImpl::compareChain(const ColliderRec& r) const {
         check(e, r.chain[i]);
     }
     if (i != r.chain.size()) return 2;
+    if (scaled) *scaled = scaleMoved;
     return moved ? 1 : 0;
 }
 
@@ -64,24 +74,45 @@ bool samePose(const Transform& t, const PoseKey& k) {
     return sameBits(t.localPosition, k.position) && sameBits(t.localRotation, k.rotation) &&
         sameBits(t.localScale, k.scale);
 }
+
+// Uniform in size along every axis (signs aside): lengths then scale alike whatever turns.
+bool uniform(const glm::vec3& s) { return std::abs(s.x) == std::abs(s.y) && std::abs(s.y) == std::abs(s.z); }
 } // namespace
 
 bool PhysicsImpl::unchanged(const Watch& w) const {
     if (w.fresh) return false;
     const Transform& t = *w.transform;
-    if (!sameBits(t.localPosition, w.position) || !sameBits(t.localRotation, w.rotation) ||
-        !sameBits(t.localScale, w.scale) || w.owner->parent() != w.parent)
+    if (!sameBits(t.localScale, w.scale) || w.owner->parent() != w.parent) return false;
+    if (w.poseDepth > 0 && (!sameBits(t.localPosition, w.position) || !sameBits(t.localRotation, w.rotation)))
         return false;
     if (w.parent) {
         const ColliderRec& r = *w.rec;
         std::size_t i = 0;
-        for (const Entity* p = w.parent; p; p = p->parent(), ++i)
-            if (i >= r.chain.size() || r.chain[i].entity != p || !samePose(p->transform(), r.chain[i])) return false;
+        for (const Entity* p = w.parent; p; p = p->parent(), ++i) {
+            if (i >= r.chain.size() || r.chain[i].entity != p) return false;
+            const Transform& pt = p->transform();
+            if (i + 1 < w.poseDepth ? !samePose(pt, r.chain[i]) : !sameBits(pt.localScale, r.chain[i].scale))
+                return false;
+        }
         if (i != r.chain.size()) return false;
     }
     const Collider& c = *w.collider;
+    if (w.rec->controller && !sameBits(w.rec->controller->skinWidth, w.skin)) return false;
     return sameBits(c.center, w.center) && c.isTrigger == w.trigger && c.shape() == w.params;
 }
+
+namespace {
+// The collider's world scale can differ from the one it was built with only when a scale on
+// the way changed, or when something above it is stretched unevenly (turning under such a
+// parent changes lengths). Otherwise a turn changes the computed scale in its last bits only,
+// which is no reason to rebuild the shape and re-enter it in the broadphase.
+bool scaleMayDiffer(const ColliderRec& r, bool scaled) {
+    if (scaled) return true;
+    for (const Entity* e = r.owner->parent(); e; e = e->parent())
+        if (!uniform(e->transform().localScale)) return true;
+    return false;
+}
+} // namespace
 
 void PhysicsImpl::moveStandalone(ColliderRec& r) {
     if (!r.placed || r.member()) return;
@@ -91,7 +122,8 @@ void PhysicsImpl::moveStandalone(ColliderRec& r) {
 
 void PhysicsImpl::syncCollider(ColliderRec& r) {
     Collider& c = *r.collider;
-    const int cmp = compareChain(r);
+    bool scaled = true;
+    const int cmp = compareChain(r, &scaled);
     if (cmp == 2 && !r.controller) {
         BodyRec* nb = nearestBody(r.entity());
         if (nb != r.body) {
@@ -101,8 +133,12 @@ void PhysicsImpl::syncCollider(ColliderRec& r) {
     }
     bool changed = c.shape() != r.params || c.center != r.center || (!r.controller && c.isTrigger != r.trigger) ||
         (r.controller && r.controller->skinWidth != r.skinSet);
-    if (!changed && cmp == 0) return;
-    if (!changed) changed = lossyScale(r.entity().transform().localToWorld()) != r.scale;
+    if (!changed && cmp == 0) {
+        if (watch[r.index].fresh) snapshot(r);
+        return;
+    }
+    if (!changed && scaleMayDiffer(r, scaled))
+        changed = lossyScale(r.entity().transform().localToWorld()) != r.scale;
     if (changed) {
         // The old shapes live until no compound refers to them.
         std::unique_ptr<btConvexShape> oldShape = std::move(r.shape), oldSweep = std::move(r.sweepShape);
@@ -185,6 +221,12 @@ void PhysicsImpl::writeBack() {
     // ragdoll), and its local pose is found from its parent's, so that one must be final. Were
     // it not, the child would seem moved at the next sync, be teleported and woken, and a
     // resting ragdoll would never fall asleep.
+    // Right after the sync every body's entity is where the body was, so while every dynamic
+    // body sleeps and has been written back asleep, nothing is to be written.
+    if (std::none_of(bodies.begin(), bodies.end(), [](const auto& b) {
+            return !b->kinematic && b->inWorld && (!b->asleep || b->body->isActive());
+        }))
+        return;
     writeOrder.clear();
     for (auto& bp : bodies) {
         BodyRec& b = *bp;

@@ -132,7 +132,7 @@ public:
     template <class T> T* findComponent(bool includeInactive = false) const {
         T* found = nullptr;
         forEachUntil([&](Component& c) {
-            if (auto p = dynamic_cast<T*>(&c); p && (includeInactive || c.entity().activeInHierarchy())) found = p;
+            if (auto p = componentCast<T>(&c); p && (includeInactive || c.entity().activeInHierarchy())) found = p;
             return found != nullptr;
         });
         return found;
@@ -140,7 +140,7 @@ public:
     template <class T> std::vector<T*> findComponents(bool includeInactive = false) const {
         std::vector<T*> out;
         forEachComponent([&](Component& c) {
-            if (auto p = dynamic_cast<T*>(&c); p && (includeInactive || c.entity().activeInHierarchy()))
+            if (auto p = componentCast<T>(&c); p && (includeInactive || c.entity().activeInHierarchy()))
                 out.push_back(p);
         });
         return out;
