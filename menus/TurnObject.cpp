@@ -1,5 +1,7 @@
 #include "menus/TurnObject.h"
 
+#include <cstring>
+
 #include "platform/engine/World.h"
 
 namespace game {
@@ -10,8 +12,14 @@ ENGINE_COMPONENT(TurnObject) {
 }
 
 void TurnObject::onUpdate() {
+    const glm::vec3 angles = axis * world().clock().deltaTime() * speed;
+    if (!haveTurn_ || std::memcmp(&angles, &lastAngles_, sizeof angles) != 0) {
+        lastAngles_ = angles;
+        lastTurn_ = engine::quatFromEuler(angles);
+        haveTurn_ = true;
+    }
     engine::Transform& tr = transform();
-    tr.localRotation = tr.localRotation * engine::quatFromEuler(axis * world().clock().deltaTime() * speed);
+    tr.localRotation = tr.localRotation * lastTurn_;
 }
 
 } // namespace game

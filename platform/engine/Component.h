@@ -116,7 +116,7 @@ template <class T> T* componentCast(Component* c) noexcept {
         signed char k = i < known.size() ? known[i] : 0;
         if (k == 0) k = detail::rememberCast(known, i, dynamic_cast<T*>(c) != nullptr);
         if (k < 0) return nullptr;
-        if constexpr (requires(Component* p) { static_cast<T*>(p); }) return static_cast<T*>(c);
+        if constexpr (requires(Component * p) { static_cast<T*>(p); }) return static_cast<T*>(c);
         else return dynamic_cast<T*>(c); // not below Component by plain inheritance
     }
 }

@@ -254,14 +254,18 @@ void AI::step(float dt) {
             eulerOf_ = tr.localRotation;
         }
     }
-    bool seen = canSee(*t, targetEyeHeight);
+    // Sight decides whether to stop closing in (only within attackRange) and whether to shoot
+    // (only with a shot ready, in range and facing); the ray is cast only when one of them asks.
+    SoldierAttack* gun = attack.get();
+    const bool canShoot =
+        gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, want) <= fireAngle) && gun->ready();
+    const bool closeIn = nav && dist <= attackRange;
+    const bool seen = (canShoot || closeIn) && canSee(*t, targetEyeHeight);
     if (nav) {
         if (!seen || dist > attackRange) nav->setDestination(t->transform().position());
         else nav->stop();
     }
-    SoldierAttack* gun = attack.get();
-    if (seen && gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, want) <= fireAngle))
-        gun->shoot(*t);
+    if (seen && canShoot) gun->shoot(*t);
 }
 
 } // namespace framework

@@ -8,6 +8,8 @@
 // Sight is a ray from its eye to the target's eye that meets nothing but the target (its
 // own colliders aside).
 //
+// Sight of the target is a ray, cast only when it decides something that frame: within
+// attackRange (stop or close in), or with a shot ready at a target in gun range and fireAngle.
 // Looking for a target costs a ray per hostile in range, so a soldier that has lost its target
 // looks at once, but one that found none looks again only every kSearchInterval seconds of game
 // time, each soldier at its own phase so that a crowd does not look all in the same frame.

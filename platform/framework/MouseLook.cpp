@@ -19,7 +19,12 @@ void MouseLook::onUpdate() {
     if (FPSPlayer* p = entity().getInParent<FPSPlayer>(); p && p->dead()) return;
     engine::Input& in = engine::inputOf(world());
     float dx = in.axis("Mouse X"), dy = in.axis("Mouse Y");
-    if (dx != 0) transform().setLocalYaw(transform().localYaw() + dx * sensitivity);
+    if (dx != 0) { // setLocalYaw(localYaw() + ...), with the angles taken from the rotation once
+        engine::Transform& tr = transform();
+        glm::vec3 e = tr.localEuler();
+        e.y = e.y + dx * sensitivity;
+        tr.setLocalEuler(e);
+    }
     engine::Entity* pivot = pitchPivot.get();
     if (!pivot || dy == 0) return;
     glm::vec3 e = pivot->transform().localEuler();

@@ -121,6 +121,39 @@ TEST_F(Battlefield, AWallBlocksSight) {
     EXPECT_GT(b.gun->shotsFired(), 0);
 }
 
+// Beyond attackRange a soldier holds its fire unless it sees the target within its gun's range;
+// standing still, it keeps to the fire rate while it does.
+struct RangeCase {
+    float distance;
+    bool wall;
+    bool shoots;
+};
+struct BeyondAttackRange : Battlefield, ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(BeyondAttackRange, SightStillDecidesEveryShot) {
+    const RangeCase c = GetParam();
+    Soldier a = soldier("Alpha", 2, {0, 0, 0}, 0);
+    Soldier b = soldier("Bravo", 3, {0, 0, c.distance}, 180);
+    a.e->get<NavAgent>()->speed = 0;
+    b.e->get<NavAgent>()->speed = 0;
+    if (c.wall) {
+        engine::Entity& wall = w.createEntity("Wall");
+        wall.transform().localPosition = {0, 1.5f, c.distance / 2};
+        wall.add<engine::BoxCollider>().size = {10, 3, 0.5f};
+    }
+    run(w, 3);
+    ASSERT_GT(c.distance, a.ai->attackRange);
+    if (c.shoots) {
+        EXPECT_GE(a.gun->shotsFired(), 9); // every 0.3 s for 3 s
+        EXPECT_GE(b.gun->shotsFired(), 9);
+    } else {
+        EXPECT_EQ(a.gun->shotsFired() + b.gun->shotsFired(), 0);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Framework, BeyondAttackRange,
+                         ::testing::Values(RangeCase{30, false, true}, RangeCase{30, true, false},
+                                           RangeCase{50, false, false}));
+
 TEST_F(Battlefield, StoppingItsSequencesStopsASoldierUntilItIsActivatedAgain) {
     engine::Entity& playerObj = w.createEntity("Player");
     playerObj.transform().localPosition = {0, 1, 10};

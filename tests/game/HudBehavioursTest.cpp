@@ -78,6 +78,17 @@ TEST_F(HudTest, BillboardsFaceTheCameraAndSpinnersTurnAboutTheirOwnAxes) {
     for (int i = 0; i < 60; ++i) want = want * perFrame;
     EXPECT_GT(std::abs(glm::dot(spinner.localRotation, want)), 0.99999f);
     EXPECT_NEAR(shot.localYaw(), 90.0f, 0.01f);
+
+    // In slow motion each frame's turn is smaller, and back at full speed full again.
+    g->clock().setTimeScale(0.25f);
+    g.frames(60);
+    const glm::quat slowFrame = engine::quatFromEuler(glm::vec3(0, 8, 8) / 240.0f);
+    for (int i = 0; i < 60; ++i) want = want * slowFrame;
+    EXPECT_GT(std::abs(glm::dot(spinner.localRotation, want)), 0.99999f) << "slow motion";
+    g->clock().setTimeScale(1.0f);
+    g.frames(30);
+    for (int i = 0; i < 30; ++i) want = want * perFrame;
+    EXPECT_GT(std::abs(glm::dot(spinner.localRotation, want)), 0.99999f) << "full speed again";
 }
 
 } // namespace
