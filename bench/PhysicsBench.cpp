@@ -164,7 +164,8 @@ BENCHMARK(PhysicsStaticOnly)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::k
 namespace engine {
 namespace {
 
-// A level as the game's are: a floor and 400 crates and pillars. Deterministic sizes.
+// A level as the game's are: a floor and 400 crates and pillars. Deterministic sizes. Callers
+// add their movers and call onSceneLoaded, as a scene load does.
 void buildLevel(World& w) {
     boxAt(w, "Floor", {0, -0.5f, 0}, {120, 1, 120});
     for (int i = 0; i < 400; ++i) {
@@ -203,7 +204,7 @@ void PhysicsSightRays(benchmark::State& state) {
     std::vector<Entity*> soldiers;
     for (int i = 0; i < 12; ++i)
         soldiers.push_back(&soldierAt(w, {-40.0f + 7.3f * float(i), 0, -20.0f + 3.1f * float(i % 5)}));
-    ph.syncTransforms();
+    ph.onSceneLoaded();
     std::array<RaycastHit, 16> hits;
     long frame = 0, hitCount = 0, rays = 0;
     for (auto _ : state) {
@@ -234,6 +235,7 @@ void PhysicsWalkingSoldiers(benchmark::State& state) {
     buildLevel(w);
     std::vector<Entity*> soldiers;
     for (int i = 0; i < 8; ++i) soldiers.push_back(&soldierAt(w, {-30.0f + 7.0f * float(i), 0, 2.5f}));
+    ph.onSceneLoaded();
     w.frame(0.02);
     long step = 0;
     for (auto _ : state) {
@@ -277,6 +279,7 @@ void PhysicsCorpses(benchmark::State& state) {
         part("Legs", hips, {0, -0.45f, 0}, {0.4f, 0.9f, 0.3f}, false);
         corpses.push_back({&root, {}});
     }
+    ph.onSceneLoaded();
     w.frame(0.02);
     for (Corpse& c : corpses) {
         std::vector<Collider*> cs;
