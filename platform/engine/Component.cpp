@@ -10,8 +10,6 @@ World& Component::world() const { return entity_->world(); }
 Transform& Component::transform() const { return entity_->transform(); }
 Log& Component::log() const { return entity_->world().log(); }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && entity_->activeInHierarchy(); }
-
 void Component::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;

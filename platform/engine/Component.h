@@ -12,7 +12,9 @@
 //   onDestroy         when the entity (or the component) is destroyed, if it was created
 #include <functional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
@@ -82,6 +84,7 @@ protected:
 private:
     friend class Entity;
     friend class World;
+    template <class T> friend T* componentCast(Component* c) noexcept;
     void callLaterUnnamed(const OpInfo* op, float seconds);
 
     Entity* entity_ = nullptr;
@@ -92,8 +95,39 @@ private:
     bool destroyed_ = false;
 };
 
+namespace detail {
+template <class T> struct CastTable {
+    static inline std::vector<signed char> known; // by TypeInfo::index: 0 not asked yet, 1 a T, -1 not
+};
+} // namespace detail
+
+// The component as a T, or nullptr: what dynamic_cast<T*> gives. That answer depends only on
+// the component's own registered type, so it is worked out once per type and kept in a table;
+// a lookup then reads a byte instead of walking the class hierarchy. Main thread only, as
+// components are.
+template <class T> T* componentCast(Component* c) noexcept {
+    if constexpr (std::is_base_of_v<std::remove_cv_t<T>, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        if (!c->type_) return dynamic_cast<T*>(c);
+        std::vector<signed char>& known = detail::CastTable<std::remove_cv_t<T>>::known;
+        const std::size_t i = c->type_->index;
+        signed char k = i < known.size() ? known[i] : 0;
+        if (k == 0) k = detail::rememberCast(known, i, dynamic_cast<T*>(c) != nullptr);
+        if (k < 0) return nullptr;
+        if constexpr (requires(Component* p) { static_cast<T*>(p); }) return static_cast<T*>(c);
+        else return dynamic_cast<T*>(c); // not below Component by plain inheritance
+    }
+}
+
 } // namespace engine
 
 #include "platform/engine/Entity.h"
 
 template <class T> T* engine::Component::get() const { return entity_->get<T>(); }
+
+// Inline: the frame's update loops ask it of every component twice a frame.
+inline bool engine::Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && entity_->activeInHierarchy();
+}

@@ -16,6 +16,7 @@ namespace engine {
 class World;
 class Component;
 struct TypeInfo;
+template <class T> T* componentCast(Component* c) noexcept;
 
 class Entity final : public Object {
 public:
@@ -56,15 +57,16 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* component(const TypeInfo& type) const;
+    // The first component that is a T (of T's class or one derived from it), in component order.
     template <class T> T* get() const {
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) return p;
+            if (auto p = componentCast<T>(c.get())) return p;
         return nullptr;
     }
     template <class T> std::vector<T*> getAll() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto p = componentCast<T>(c.get())) out.push_back(p);
         return out;
     }
     // This entity first, then its descendants depth-first.

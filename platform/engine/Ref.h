@@ -21,10 +21,36 @@ public:
 };
 
 namespace detail {
+struct HandleSlot {
+    Object* obj = nullptr;
+    std::uint32_t gen = 1;
+    std::uint32_t nextFree = 0;
+};
+
 struct HandleTable {
+    // Chunked so that slots never move while references are being resolved.
+    static constexpr std::uint32_t kChunkBits = 12;
+    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+
     static std::uint32_t acquire(Object* obj, std::uint32_t& gen);
     static void release(std::uint32_t index);
-    static Object* resolve(std::uint32_t index, std::uint32_t gen) noexcept;
+    // Inline: every reference read goes through it, many times a frame.
+    static Object* resolve(std::uint32_t index, std::uint32_t gen) noexcept {
+        if (index == 0 || index >= used_) return nullptr;
+        const HandleSlot& s = chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+        return s.gen == gen ? s.obj : nullptr;
+    }
+
+private:
+    // The chunk array and the count of slots handed out; constant-initialised, so they are
+    // usable before any static constructor runs, and never freed (objects may die during
+    // static destruction).
+    static inline HandleSlot** chunks_ = nullptr;
+    static inline std::uint32_t used_ = 1; // index 0 is never handed out
+    static inline std::uint32_t chunkCapacity_ = 0;
+    static inline std::uint32_t chunkCount_ = 0;
+    static inline std::uint32_t freeHead_ = 0;
+    static HandleSlot& at(std::uint32_t i) { return chunks_[i >> kChunkBits][i & (kChunkSize - 1)]; }
 };
 } // namespace detail
 

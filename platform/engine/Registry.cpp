@@ -1,5 +1,6 @@
 #include "platform/engine/Registry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -82,7 +83,21 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
     return nullptr;
 }
 
-bool TypeInfo::isA(const Component& c) const { return isAFn ? isAFn(c) : &c.typeInfo() == this; }
+bool TypeInfo::isA(const Component& c) const {
+    // The answer depends only on the component's own registered type: asked once per type.
+    const std::size_t i = c.typeInfo().index;
+    if (i < isAKnown.size() && isAKnown[i] != 0) return isAKnown[i] > 0;
+    const bool yes = isAFn ? isAFn(c) : &c.typeInfo() == this;
+    detail::rememberCast(isAKnown, i, yes);
+    return yes;
+}
+
+namespace detail {
+signed char rememberCast(std::vector<signed char>& known, std::size_t index, bool yes) {
+    if (index >= known.size()) known.resize(std::max(index + 1, Registry::global().types().size()), 0);
+    return known[index] = yes ? 1 : -1;
+}
+} // namespace detail
 
 Registry& Registry::global() {
     static Registry r;
@@ -90,6 +105,7 @@ Registry& Registry::global() {
 }
 
 void Registry::add(std::unique_ptr<TypeInfo> info) {
+    info->index = types_.size();
     byName_[info->name] = info.get();
     byType_[info->type] = info.get();
     types_.push_back(std::move(info));

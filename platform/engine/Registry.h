@@ -79,6 +79,7 @@ struct RecordInfo {
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
+    std::size_t index = 0; // place in the registry, for per-type tables
     std::function<std::unique_ptr<Component>()> create;
     std::function<void*(Component*)> self; // the component as its own class, for field and op access
     std::function<Component*()> instance;  // the class-wide instance slot, when the type has one
@@ -92,11 +93,14 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
     // List fields a scene must give at least one entry, with the reason (a scene error otherwise).
     std::vector<std::pair<std::string, std::string>> requiredEntries;
+    // isA's answers by the component's type index (0 not asked yet, 1 yes, -1 no); main thread only.
+    mutable std::vector<signed char> isAKnown;
     // The class has onUpdate or onLateUpdate of its own: only such components join the frame's update loops.
     bool updates = true;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
+    // The component is of this type or one derived from it.
     bool isA(const Component& c) const;
     // This type is `base` or derives from it.
     bool derivesFrom(const TypeInfo& base) const { return base.catchesFn(throwSelf); }
@@ -140,6 +144,9 @@ template <> struct ArgTraits<Entity*> {
 template <class T> const TypeDesc& typeDescOf();
 
 namespace detail {
+// Records an is-a answer for the component type at `index` (growing the table); returns 1 or -1.
+signed char rememberCast(std::vector<signed char>& known, std::size_t index, bool yes);
+
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
 template <class T> struct IsVector : std::false_type {};

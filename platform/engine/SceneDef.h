@@ -89,6 +89,9 @@ struct FieldDef {
     std::string name;
     SceneValue value;
     std::string file, location; // where it was written (a template instance may override)
+    // The component type's field of that name, found when the file was read, so that writing a
+    // copy looks nothing up by name; nullptr (a definition made in code) looks it up then.
+    const FieldInfo* info = nullptr;
 };
 
 struct ComponentDef {

@@ -1,4 +1,4 @@
-#include <functional>
+#include <cmath>
 
 #include "platform/engine/Registry.h"
 #include "platform/engine/SceneEvent.h"
@@ -8,40 +8,53 @@
 namespace engine {
 
 // Instantiation: every entity and component first, then the fields (references resolve
-// against the new copies), then the hooks of what is active.
+// against the new copies), then the hooks of what is active. The definitions are read where
+// they are, never copied: a spawn gives the top its place instead of editing a copy.
 
 namespace {
-struct Made {
-    const EntityDef* def;
-    Entity* entity;
-    Entity* templateRoot;
-};
-} // namespace
 
-Entity* World::instantiate(const EntityDef& def, Entity* parent, const std::string& file) {
-    return instantiate(std::span<const EntityDef>(&def, 1), parent, file);
+std::size_t countEntities(const EntityDef& d) {
+    std::size_t n = 1;
+    for (auto& c : d.children) n += countEntities(c);
+    return n;
 }
 
-// A scene's roots go in together, so that references between them resolve and every hook
-// sees the whole scene.
-Entity* World::instantiate(std::span<const EntityDef> defs, Entity* parent, const std::string& file) {
+bool plusZero(float x) { return x == 0.0f && !std::signbit(x); }
+
+// Most entities are not turned: those skip the trigonometry (the identity it would give exactly).
+glm::quat rotationOf(const glm::vec3& euler) {
+    if (plusZero(euler.x) && plusZero(euler.y) && plusZero(euler.z)) return glm::quat(1, 0, 0, 0);
+    return quatFromEuler(euler);
+}
+
+} // namespace
+
+struct World::Instantiation {
+    struct Made {
+        const EntityDef* def;
+        Entity* entity;
+        Entity* templateRoot;
+    };
+    World& world;
     std::vector<Made> made;
-    std::function<Entity*(const EntityDef&, Entity*, Entity*)> build = [&](const EntityDef& d, Entity* p,
-                                                                           Entity* root) {
-        auto owned = std::make_unique<Entity>(*this, d.name);
+
+    Entity* build(const EntityDef& d, Entity* p, Entity* root, const SpawnPlace* place) {
+        auto owned = std::make_unique<Entity>(world, d.name);
         Entity* e = owned.get();
         e->parent_ = p;
         e->tag_ = d.tag;
         e->layer_ = d.layer;
         e->activeSelf_ = d.active;
         e->survives_ = d.survives;
-        e->transform_.localPosition = d.position;
-        e->transform_.localRotation = quatFromEuler(d.rotation);
+        // A spawned copy's place goes through the angles its definition would hold, as it always has.
+        e->transform_.localPosition = place ? place->position : d.position;
+        e->transform_.localRotation = place ? rotationOf(eulerFromQuat(place->rotation)) : rotationOf(d.rotation);
         e->transform_.localScale = d.scale;
         if (p) p->children_.push_back(std::move(owned));
-        else roots_.push_back(std::move(owned));
-        Entity* r = d.templateRoot ? e : root;
+        else world.roots_.push_back(std::move(owned));
+        Entity* r = d.templateRoot || place ? e : root;
         made.push_back({&d, e, r});
+        e->components_.reserve(d.components.size());
         for (auto& cd : d.components) {
             std::unique_ptr<Component> c = cd.type->create();
             c->type_ = cd.type;
@@ -52,17 +65,37 @@ Entity* World::instantiate(std::span<const EntityDef> defs, Entity* parent, cons
             for (auto& f : cd.type->fields)
                 if (f.desc->kind == FieldKind::Event && f.address)
                     static_cast<SceneEvent*>(f.address(self))->owner_ = Ref<Component>(c.get());
-            if (cd.type->updates) updating_.emplace_back(c.get());
+            if (cd.type->updates) world.updating_.emplace_back(c.get());
             e->components_.push_back(std::move(c));
         }
-        for (auto& ch : d.children) build(ch, e, r);
+        e->children_.reserve(d.children.size());
+        for (auto& ch : d.children) build(ch, e, r, nullptr);
         return e;
-    };
+    }
+};
+
+Entity* World::instantiate(const EntityDef& def, Entity* parent, const std::string& file) {
+    return instantiate(std::span<const EntityDef>(&def, 1), parent, file);
+}
+
+// A scene's roots go in together, so that references between them resolve and every hook
+// sees the whole scene.
+Entity* World::instantiate(std::span<const EntityDef> defs, Entity* parent, const std::string& file) {
+    return instantiate(defs, parent, file, nullptr);
+}
+
+Entity* World::instantiate(std::span<const EntityDef> defs, Entity* parent, const std::string& file,
+                           const SpawnPlace* place) {
+    Instantiation in{*this, {}};
+    std::size_t count = 0;
+    for (const EntityDef& def : defs) count += countEntities(def);
+    in.made.reserve(count);
     std::vector<Entity*> tops;
-    for (const EntityDef& def : defs) tops.push_back(build(def, parent, nullptr));
+    tops.reserve(defs.size());
+    for (const EntityDef& def : defs) tops.push_back(in.build(def, parent, nullptr, place));
 
     SceneWriter writer(*this);
-    for (auto& m : made)
+    for (auto& m : in.made)
         for (std::size_t i = 0; i < m.def->components.size(); ++i) {
             const ComponentDef& cd = m.def->components[i];
             writer.write(cd, *m.entity->components_[i], m.templateRoot, cd.file.empty() ? file : cd.file);

@@ -140,8 +140,10 @@ bool SceneParser::parseComponent(const json& j, const std::string& loc, Componen
         for (auto& [k, v] : f->items()) {
             // Converted now; a name the type does not have is reported by the check.
             const FieldInfo* info = out.type->field(k);
-            SceneValue value = info && !info->isProperty() ? readSceneValue(*info->desc, v) : SceneValue{};
-            out.fields.push_back({k, std::move(value), file, fmt::format("{}/fields/{}", loc, k)});
+            const bool scene = info && !info->isProperty();
+            SceneValue value = scene ? readSceneValue(*info->desc, v) : SceneValue{};
+            out.fields.push_back(
+                {k, std::move(value), file, fmt::format("{}/fields/{}", loc, k), scene ? info : nullptr});
         }
     }
     return ok;

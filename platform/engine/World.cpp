@@ -528,11 +528,8 @@ Entity* World::spawn(std::string_view templateName, const glm::vec3& position, c
 
 Entity* World::spawn(const Template& t, const glm::vec3& position, const glm::quat& rotation, Entity* parent) {
     if (!t.def) throw MissingReference("the template is not set");
-    EntityDef def = *t.def;
-    def.position = position;
-    def.rotation = eulerFromQuat(rotation);
-    def.templateRoot = true;
-    return instantiate(def, parent, def.file);
+    const SpawnPlace place{position, rotation};
+    return instantiate(std::span<const EntityDef>(t.def.get(), 1), parent, t.def->file, &place);
 }
 
 // ---------------------------------------------------------------- application

@@ -132,7 +132,7 @@ public:
     template <class T> T* findComponent(bool includeInactive = false) const {
         T* found = nullptr;
         forEachUntil([&](Component& c) {
-            if (auto p = dynamic_cast<T*>(&c); p && (includeInactive || c.entity().activeInHierarchy())) found = p;
+            if (auto p = componentCast<T>(&c); p && (includeInactive || c.entity().activeInHierarchy())) found = p;
             return found != nullptr;
         });
         return found;
@@ -140,7 +140,7 @@ public:
     template <class T> std::vector<T*> findComponents(bool includeInactive = false) const {
         std::vector<T*> out;
         forEachComponent([&](Component& c) {
-            if (auto p = dynamic_cast<T*>(&c); p && (includeInactive || c.entity().activeInHierarchy()))
+            if (auto p = componentCast<T>(&c); p && (includeInactive || c.entity().activeInHierarchy()))
                 out.push_back(p);
         });
         return out;
@@ -216,6 +216,14 @@ public:
 
 private:
     struct RunningSequence;
+    struct Instantiation;
+    // Where a spawned copy goes, in place of its template's own position and rotation.
+    struct SpawnPlace {
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    Entity* instantiate(std::span<const EntityDef> defs, Entity* parent, const std::string& file,
+                        const SpawnPlace* place);
     template <class S> static void* castTo(Service* s) { return dynamic_cast<S*>(s); }
     void* cachedService(const std::type_info& type, bool newest, void* (*cast)(Service*)) const;
     void resume(RunningSequence& r, Component& owner);

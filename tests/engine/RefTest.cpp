@@ -95,6 +95,26 @@ TEST(Ref, IsGoneAfterItsTargetIsDestroyedAndAReusedSlotDoesNotReviveIt) {
     EXPECT_EQ(engine::Ref<engine::Entity>(fresh.back()).get(), fresh.back());
 }
 
+TEST(Ref, ReferencesMadeBeforeTheTableGrewStillFindTheirObjects) {
+    engine::World world;
+    // Enough objects for several new chunks of the table, whatever it held before.
+    constexpr int kCount = 3 * 4096 + 17;
+    std::vector<engine::Entity*> made;
+    std::vector<engine::Ref<engine::Entity>> refs;
+    for (int i = 0; i < kCount; ++i) {
+        made.push_back(&world.createEntity("E" + std::to_string(i)));
+        refs.emplace_back(made.back());
+    }
+    for (int i = 0; i < kCount; i += 2) made[static_cast<std::size_t>(i)]->destroy();
+    world.frame(0.1);
+    int wrong = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (refs[k].get() != (i % 2 == 0 ? nullptr : made[k])) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Ref, ReadingThroughAGoneOrUnsetReferenceThrowsMissingReference) {
     engine::World world;
     engine::Ref<TestRefTarget> unset;
