@@ -210,8 +210,8 @@ void PhysicsSightRays(benchmark::State& state) {
     for (auto _ : state) {
         for (std::size_t i = 0; i < soldiers.size(); ++i) {
             const glm::vec3 from = soldiers[i]->transform().position() + glm::vec3(0, 1.7f, 0);
-            const glm::vec3 to =
-                soldiers[(i + 1 + std::size_t(frame) % 5) % soldiers.size()]->transform().position() + glm::vec3(0, 1.7f, 0);
+            const glm::vec3 to = soldiers[(i + 1 + std::size_t(frame) % 5) % soldiers.size()]->transform().position() +
+                glm::vec3(0, 1.7f, 0);
             const float dist = glm::length(to - from);
             hitCount += long(ph.raycastAll(from, (to - from) / dist, hits, dist));
             ++rays;
@@ -298,7 +298,8 @@ void PhysicsCorpses(benchmark::State& state) {
         if (step % 150 == 0)
             for (std::size_t k = 0; k < corpses.size(); ++k) {
                 Corpse& c = corpses[k];
-                c.root->transform().localPosition = {-47.5f + 5.0f * float(k), 1.0f, -47.5f + 2.5f * float(step / 150 % 7)};
+                c.root->transform().localPosition = {-47.5f + 5.0f * float(k), 1.0f,
+                                                     -47.5f + 2.5f * float(step / 150 % 7)};
                 for (std::size_t i = 0; i < c.parts.size(); ++i) {
                     Transform& t = c.parts[i]->entity().transform();
                     t.localPosition = local[i];

@@ -195,7 +195,7 @@ struct PhysicsImpl {
     std::vector<TriggerPhase> eventPhases;
     std::vector<ColliderRec*> scratch;
     std::vector<std::pair<std::size_t, BodyRec*>> writeOrder; // writeBack's, kept for its capacity
-    std::vector<const btDbvtNode*> rayStack; // the ray walk's, kept likewise
+    std::vector<const btDbvtNode*> rayStack;                  // the ray walk's, kept likewise
 
     // ---- Bullet world
     void createWorld();
@@ -241,7 +241,7 @@ struct PhysicsImpl {
     void snapshot(ColliderRec& r);
     // 0 same, 1 moved, 2 reparented; `scaled` tells whether a scale on the way changed.
     int compareChain(const ColliderRec& r, bool* scaled = nullptr) const;
-    bool unchanged(const Watch& w) const;         // the fast path of the step's sync
+    bool unchanged(const Watch& w) const; // the fast path of the step's sync
     void removeColliderAt(std::size_t i);
     btTransform memberLocal(const ColliderRec& r) const;
 

@@ -154,8 +154,7 @@ void PhysicsImpl::syncCollider(ColliderRec& r) {
         if (watch[r.index].fresh) snapshot(r);
         return;
     }
-    if (!changed && scaleMayDiffer(r, scaled))
-        changed = lossyScale(r.entity().transform().localToWorld()) != r.scale;
+    if (!changed && scaleMayDiffer(r, scaled)) changed = lossyScale(r.entity().transform().localToWorld()) != r.scale;
     if (changed) {
         // The old shapes live until no compound refers to them.
         std::unique_ptr<btConvexShape> oldShape = std::move(r.shape), oldSweep = std::move(r.sweepShape);
@@ -240,9 +239,8 @@ void PhysicsImpl::writeBack() {
     // resting ragdoll would never fall asleep.
     // Right after the sync every body's entity is where the body was, so while every dynamic
     // body sleeps and has been written back asleep, nothing is to be written.
-    if (std::none_of(bodies.begin(), bodies.end(), [](const auto& b) {
-            return !b->kinematic && b->inWorld && (!b->asleep || b->body->isActive());
-        }))
+    if (std::none_of(bodies.begin(), bodies.end(),
+                     [](const auto& b) { return !b->kinematic && b->inWorld && (!b->asleep || b->body->isActive()); }))
         return;
     writeOrder.clear();
     for (auto& bp : bodies) {
