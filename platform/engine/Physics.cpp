@@ -94,6 +94,15 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return !(a.rec && b.rec && a.rec->impl->isIgnored(a.rec->id, b.rec->id));
 }
 
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 btTransform ColliderRec::worldTransform() const {
     if (member()) return body->body->getWorldTransform() * body->childTransform(child);
     return object->getWorldTransform();
@@ -141,8 +150,7 @@ void PhysicsImpl::createWorld() {
     // their number; scene loads balance it whole instead.
     broadphase->m_fupdates = 0;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics =
-        std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(toBt(gravity));
     // Sleeping and broadphase-only objects keep their boxes until they move.
     dynamics->setForceUpdateAllAabbs(false);

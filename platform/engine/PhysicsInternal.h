@@ -168,6 +168,14 @@ struct Dispatcher : btCollisionDispatcher {
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
+// Bullet's world, less its per-step look at sleeping bodies: it damps and predicts the motion
+// of every body, though a sleeping one has no velocity (its island zeroed it) and the
+// prediction is read only for bodies that are awake.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 struct PhysicsImpl {
     PhysicsImpl(World& w, Physics& p);
     ~PhysicsImpl();
@@ -180,7 +188,7 @@ struct PhysicsImpl {
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<DynamicsWorld> dynamics;
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;
