@@ -74,8 +74,13 @@ bool beingDestroyed(const Entity& e) {
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    Side a = sideOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-    Side b = sideOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    // Two static colliders never pair (a trigger needs a body or a controller on the other
+    // side): the common case as a moved static collider meets the level, answered first.
+    if (o0->isStaticObject() && o1->isStaticObject()) return false;
+    Side a = sideOf(o0);
+    Side b = sideOf(o1);
     if (!a.entity || !b.entity || a.entity == b.entity) return false;
     if (a.body && a.body == b.body) return false;
     if (a.rec && a.rec->controller && a.entity->isAncestorOf(*b.entity)) return false;
