@@ -78,10 +78,12 @@ const Transform* Transform::parentTransform() const {
 }
 
 const Transform::Cache& Transform::cached() const {
-    const Transform* p = parentTransform();
-    const Cache* up = p ? &p->cached() : nullptr;
     Cache& c = cache_;
-    if (c.valid && c.parent == p && (!up || c.parentStamp == up->stamp) && sameBits(c.position, localPosition) &&
+    // A new parent always marks the entry stale, so a valid entry's parent is the present one:
+    // the check stays inside the transforms and never touches the entities.
+    const Transform* p = c.valid ? c.parent : parentTransform();
+    const Cache* up = p ? &p->cached() : nullptr;
+    if (c.valid && (!up || c.parentStamp == up->stamp) && sameBits(c.position, localPosition) &&
         sameBits(c.localRotation, localRotation) && sameBits(c.scale, localScale))
         return c;
     // The same arithmetic as a walk through the parents would do, so the values do not depend

@@ -53,27 +53,30 @@ public:
     // Keeps pitch and roll.
     void setLocalYaw(float degrees);
 
-    // The parent changed: the entry is remade at the next read.
+    // The parent changed: the entry is remade at the next read. Whoever changes an entity's
+    // parent must call it.
     void markDirty() { cache_.valid = false; }
 
 private:
+    // What a read checks comes first, next to the local fields, so that the check of an entry
+    // that is still good touches as few cache lines as it can.
     struct Cache {
-        glm::mat4 matrix{1.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 worldPosition{0.0f};
         glm::vec3 position{0.0f}; // the local values it was made from
         glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 scale{1.0f};
+        bool valid = false;
         const Transform* parent = nullptr;
         std::uint64_t parentStamp = 0;
         std::uint64_t stamp = 0;
-        bool valid = false;
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 worldPosition{0.0f};
+        glm::mat4 matrix{1.0f};
     };
     const Cache& cached() const;
     const Transform* parentTransform() const;
 
-    Entity& owner_;
     mutable Cache cache_;
+    Entity& owner_;
 };
 
 } // namespace engine
