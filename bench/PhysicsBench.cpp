@@ -164,7 +164,8 @@ BENCHMARK(PhysicsStaticOnly)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::k
 namespace engine {
 namespace {
 
-// A level as the game's are: a floor and 400 crates and pillars. Deterministic sizes.
+// A level as the game's are: a floor and 400 crates and pillars. Deterministic sizes. Callers
+// add their movers and call onSceneLoaded, as a scene load does.
 void buildLevel(World& w) {
     boxAt(w, "Floor", {0, -0.5f, 0}, {120, 1, 120});
     for (int i = 0; i < 400; ++i) {
@@ -203,14 +204,14 @@ void PhysicsSightRays(benchmark::State& state) {
     std::vector<Entity*> soldiers;
     for (int i = 0; i < 12; ++i)
         soldiers.push_back(&soldierAt(w, {-40.0f + 7.3f * float(i), 0, -20.0f + 3.1f * float(i % 5)}));
-    ph.syncTransforms();
+    ph.onSceneLoaded();
     std::array<RaycastHit, 16> hits;
     long frame = 0, hitCount = 0, rays = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < soldiers.size(); ++i) {
             const glm::vec3 from = soldiers[i]->transform().position() + glm::vec3(0, 1.7f, 0);
-            const glm::vec3 to =
-                soldiers[(i + 1 + std::size_t(frame) % 5) % soldiers.size()]->transform().position() + glm::vec3(0, 1.7f, 0);
+            const glm::vec3 to = soldiers[(i + 1 + std::size_t(frame) % 5) % soldiers.size()]->transform().position() +
+                glm::vec3(0, 1.7f, 0);
             const float dist = glm::length(to - from);
             hitCount += long(ph.raycastAll(from, (to - from) / dist, hits, dist));
             ++rays;
@@ -234,6 +235,7 @@ void PhysicsWalkingSoldiers(benchmark::State& state) {
     buildLevel(w);
     std::vector<Entity*> soldiers;
     for (int i = 0; i < 8; ++i) soldiers.push_back(&soldierAt(w, {-30.0f + 7.0f * float(i), 0, 2.5f}));
+    ph.onSceneLoaded();
     w.frame(0.02);
     long step = 0;
     for (auto _ : state) {
@@ -277,6 +279,7 @@ void PhysicsCorpses(benchmark::State& state) {
         part("Legs", hips, {0, -0.45f, 0}, {0.4f, 0.9f, 0.3f}, false);
         corpses.push_back({&root, {}});
     }
+    ph.onSceneLoaded();
     w.frame(0.02);
     for (Corpse& c : corpses) {
         std::vector<Collider*> cs;
@@ -295,7 +298,8 @@ void PhysicsCorpses(benchmark::State& state) {
         if (step % 150 == 0)
             for (std::size_t k = 0; k < corpses.size(); ++k) {
                 Corpse& c = corpses[k];
-                c.root->transform().localPosition = {-47.5f + 5.0f * float(k), 1.0f, -47.5f + 2.5f * float(step / 150 % 7)};
+                c.root->transform().localPosition = {-47.5f + 5.0f * float(k), 1.0f,
+                                                     -47.5f + 2.5f * float(step / 150 % 7)};
                 for (std::size_t i = 0; i < c.parts.size(); ++i) {
                     Transform& t = c.parts[i]->entity().transform();
                     t.localPosition = local[i];

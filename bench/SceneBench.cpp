@@ -94,4 +94,15 @@ void BM_ParseSceneFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseSceneFile)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+// What a load of a scene read before costs: its files and its templates' files looked at.
+void BM_ReadKeptScene(benchmark::State& state) {
+    const char* scene = kScenes[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(scene);
+    engine::Log log;
+    engine::SceneLibrary lib(log);
+    if (!lib.loadManifest(FPS_SOURCE_DIR "/scenes") || !lib.readScene(scene).def) state.SkipWithError("no scene");
+    for (auto _ : state) benchmark::DoNotOptimize(lib.readScene(scene));
+}
+BENCHMARK(BM_ReadKeptScene)->DenseRange(0, 3);
+
 } // namespace

@@ -74,8 +74,13 @@ bool beingDestroyed(const Entity& e) {
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    Side a = sideOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-    Side b = sideOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    // Two static colliders never pair (a trigger needs a body or a controller on the other
+    // side): the common case as a moved static collider meets the level, answered first.
+    if (o0->isStaticObject() && o1->isStaticObject()) return false;
+    Side a = sideOf(o0);
+    Side b = sideOf(o1);
     if (!a.entity || !b.entity || a.entity == b.entity) return false;
     if (a.body && a.body == b.body) return false;
     if (a.rec && a.rec->controller && a.entity->isAncestorOf(*b.entity)) return false;
@@ -92,6 +97,15 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
         return false;
     }
     return !(a.rec && b.rec && a.rec->impl->isIgnored(a.rec->id, b.rec->id));
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
 }
 
 btTransform ColliderRec::worldTransform() const {
@@ -141,8 +155,7 @@ void PhysicsImpl::createWorld() {
     // their number; scene loads balance it whole instead.
     broadphase->m_fupdates = 0;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics =
-        std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(toBt(gravity));
     // Sleeping and broadphase-only objects keep their boxes until they move.
     dynamics->setForceUpdateAllAabbs(false);

@@ -168,6 +168,14 @@ struct Dispatcher : btCollisionDispatcher {
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
+// Bullet's world, less its per-step look at sleeping bodies: it damps and predicts the motion
+// of every body, though a sleeping one has no velocity (its island zeroed it) and the
+// prediction is read only for bodies that are awake.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 struct PhysicsImpl {
     PhysicsImpl(World& w, Physics& p);
     ~PhysicsImpl();
@@ -180,7 +188,7 @@ struct PhysicsImpl {
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<DynamicsWorld> dynamics;
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;
@@ -195,7 +203,7 @@ struct PhysicsImpl {
     std::vector<TriggerPhase> eventPhases;
     std::vector<ColliderRec*> scratch;
     std::vector<std::pair<std::size_t, BodyRec*>> writeOrder; // writeBack's, kept for its capacity
-    std::vector<const btDbvtNode*> rayStack; // the ray walk's, kept likewise
+    std::vector<const btDbvtNode*> rayStack;                  // the ray walk's, kept likewise
 
     // ---- Bullet world
     void createWorld();
@@ -241,7 +249,7 @@ struct PhysicsImpl {
     void snapshot(ColliderRec& r);
     // 0 same, 1 moved, 2 reparented; `scaled` tells whether a scale on the way changed.
     int compareChain(const ColliderRec& r, bool* scaled = nullptr) const;
-    bool unchanged(const Watch& w) const;         // the fast path of the step's sync
+    bool unchanged(const Watch& w) const; // the fast path of the step's sync
     void removeColliderAt(std::size_t i);
     btTransform memberLocal(const ColliderRec& r) const;
 

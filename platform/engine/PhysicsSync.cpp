@@ -116,8 +116,25 @@ bool scaleMayDiffer(const ColliderRec& r, bool scaled) {
 
 void PhysicsImpl::moveStandalone(ColliderRec& r) {
     if (!r.placed || r.member()) return;
-    r.object->setWorldTransform(standalonePose(r));
-    dynamics->updateSingleAabb(r.object.get());
+    btCollisionObject* o = r.object.get();
+    o->setWorldTransform(standalonePose(r));
+    if (r.inList) {
+        dynamics->updateSingleAabb(o);
+        return;
+    }
+    // A static collider the game moves (a soldier's parts as he walks): its box in the
+    // broadphase is given some slack, so that it is re-entered in the tree, and its new pairs
+    // looked for, only every few steps of a walk rather than at every one.
+    btVector3 lo, hi;
+    r.shape->getAabb(o->getWorldTransform(), lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+    if (proxy->leaf && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) return;
+    constexpr btScalar kSlack = 0.25f;
+    broadphase->setAabb(proxy, lo - btVector3(kSlack, kSlack, kSlack), hi + btVector3(kSlack, kSlack, kSlack),
+                        dispatcher.get());
 }
 
 void PhysicsImpl::syncCollider(ColliderRec& r) {
@@ -137,8 +154,7 @@ void PhysicsImpl::syncCollider(ColliderRec& r) {
         if (watch[r.index].fresh) snapshot(r);
         return;
     }
-    if (!changed && scaleMayDiffer(r, scaled))
-        changed = lossyScale(r.entity().transform().localToWorld()) != r.scale;
+    if (!changed && scaleMayDiffer(r, scaled)) changed = lossyScale(r.entity().transform().localToWorld()) != r.scale;
     if (changed) {
         // The old shapes live until no compound refers to them.
         std::unique_ptr<btConvexShape> oldShape = std::move(r.shape), oldSweep = std::move(r.sweepShape);
@@ -223,9 +239,8 @@ void PhysicsImpl::writeBack() {
     // resting ragdoll would never fall asleep.
     // Right after the sync every body's entity is where the body was, so while every dynamic
     // body sleeps and has been written back asleep, nothing is to be written.
-    if (std::none_of(bodies.begin(), bodies.end(), [](const auto& b) {
-            return !b->kinematic && b->inWorld && (!b->asleep || b->body->isActive());
-        }))
+    if (std::none_of(bodies.begin(), bodies.end(),
+                     [](const auto& b) { return !b->kinematic && b->inWorld && (!b->asleep || b->body->isActive()); }))
         return;
     writeOrder.clear();
     for (auto& bp : bodies) {

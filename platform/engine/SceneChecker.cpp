@@ -17,15 +17,22 @@ bool isTemplatePath(std::string_view path, std::string_view& rest) {
 }
 
 SceneChecker::SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib, const SceneDef& scene,
-                           const PathIndex& index)
-    : errors_(errors), lib_(lib), scene_(&scene), index_(&index), file_(scene.file) {}
+                           const PathIndex& index, SceneSources* sources)
+    : errors_(errors), lib_(lib), sources_(sources), scene_(&scene), index_(&index), file_(scene.file) {}
 
-SceneChecker::SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib)
-    : errors_(errors), lib_(lib), sharedTemplate_(true) {}
+SceneChecker::SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib, SceneSources* sources)
+    : errors_(errors), lib_(lib), sources_(sources), sharedTemplate_(true) {}
 
 bool SceneChecker::fail(const std::string& loc, std::string why) {
     if (errors_.size() < 100) errors_.push_back({file_, loc, std::move(why)});
     return false;
+}
+
+// A class relation costs a throw and a catch; a scene asks the same few over and over.
+bool SceneChecker::catches(bool (*handler)(void (*)()), void (*thrower)()) {
+    auto [it, fresh] = relations_.try_emplace({handler, thrower}, false);
+    if (fresh) it->second = handler(thrower);
+    return it->second;
 }
 
 namespace {
@@ -86,7 +93,7 @@ bool SceneChecker::event(const SceneValue& v, const std::string& loc) {
             continue;
         }
         if (d && std::none_of(d->components.begin(), d->components.end(), [&](const ComponentDef& c) {
-                return c.type->derivesFrom(*b.type);
+                return c.type == b.type || catches(b.type->catchesFn, c.type->throwSelf);
             })) {
             ok = fail(bl + "/target", fmt::format("\"{}\" has no {}", b.target.text, b.type->name));
             continue;
@@ -111,7 +118,7 @@ bool SceneChecker::value(const TypeDesc& d, const SceneValue& v, const std::stri
         const EntityDef* def = nullptr;
         if (!resolve(v.text, loc, def)) return false;
         if (def && std::none_of(def->components.begin(), def->components.end(), [&](const ComponentDef& c) {
-                return d.accepts(c.type->throwSelf);
+                return d.target == c.type->type || catches(d.accepts, c.type->throwSelf);
             }))
             return fail(loc, "\"" + v.text + "\" has no component of the field's type");
         return true;
@@ -119,7 +126,7 @@ bool SceneChecker::value(const TypeDesc& d, const SceneValue& v, const std::stri
     case FieldKind::Template:
         if (v.kind != Kind::Template) return true;
         if (scene_ && scene_->templates.count(v.text)) return true;
-        if (lib_.sharedTemplate(v.text)) return true;
+        if (lib_.sharedTemplate(v.text, sources_)) return true;
         return fail(loc, "no template \"" + v.text + "\"");
     case FieldKind::Event: return event(v, loc);
     case FieldKind::List: {

@@ -4,6 +4,7 @@
 // components there, template names against the library. Errors name the file, the JSON
 // location and the reason, in the order written. Used by the scene library only.
 #include <map>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,12 @@ class SceneChecker {
 public:
     using PathIndex = std::map<std::string, const EntityDef*, std::less<>>;
 
-    // A scene's roots and own templates, against the scene's entities by path.
-    SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib, const SceneDef& scene, const PathIndex& index);
+    // A scene's roots and own templates, against the scene's entities by path. `sources`, when
+    // given, collects the files of the shared templates the check finds.
+    SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib, const SceneDef& scene, const PathIndex& index,
+                 SceneSources* sources = nullptr);
     // A shared template: it can refer only to its own entities.
-    SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib);
+    SceneChecker(std::vector<SceneError>& errors, SceneLibrary& lib, SceneSources* sources = nullptr);
 
     // `root` is where "./" paths start (nullptr outside a template).
     bool checkTree(const EntityDef& d, const EntityDef* root);
@@ -37,14 +40,19 @@ private:
     // The definition at an entity path; false (with the error) when there is none. A scene's
     // path that the index cannot check leaves `def` empty.
     bool resolve(const std::string& path, const std::string& loc, const EntityDef*& def);
+    // Whether a handler of one class (TypeInfo::catchesFn, TypeDesc::accepts) takes a pointer
+    // of another (TypeInfo::throwSelf), remembered for the checker's life.
+    bool catches(bool (*handler)(void (*)()), void (*thrower)());
 
     std::vector<SceneError>& errors_;
     SceneLibrary& lib_;
+    SceneSources* sources_ = nullptr;
     const SceneDef* scene_ = nullptr;
     const PathIndex* index_ = nullptr;
     bool sharedTemplate_ = false;
     const EntityDef* defRoot_ = nullptr;
     std::string file_;
+    std::map<std::pair<bool (*)(void (*)()), void (*)()>, bool> relations_;
 };
 
 // "." or "./A/B": a path from the root of the template it is written in; `rest` is "A/B".

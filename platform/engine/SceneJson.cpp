@@ -1,9 +1,13 @@
 #include "platform/engine/SceneJson.h"
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include <fmt/format.h>
 
@@ -49,7 +53,52 @@ std::size_t tooDeepAt(std::string_view text, int limit) {
 
 } // namespace
 
-bool readFile(const std::filesystem::path& p, std::string& out, std::string& why) {
+namespace {
+
+std::int64_t nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
+}
+
+// File times come from a coarse clock and some file systems keep only seconds: a file changed
+// within this long of a read may show the time it had when read.
+bool writtenRecently(std::int64_t modified) {
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    return now - modified < 3'000'000'000;
+}
+
+// Size, time and file number; the path and the bytes are the caller's.
+bool stampOf(const std::filesystem::path& p, SceneSource& out) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return false;
+    out.size = static_cast<std::uintmax_t>(st.st_size);
+    out.modified = nanoseconds(st.st_mtim);
+    out.inode = static_cast<std::uintmax_t>(st.st_ino);
+    return true;
+}
+
+} // namespace
+
+bool unchanged(SceneSource& stamp) {
+    SceneSource now;
+    if (!stampOf(stamp.path, now) || now.size != stamp.size || now.modified != stamp.modified ||
+        now.inode != stamp.inode)
+        return false;
+    if (!stamp.recent) return true;
+    std::string text, why;
+    if (!readFile(stamp.path, text, why, &now) || now.hash != stamp.hash) return false;
+    stamp.recent = now.recent;
+    return true;
+}
+
+bool readFile(const std::filesystem::path& p, std::string& out, std::string& why, SceneSource* stamp) {
+    // The stamp is taken before the bytes: a change while they are read shows as a changed file.
+    if (stamp) {
+        *stamp = SceneSource();
+        stamp->path = p;
+        stampOf(p, *stamp);
+    }
     std::error_code ec;
     auto size = std::filesystem::file_size(p, ec);
     if (ec) {
@@ -68,6 +117,10 @@ bool readFile(const std::filesystem::path& p, std::string& out, std::string& why
     std::ostringstream ss;
     ss << in.rdbuf();
     out = ss.str();
+    if (stamp) {
+        stamp->hash = std::hash<std::string_view>{}(out);
+        stamp->recent = writtenRecently(stamp->modified);
+    }
     return true;
 }
 

@@ -19,8 +19,11 @@ std::string jsonType(const json& j);
 bool floatOf(const json& j, float& out);
 // The value as written, cut short for a message.
 std::string shortValue(const json& j);
-// A whole file, within SceneLibrary::kMaxFileBytes; false with the reason.
-bool readFile(const std::filesystem::path& p, std::string& out, std::string& why);
+// A whole file, within SceneLibrary::kMaxFileBytes; false with the reason. `stamp`, when given,
+// is what tells later whether the file is still the one read (see SceneSource).
+bool readFile(const std::filesystem::path& p, std::string& out, std::string& why, SceneSource* stamp = nullptr);
+// The file is still the one `stamp` was made from (refreshing whether it was written recently).
+bool unchanged(SceneSource& stamp);
 // Parses text no deeper than SceneLibrary::kMaxJsonDepth; false with an error naming the byte.
 bool parseJson(std::string_view text, const std::string& file, json& out, std::vector<SceneError>& errors);
 

@@ -1,5 +1,6 @@
 #include "platform/engine/SceneLibrary.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -15,6 +16,7 @@ using scenejson::json;
 using scenejson::jsonType;
 using scenejson::parseJson;
 using scenejson::readFile;
+using scenejson::unchanged;
 
 std::string SceneError::text() const {
     if (location.empty()) return fmt::format("{}: {}", file, reason);
@@ -44,6 +46,12 @@ std::size_t pathBytes(const EntityDef& d, std::size_t prefix) {
 } // namespace
 
 bool SceneLibrary::loadManifest(const std::filesystem::path& dir) {
+    {
+        // A name may stand for another file now.
+        std::lock_guard lock(mutex_);
+        sceneCache_.clear();
+        templateCache_.clear();
+    }
     dir_ = dir;
     startup_.clear();
     scenes_.clear();
@@ -112,29 +120,61 @@ std::vector<std::string> SceneLibrary::sceneNames() const {
     return out;
 }
 
+namespace {
+
+bool collected(const SceneSources& list, const std::filesystem::path& p) {
+    return std::any_of(list.begin(), list.end(), [&](const SceneSource& s) { return s.path == p; });
+}
+
+void collect(SceneSources& into, const SceneSources& from) {
+    for (const SceneSource& s : from)
+        if (!collected(into, s.path)) into.push_back(s);
+}
+
+bool allUnchanged(SceneSources& sources) {
+    return std::all_of(sources.begin(), sources.end(), [](SceneSource& s) { return unchanged(s); });
+}
+
+} // namespace
+
 std::shared_ptr<const EntityDef> SceneLibrary::sharedTemplate(std::string_view name) {
+    return sharedTemplate(name, nullptr);
+}
+
+std::shared_ptr<const EntityDef> SceneLibrary::sharedTemplate(std::string_view name, SceneSources* sources) {
     std::vector<std::string> expanding;
     std::vector<SceneError> errors;
-    return sharedTemplate(name, expanding, errors);
+    return sharedTemplate(name, expanding, errors, sources);
 }
 
 std::shared_ptr<const EntityDef> SceneLibrary::sharedTemplate(std::string_view name,
                                                               std::vector<std::string>& expanding,
-                                                              std::vector<SceneError>& errors) {
+                                                              std::vector<SceneError>& errors, SceneSources* sources) {
     {
         std::lock_guard lock(mutex_);
-        if (auto it = templateCache_.find(name); it != templateCache_.end()) return it->second;
+        if (auto it = templateCache_.find(name); it != templateCache_.end()) {
+            Kept<EntityDef>& kept = it->second;
+            if (!sources) return kept.def;
+            // Once per read of a scene: a second use finds its file collected already.
+            if (collected(*sources, kept.sources.front().path) || allUnchanged(kept.sources)) {
+                collect(*sources, kept.sources);
+                return kept.def;
+            }
+            templateCache_.erase(it);
+        }
     }
     auto f = templateFiles_.find(name);
     if (f == templateFiles_.end()) return nullptr;
     std::string file = f->second.file, text, why;
+    SceneSources own(1);
     json j;
-    if (!readFile(f->second.dir / file, text, why)) {
+    if (!readFile(f->second.dir / file, text, why, &own.front())) {
         errors.push_back({file, "", why});
         return nullptr;
     }
     if (!parseJson(text, file, j, errors)) return nullptr;
     SceneParser p{*this, errors, expanding, file};
+    p.sources = &own;
     expanding.emplace_back(name);
     auto def = std::make_shared<EntityDef>();
     std::size_t before = errors.size();
@@ -142,14 +182,20 @@ std::shared_ptr<const EntityDef> SceneLibrary::sharedTemplate(std::string_view n
     expanding.pop_back();
     if (!ok || errors.size() != before) return nullptr;
     def->templateRoot = true;
-    SceneChecker check(errors, *this);
+    SceneChecker check(errors, *this, &own);
     if (!check.checkTree(*def, def.get())) return nullptr;
+    if (sources) collect(*sources, own);
     std::lock_guard lock(mutex_);
-    templateCache_[std::string(name)] = def;
+    templateCache_[std::string(name)] = {def, std::move(own)};
     return def;
 }
 
 SceneRead SceneLibrary::parse(std::string_view text, const std::string& file, const std::string& name) {
+    return parse(text, file, name, nullptr);
+}
+
+SceneRead SceneLibrary::parse(std::string_view text, const std::string& file, const std::string& name,
+                              SceneSources* sources) {
     SceneRead r;
     json j;
     if (!parseJson(text, file, j, r.errors)) return r;
@@ -169,6 +215,7 @@ SceneRead SceneLibrary::parse(std::string_view text, const std::string& file, co
     scene->file = file;
     std::vector<std::string> expanding;
     SceneParser p{*this, r.errors, expanding, file};
+    p.sources = sources;
     if (auto t = j.find("templates"); t != j.end()) {
         if (!t->is_object()) r.errors.push_back({file, "/templates", "expected an object of templates"});
         else p.ownTemplates = &*t;
@@ -190,7 +237,7 @@ SceneRead SceneLibrary::parse(std::string_view text, const std::string& file, co
             return r;
         }
     for (auto& root : scene->roots) indexPaths(root, "", index);
-    SceneChecker check(r.errors, *this, *scene, index);
+    SceneChecker check(r.errors, *this, *scene, index, sources);
     for (auto& root : scene->roots) check.checkTree(root, nullptr);
     for (auto& [tn, def] : scene->templates) check.checkTree(*def, def.get());
     if (r.errors.empty()) r.def = std::move(scene);
@@ -200,7 +247,10 @@ SceneRead SceneLibrary::parse(std::string_view text, const std::string& file, co
 SceneRead SceneLibrary::readScene(std::string_view scene) {
     {
         std::lock_guard lock(mutex_);
-        if (auto it = sceneCache_.find(scene); it != sceneCache_.end()) return {it->second, {}};
+        if (auto it = sceneCache_.find(scene); it != sceneCache_.end()) {
+            if (allUnchanged(it->second.sources)) return {it->second.def, {}};
+            sceneCache_.erase(it);
+        }
     }
     SceneRead r;
     auto f = scenes_.find(scene);
@@ -209,14 +259,15 @@ SceneRead SceneLibrary::readScene(std::string_view scene) {
         return r;
     }
     std::string text, why;
-    if (!readFile(f->second.dir / f->second.file, text, why)) {
+    SceneSources sources(1);
+    if (!readFile(f->second.dir / f->second.file, text, why, &sources.front())) {
         r.errors.push_back({f->second.file, "", why});
         return r;
     }
-    r = parse(text, f->second.file, std::string(scene));
+    r = parse(text, f->second.file, std::string(scene), &sources);
     if (r.def) {
         std::lock_guard lock(mutex_);
-        sceneCache_[std::string(scene)] = r.def;
+        sceneCache_[std::string(scene)] = {r.def, std::move(sources)};
     }
     return r;
 }

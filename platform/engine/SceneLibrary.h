@@ -34,6 +34,7 @@
 // Reading validates everything: an unknown type, field or operation, a wrong value type, a
 // dangling path, a template that includes itself, nesting or counts beyond the bounds below
 // are errors naming the file, the JSON location and the reason; a scene with errors is not entered.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -58,6 +59,19 @@ struct SceneRead {
     std::vector<SceneError> errors;
 };
 
+// A file a kept definition was made from, and what tells that it has changed since: its size,
+// modification time and file number, and for a file written just before it was read (a second
+// write could keep the same time) a hash of the bytes, compared too.
+struct SceneSource {
+    std::filesystem::path path;
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0; // nanoseconds since the epoch
+    std::uintmax_t inode = 0;
+    std::size_t hash = 0;
+    bool recent = false;
+};
+using SceneSources = std::vector<SceneSource>;
+
 class SceneLibrary {
 public:
     static constexpr int kMaxEntityDepth = 64;
@@ -79,10 +93,15 @@ public:
     std::vector<std::string> sceneNames() const;
     const std::filesystem::path& directory() const { return dir_; }
 
-    // Reads and validates a scene (cached once it is valid). Safe from a worker thread; logs nothing.
+    // Reads and validates a scene. A valid one is kept and given again while its file and the
+    // shared template files it used are unchanged; a changed one is read again, and a file that
+    // has gone or broken since gives its errors as on a first read. Safe from a worker thread;
+    // logs nothing.
     SceneRead readScene(std::string_view scene);
     // As readScene, logging the errors; nullptr on any. Main thread.
     std::shared_ptr<const SceneDef> read(std::string_view scene);
+    // A shared template as the last read of it found it (read now if it never was); a scene read
+    // checks the files of the templates it uses, so a changed template comes with the next load.
     std::shared_ptr<const EntityDef> sharedTemplate(std::string_view name);
 
     // Parses and validates scene text, as read from `file` (the fuzzer's entry point).
@@ -90,8 +109,13 @@ public:
 
 private:
     friend struct SceneParser;
+    friend class SceneChecker;
+    // `sources` (when given) collects the files the definition comes from; a kept template is
+    // checked against its files then, once per collection.
     std::shared_ptr<const EntityDef> sharedTemplate(std::string_view name, std::vector<std::string>& expanding,
-                                                    std::vector<SceneError>& errors);
+                                                    std::vector<SceneError>& errors, SceneSources* sources);
+    std::shared_ptr<const EntityDef> sharedTemplate(std::string_view name, SceneSources* sources);
+    SceneRead parse(std::string_view text, const std::string& file, const std::string& name, SceneSources* sources);
     bool readManifest(const std::filesystem::path& dir, int depth, std::vector<SceneError>& errors);
 
     // A file listed by a manifest, in that manifest's folder.
@@ -105,9 +129,13 @@ private:
     std::string startup_;
     std::map<std::string, Listed, std::less<>> scenes_;
     std::map<std::string, Listed, std::less<>> templateFiles_;
-    std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<const SceneDef>, std::less<>> sceneCache_;
-    std::map<std::string, std::shared_ptr<const EntityDef>, std::less<>> templateCache_;
+    template <class Def> struct Kept {
+        std::shared_ptr<const Def> def;
+        SceneSources sources; // its own file first
+    };
+    std::mutex mutex_; // guards the kept definitions
+    std::map<std::string, Kept<SceneDef>, std::less<>> sceneCache_;
+    std::map<std::string, Kept<EntityDef>, std::less<>> templateCache_;
 };
 
 } // namespace engine

@@ -95,7 +95,7 @@ std::shared_ptr<const EntityDef> SceneParser::findTemplate(std::string_view name
         return def;
     }
     std::size_t before = errors.size();
-    auto shared = lib.sharedTemplate(name, expanding, errors);
+    auto shared = lib.sharedTemplate(name, expanding, errors, sources);
     if (!shared && errors.size() == before) error(loc, fmt::format("no template \"{}\"", name));
     else if (!shared) error(loc, fmt::format("template \"{}\" cannot be used", name));
     return shared;
@@ -302,9 +302,13 @@ bool SceneParser::parseInto(const json& j, const std::string& loc, int depth, st
     if (!parseEntity(j, loc, depth, def)) return false;
     const auto copies = static_cast<std::size_t>(count > 1 ? count - 1 : 0);
     if (copies && !made(countEntities(def) * copies, bytesOf(def) * copies, loc)) return false;
+    // The last copy takes the definition itself: every level of nesting used to copy the whole
+    // subtree below it once more on the way up.
+    const std::string name = copies ? def.name : std::string();
     for (int i = 0; i < count; ++i) {
-        list.push_back(def);
-        if (i > 0) list.back().name = fmt::format("{} ({})", def.name, i);
+        if (i + 1 < count) list.push_back(def);
+        else list.push_back(std::move(def));
+        if (i > 0) list.back().name = fmt::format("{} ({})", name, i);
     }
     return true;
 }

@@ -21,6 +21,7 @@ struct SceneParser {
     std::vector<std::string>& expanding; // templates being expanded, for cycles
     std::string file;
     const json* ownTemplates = nullptr; // the scene's "templates" object
+    SceneSources* sources = nullptr;    // collects the shared template files used
     std::map<std::string, std::shared_ptr<const EntityDef>, std::less<>> own;
     std::size_t entities = 0;
     std::size_t bytes = 0;

@@ -268,13 +268,15 @@ void World::createAndActivate(Entity& e) {
     // Every flag of the new subtree first, so hooks see their children's state; then the hooks
     // in hierarchy order, each entity re-checked since hooks may change the hierarchy.
     std::vector<Ref<Entity>> order;
-    std::function<void(Entity&)> mark = [&](Entity& x) {
-        x.live_ = true;
-        x.activeInHierarchy_ = x.activeSelf_ && (!x.parent_ || x.parent_->activeInHierarchy_);
-        order.emplace_back(&x);
-        for (auto& c : x.children_) mark(*c);
+    struct Mark {
+        static void tree(Entity& x, std::vector<Ref<Entity>>& order) {
+            x.live_ = true;
+            x.activeInHierarchy_ = x.activeSelf_ && (!x.parent_ || x.parent_->activeInHierarchy_);
+            order.emplace_back(&x);
+            for (auto& c : x.children_) tree(*c, order);
+        }
     };
-    mark(e);
+    Mark::tree(e, order);
     for (auto& r : order) {
         Entity* x = r.get();
         if (!x || !x->activeInHierarchy_ || x->hooksActive_) continue;
@@ -292,21 +294,23 @@ void World::destroyLater(Component& c) {
 
 void World::destroyEntityNow(Entity& e) {
     // Hooks first for the whole subtree, then the objects go.
-    std::function<void(Entity&)> hooks = [&](Entity& x) {
-        for (std::size_t i = 0; i < x.components_.size(); ++i) {
-            Component* c = x.components_[i].get();
-            if (c->destroyed_) continue;
-            if (c->created_ && c->enabled_ && x.activeInHierarchy_)
-                guard(c, "onDeactivate", [c] { c->onDeactivate(); });
-            if (c->created_) guard(c, "onDestroy", [c] { c->onDestroy(); });
-            c->destroyed_ = true;
-            stopSequences(*c);
+    struct Hooks {
+        static void tree(World& w, Entity& x) {
+            for (std::size_t i = 0; i < x.components_.size(); ++i) {
+                Component* c = x.components_[i].get();
+                if (c->destroyed_) continue;
+                if (c->created_ && c->enabled_ && x.activeInHierarchy_)
+                    w.guard(c, "onDeactivate", [c] { c->onDeactivate(); });
+                if (c->created_) w.guard(c, "onDestroy", [c] { c->onDestroy(); });
+                c->destroyed_ = true;
+                w.stopSequences(*c);
+            }
+            x.activeInHierarchy_ = false;
+            x.hooksActive_ = false;
+            for (std::size_t i = 0; i < x.children_.size(); ++i) tree(w, *x.children_[i]);
         }
-        x.activeInHierarchy_ = false;
-        x.hooksActive_ = false;
-        for (std::size_t i = 0; i < x.children_.size(); ++i) hooks(*x.children_[i]);
     };
-    hooks(e);
+    Hooks::tree(*this, e);
     structureChanged(e.parent_);
     if (e.parent_) {
         auto& sib = e.parent_->children_;

@@ -136,6 +136,61 @@ TEST(PhysicsBodies, IgnoredPairsPassThroughEachOther) {
     EXPECT_NEAR(ghost.entity().transform().localPosition.y, 0.5f, 0.02f);
 }
 
+// Bodies whose colliders all ignore each other, as the parts of one corpse do: they pass
+// through each other, come to rest and fall asleep each on its own, a still-sliding one is never
+// frozen with its resting neighbour, and once no longer ignored they collide again.
+TEST(PhysicsBodies, BodiesThatIgnoreEachOtherRestApartAndCollideOnceNoLongerIgnored) {
+    World w;
+    addFloor(w);
+    Rigidbody& still = addCrate(w, {0, 0.5f, 0}, "Still");
+    Rigidbody& slider = addCrate(w, {-0.3f, 0.5f, 0.2f}, "Slider"); // overlapping it
+    Collider& a = *still.entity().get<BoxCollider>();
+    Collider& b = *slider.entity().get<BoxCollider>();
+    w.physics().ignoreCollision(a, b);
+    bool stillSlept = false;
+    for (int i = 0; i < 100; ++i) {
+        slider.velocity = {0.3f, 0, 0}; // kept sliding, through the other all along
+        run(w, 1);
+        ASSERT_FALSE(slider.isSleeping()) << "step " << i;
+        stillSlept = stillSlept || still.isSleeping();
+    }
+    EXPECT_TRUE(stillSlept) << "the resting one sleeps while the other slides";
+    EXPECT_GT(slider.entity().transform().localPosition.x, 0.15f) << "it slid through the other";
+    EXPECT_NEAR(still.entity().transform().localPosition.x, 0.0f, 1e-3f);
+
+    // No longer ignored, one dropped onto the other lands on it.
+    w.physics().ignoreCollision(a, b, false);
+    slider.entity().transform().localPosition = {0, 3, 0};
+    slider.velocity = glm::vec3(0.0f);
+    run(w, 150);
+    EXPECT_NEAR(slider.entity().transform().localPosition.y, 1.5f, 0.02f);
+    EXPECT_NEAR(still.entity().transform().localPosition.y, 0.5f, 0.02f);
+}
+
+// A kinematic body is always awake; a sleeping body it runs into wakes and is pushed, and one
+// it merely passes (an ignored pair) stays where it lies.
+TEST(PhysicsBodies, AKinematicBodyWakesAndPushesASleepingOne) {
+    World w;
+    addFloor(w);
+    Rigidbody& resting = addCrate(w, {0, 0.5f, 0}, "Resting");
+    Rigidbody& ignored = addCrate(w, {0, 0.5f, 4}, "Ignored");
+    Rigidbody& pusher = addCrate(w, {-3, 0.5f, 0}, "Pusher");
+    pusher.isKinematic = true;
+    Entity& sweeper = addBox(w, "Sweeper", {-3, 0.5f, 4}, glm::vec3(1.0f)).entity();
+    sweeper.add<Rigidbody>().isKinematic = true;
+    w.physics().ignoreCollision(*ignored.entity().get<BoxCollider>(), *sweeper.get<BoxCollider>());
+    run(w, 100);
+    ASSERT_TRUE(resting.isSleeping());
+    ASSERT_TRUE(ignored.isSleeping());
+    for (int i = 0; i < 100; ++i) {
+        pusher.entity().transform().localPosition.x += 0.04f;
+        sweeper.transform().localPosition.x += 0.04f;
+        run(w, 1);
+    }
+    EXPECT_GT(resting.entity().transform().localPosition.x, 0.5f) << "woken and pushed";
+    EXPECT_NEAR(ignored.entity().transform().localPosition.x, 0.0f, 1e-3f);
+}
+
 // The walking loop of a first-person player: gravity is the caller's, kept small while grounded.
 struct Walker {
     CharacterController& cc;

@@ -1,4 +1,5 @@
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,107 @@ TEST_F(PhysicsQueries, BodyMembersAreHitOneByOne) {
     world.frame(0.02);
     ASSERT_TRUE(physics.raycast({0, 2, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 7.5f);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+// The step's quick look and the broadphase's slack must never leave a collider where it was:
+// each case moves something the way the game does and asks a ray where the collider is now.
+TEST_F(PhysicsQueries, MovedCollidersAreFoundWhereTheyAreNow) {
+    RaycastHit hit;
+    // A static box walked in small steps (inside its broadphase slack) and turned.
+    Entity& walker = world.createEntity("Walker");
+    auto& part = box("Part", {0, 0, 0}, {1, 1, 1});
+    part.entity().setParent(&walker);
+    part.entity().transform().localPosition = {0, 0, 5};
+    for (int i = 1; i <= 30; ++i) {
+        walker.transform().localPosition = {0.02f * float(i), 0, 0.05f * float(i)};
+        world.frame(0.02);
+        ASSERT_TRUE(physics.raycast({0.02f * float(i), 0, 0}, {0, 0, 1}, hit)) << i;
+        EXPECT_NEAR(hit.distance, 4.5f + 0.05f * float(i), 1e-4f) << i;
+        // Just past its side, where it was a step before, nothing.
+        EXPECT_FALSE(physics.raycast({0.02f * float(i) - 0.51f, 0, 0}, {0, 0, 1}, hit)) << i;
+    }
+    walker.transform().setLocalEuler({0, 90, 0}); // the part swings round to +x of the walker
+    world.frame(0.02);
+    ASSERT_TRUE(physics.raycast({0, 0, 1.5f}, {1, 0, 0}, hit));
+    EXPECT_EQ(nameOf(hit), "Part");
+    EXPECT_NEAR(hit.distance, 5.1f, 1e-4f);
+
+    // A member on a child of its body's entity, moved within the body, then the body removed:
+    // the collider then follows its own entity again.
+    Entity& carrier = world.createEntity("Carrier");
+    carrier.transform().localPosition = {0, 20, 0};
+    auto& held = box("Held", {0, 0, 0});
+    held.entity().setParent(&carrier);
+    held.entity().transform().localPosition = {0, 0, 3};
+    Rigidbody& rb = carrier.add<Rigidbody>();
+    rb.isKinematic = true;
+    world.frame(0.02);
+    ASSERT_TRUE(physics.raycast({0, 20, 0}, {0, 0, 1}, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 2.5f);
+    held.entity().transform().localPosition = {0, 0, 6}; // moved within the body
+    world.frame(0.02);
+    ASSERT_TRUE(physics.raycast({0, 20, 0}, {0, 0, 1}, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 5.5f);
+    carrier.transform().localPosition = {0, 30, 0}; // the body moves its member along
+    world.frame(0.02);
+    ASSERT_TRUE(physics.raycast({0, 30, 0}, {0, 0, 1}, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 5.5f);
+    rb.setEnabled(false); // a standalone collider again
+    world.frame(0.02);
+    carrier.transform().localPosition = {0, 40, 0};
+    world.frame(0.02);
+    ASSERT_TRUE(physics.raycast({0, 40, 0}, {0, 0, 1}, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 5.5f);
+    EXPECT_FALSE(physics.raycast({0, 30, 0}, {0, 0, 1}, hit));
+
+    // Under a parent stretched along x, turning the collider changes the world scale its shape
+    // is built with: a quarter turn's half makes both its sides sqrt(5) long.
+    Entity& stretched = world.createEntity("Stretched");
+    stretched.transform().localPosition = {0, 60, 0};
+    stretched.transform().localScale = {3, 1, 1};
+    auto& slab = box("Slab", {0, 0, 0}, {1, 1, 1});
+    slab.entity().setParent(&stretched);
+    world.frame(0.02);
+    ASSERT_TRUE(physics.raycast({-10, 60, 0}, {1, 0, 0}, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 8.5f); // 3 wide
+    slab.entity().transform().setLocalEuler({0, 0, 45});
+    world.frame(0.02);
+    ASSERT_TRUE(physics.raycast({-10, 60, 0}, {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 10.0f - std::sqrt(2.5f), 1e-3f);
+}
+
+// The nearest hits among many colliders along one ray, whatever the order the trees hold them
+// in: a full buffer keeps the nearest, equal distances by creation order.
+TEST_F(PhysicsQueries, NearestHitsAmongManyAlongTheRay) {
+    std::vector<std::string> created;
+    for (int i = 0; i < 60; ++i) {
+        const float z = 3.0f + float((i * 37) % 60); // every distance once, in a shuffled order
+        box(fmt::format("B{}", i), {0, 0, z});
+        created.push_back(fmt::format("B{}", i));
+    }
+    box("Twin", {0, 0, 3.0f}); // as near as the nearest, created later
+    physics.syncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(nameOf(hit), "B0");
+    EXPECT_FLOAT_EQ(hit.distance, 2.5f);
+    ASSERT_TRUE(physics.raycast({0, 0, 70}, {0, 0, -1}, hit));
+    EXPECT_FLOAT_EQ(hit.distance, 7.5f);
+    std::array<RaycastHit, 4> hits;
+    ASSERT_EQ(physics.raycastAll({0, 0, 0}, {0, 0, 1}, hits), 4u);
+    EXPECT_EQ(nameOf(hits[0]), "B0");
+    EXPECT_EQ(nameOf(hits[1]), "Twin");
+    EXPECT_FLOAT_EQ(hits[2].distance, 3.5f);
+    EXPECT_FLOAT_EQ(hits[3].distance, 4.5f);
+    // Cut short by the distance, and by a layer mask tested before the shape.
+    EXPECT_EQ(physics.raycastAll({0, 0, 0}, {0, 0, 1}, hits, 4.0f), 3u);
+    EXPECT_EQ(physics.raycastAll({0, 0, 0}, {0, 0, 1}, hits, kUnlimited, layerBit(4)), 0u);
 }
 
 } // namespace
