@@ -87,6 +87,10 @@ public:
     // number written. Allocates nothing.
     std::size_t raycastAll(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> hits,
                            float maxDistance = kUnlimited, LayerMask mask = kAllLayers, bool hitTriggers = false);
+    // The nearest hit that is not a collider of `skip` or of anything below it (a caster's own
+    // parts); false when nothing else is hit. Cheaper than taking several hits and skipping.
+    bool raycastPast(const Entity& skip, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                     float maxDistance = kUnlimited, LayerMask mask = kAllLayers, bool hitTriggers = false);
     // A sphere swept from `origin`; the distance is how far its centre travelled.
     bool sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
                     float maxDistance = kUnlimited, LayerMask mask = kAllLayers, bool hitTriggers = false);

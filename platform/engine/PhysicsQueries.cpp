@@ -111,11 +111,15 @@ struct RayWalk : ColliderVisit<RayWalk> {
     float maxT = 0.0f;
     LayerMask mask = kAllLayers;
     bool triggers = false;
+    const Entity* skip = nullptr; // its subtree's colliders are passed through
     std::span<RaycastHit> out;
     std::size_t count = 0;
 
     float limit() const { return count == out.size() ? out.back().distance : maxT; }
-    bool wants(const ColliderRec& r) const { return (!r.trigger || triggers) && PhysicsImpl::layerMatches(r, mask); }
+    bool wants(const ColliderRec& r) const {
+        return (!r.trigger || triggers) && PhysicsImpl::layerMatches(r, mask) &&
+            !(skip && (r.owner == skip || skip->isAncestorOf(*r.owner)));
+    }
     void test(ColliderRec& r, const btTransform& t) {
         geometry::RayHit h;
         if (!geometry::rayShape(r.dims, toLocal(t, origin), dirToLocal(t, dir), limit(), h)) return;
@@ -217,20 +221,39 @@ bool Physics::raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
     return false;
 }
 
-std::size_t Physics::raycastAll(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> hits,
-                                float maxDistance, LayerMask mask, bool hitTriggers) {
+namespace detail {
+namespace {
+std::size_t rayHits(PhysicsImpl& impl, const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> hits,
+                    float maxDistance, LayerMask mask, bool hitTriggers, const Entity* skip) {
     const float len = glm::length(direction);
-    if (hits.empty() || !detail::usable(origin) || !detail::usable(direction) || len <= 0.0f) return 0;
-    impl_->flush();
-    detail::RayWalk walk;
+    if (hits.empty() || !usable(origin) || !usable(direction) || len <= 0.0f) return 0;
+    impl.flush();
+    RayWalk walk;
     walk.origin = origin;
     walk.dir = direction / len;
-    walk.maxT = detail::limitOf(maxDistance);
+    walk.maxT = limitOf(maxDistance);
     walk.mask = mask;
     walk.triggers = hitTriggers;
+    walk.skip = skip;
     walk.out = hits;
-    detail::walkRay(*impl_, origin, walk.dir, glm::vec3(0.0f), walk);
+    walkRay(impl, origin, walk.dir, glm::vec3(0.0f), walk);
     return walk.count;
+}
+} // namespace
+} // namespace detail
+
+std::size_t Physics::raycastAll(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> hits,
+                                float maxDistance, LayerMask mask, bool hitTriggers) {
+    return detail::rayHits(*impl_, origin, direction, hits, maxDistance, mask, hitTriggers, nullptr);
+}
+
+bool Physics::raycastPast(const Entity& skip, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                          float maxDistance, LayerMask mask, bool hitTriggers) {
+    if (detail::rayHits(*impl_, origin, direction, std::span<RaycastHit>(&hit, 1), maxDistance, mask, hitTriggers,
+                        &skip) == 1)
+        return true;
+    hit = RaycastHit{};
+    return false;
 }
 
 bool Physics::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,

@@ -54,8 +54,9 @@ bool SceneWriter::event(const SceneValue& v, void* addr, const Where& at) {
         }
         const Where target = bl.written("/target");
         if (b.target.kind != Kind::Path) {
-            ok = fail(target, b.target.kind == Kind::Invalid ? std::string_view(b.target.text)
-                                                             : "a binding needs a target entity");
+            ok = fail(target,
+                      b.target.kind == Kind::Invalid ? std::string_view(b.target.text)
+                                                     : "a binding needs a target entity");
             continue;
         }
         EventBinding eb;
@@ -135,8 +136,7 @@ bool SceneWriter::value(const TypeDesc& d, const SceneValue& v, void* addr, cons
     case FieldKind::List: {
         d.resize(addr, v.items.size());
         bool ok = true;
-        for (std::size_t i = 0; i < v.items.size(); ++i)
-            ok &= value(*d.elem, v.items[i], d.at(addr, i), at.index(i));
+        for (std::size_t i = 0; i < v.items.size(); ++i) ok &= value(*d.elem, v.items[i], d.at(addr, i), at.index(i));
         return ok;
     }
     case FieldKind::Record: {

@@ -1,7 +1,6 @@
 #include "platform/framework/AI.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -161,15 +160,12 @@ bool AI::canSee(const engine::Entity& e, float targetEye) const {
     glm::vec3 d = to - from;
     const float dist = glm::length(d);
     if (dist <= 0) return true;
-    std::array<engine::RaycastHit, 16> hits;
-    const std::size_t n =
-        world().physics().raycastAll(from, d / dist, hits, dist, static_cast<engine::LayerMask>(sightMask));
-    for (std::size_t i = 0; i < n; ++i) {
-        engine::Entity* hit = hits[i].entity();
-        if (!hit || hit == &entity() || entity().isAncestorOf(*hit)) continue;
-        return hit == &e || e.isAncestorOf(*hit);
-    }
-    return true;
+    // The soldier's own parts do not block its view.
+    engine::RaycastHit hit;
+    if (!world().physics().raycastPast(entity(), from, d / dist, hit, dist, static_cast<engine::LayerMask>(sightMask)))
+        return true;
+    engine::Entity* seen = hit.entity();
+    return !seen || seen == &e || e.isAncestorOf(*seen);
 }
 
 engine::Sequence AI::think() {

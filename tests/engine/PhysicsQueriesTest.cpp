@@ -118,6 +118,43 @@ TEST_F(PhysicsQueries, AllHitsComeNearestFirstIntoAReusedBuffer) {
     EXPECT_FLOAT_EQ(buf[0].distance, 7.75f);
 }
 
+TEST_F(PhysicsQueries, ARayPastACasterSkipsItsWholeSubtreeAndNothingElse) {
+    // The caster's own box at 1, its child's at 3 (the child of a child's at 5), a sibling
+    // soldier's box at 7 and a wall at 9, all along +z.
+    BoxCollider& caster = box("Caster", {0, 0, 1});
+    Entity& arm = world.createEntity("Arm", &caster.entity());
+    arm.transform().localPosition = {0, 0, 2};
+    arm.add<BoxCollider>();
+    Entity& hand = world.createEntity("Hand", &arm);
+    hand.transform().localPosition = {0, 0, 2};
+    hand.add<BoxCollider>();
+    box("Other", {0, 0, 7});
+    box("Wall", {0, 0, 9}, glm::vec3(1.0f), 2);
+    physics.syncTransforms();
+
+    struct Case {
+        const char* what;
+        const Entity* skip;
+        float maxDistance;
+        LayerMask mask;
+        const char* hit;
+    };
+    const Case cases[] = {
+        {"the caster and everything below it", &caster.entity(), kUnlimited, kAllLayers, "Other"},
+        {"only the arm's branch", &arm, kUnlimited, kAllLayers, "Caster"},
+        {"a leaf", &hand, kUnlimited, kAllLayers, "Caster"},
+        {"past the caster to the wall's layer only", &caster.entity(), kUnlimited, layerBit(2), "Wall"},
+        {"nothing else within reach", &caster.entity(), 6.0f, kAllLayers, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        const bool found = physics.raycastPast(*c.skip, {0, 0, -2}, {0, 0, 1}, hit, c.maxDistance, c.mask);
+        EXPECT_EQ(found, std::string(c.hit) != "-");
+        EXPECT_EQ(nameOf(hit), c.hit);
+    }
+}
+
 TEST_F(PhysicsQueries, SphereCastsSweepAWholeSphere) {
     // A small ball 0.4 beside the line, then a wall: a ray passes the ball, a fat sphere does not.
     put<SphereCollider>("Ball", {0.4f, 0, 5}).radius = 0.1f;
