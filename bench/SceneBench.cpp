@@ -48,8 +48,8 @@ void BM_SceneReloadFrame(benchmark::State& state) {
         for (int i = 0; i < 10; ++i) w->frame(kFrame);
         state.ResumeTiming();
     }
-    state.counters["allocs_per_switch"] = benchmark::Counter(
-        static_cast<double>(bench::allocations() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_switch"] =
+        benchmark::Counter(static_cast<double>(bench::allocations() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SceneReloadFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
@@ -79,8 +79,8 @@ void BM_ParseSceneFile(benchmark::State& state) {
     engine::SceneLibrary lib(log);
     if (!lib.loadManifest(FPS_SOURCE_DIR "/scenes")) state.SkipWithError("no manifest");
     const std::string file = std::string(scene) == "Urban City" ? "urban_city.json"
-                             : std::string(scene) == "Subway"   ? "subway.json"
-                             : std::string(scene) == "ENV"      ? "env.json"
+        : std::string(scene) == "Subway"                        ? "subway.json"
+        : std::string(scene) == "ENV"                           ? "env.json"
                                                                 : "main_menu.json";
     std::ifstream in(std::string(FPS_SOURCE_DIR "/scenes/") + file);
     std::stringstream text;

@@ -4,9 +4,9 @@
 // components there, template names against the library. Errors name the file, the JSON
 // location and the reason, in the order written. Used by the scene library only.
 #include <map>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/SceneDef.h"

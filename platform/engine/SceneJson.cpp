@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -62,9 +62,9 @@ std::int64_t nanoseconds(const struct timespec& t) {
 // File times come from a coarse clock and some file systems keep only seconds: a file changed
 // within this long of a read may show the time it had when read.
 bool writtenRecently(std::int64_t modified) {
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return now - modified < 3'000'000'000;
 }
 

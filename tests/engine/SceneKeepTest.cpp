@@ -39,7 +39,9 @@ protected:
         write("level.json",
               R"({"entities": [)" + probe("Guard", type, text) + R"(, {"name": "Box", "template": "Crate"}]})");
     }
-    void writeCrate(const std::string& type, const std::string& text) { write("crate.json", probe("Crate", type, text)); }
+    void writeCrate(const std::string& type, const std::string& text) {
+        write("crate.json", probe("Crate", type, text));
+    }
     // As if written long before the game started: only the file's size, time and number tell then.
     void age(const std::string& file) {
         fs::last_write_time(dir.path() / file, fs::file_time_type::clock::now() - std::chrono::hours(1));
@@ -100,15 +102,13 @@ TEST_F(KeptScenes, AChangeBetweenTwoLoadsIsReadAsOnAFirstRead) {
              fs::last_write_time(dir.path() / "level.json", before);
          },
          "two", "wood", ""},
-        {"old level edited", true, [this] { writeLevel("TestFieldProbe", "three"); }, "three", "wood",
-         ""},
+        {"old level edited", true, [this] { writeLevel("TestFieldProbe", "three"); }, "three", "wood", ""},
         {"template edited", false, [this] { writeCrate("TestFieldProbe", "iron"); }, "one", "iron", ""},
-        {"old template edited", true, [this] { writeCrate("TestFieldProbe", "steel"); }, "one", "steel",
-         ""},
+        {"old template edited", true, [this] { writeCrate("TestFieldProbe", "steel"); }, "one", "steel", ""},
         {"level broken", false, [this] { writeLevel("NoSuchProbe", "one"); }, nullptr, nullptr,
          "level.json: /entities/0/components/0/type: unknown component type \"NoSuchProbe\""},
-        {"level no longer JSON", true, [this] { write("level.json", "{\"entities\": ["); }, nullptr,
-         nullptr, "level.json: byte"},
+        {"level no longer JSON", true, [this] { write("level.json", "{\"entities\": ["); }, nullptr, nullptr,
+         "level.json: byte"},
         {"template broken", false, [this] { writeCrate("NoSuchProbe", "wood"); }, nullptr, nullptr,
          "level.json: /entities/1/template: template \"Crate\" cannot be used"},
         {"level removed", true, [this] { fs::remove(dir.path() / "level.json"); }, nullptr, nullptr,
