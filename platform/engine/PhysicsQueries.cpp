@@ -214,13 +214,6 @@ bool PhysicsImpl::sweep(const glm::vec3& centre, float halfSegment, float radius
 
 } // namespace detail
 
-bool Physics::raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
-                      LayerMask mask, bool hitTriggers) {
-    if (raycastAll(origin, direction, std::span<RaycastHit>(&hit, 1), maxDistance, mask, hitTriggers) == 1) return true;
-    hit = RaycastHit{};
-    return false;
-}
-
 namespace detail {
 namespace {
 std::size_t rayHits(PhysicsImpl& impl, const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> hits,
@@ -239,8 +232,22 @@ std::size_t rayHits(PhysicsImpl& impl, const glm::vec3& origin, const glm::vec3&
     walkRay(impl, origin, walk.dir, glm::vec3(0.0f), walk);
     return walk.count;
 }
+
+// The nearest hit into `hit`, or an empty hit and false.
+bool nearestHit(PhysicsImpl& impl, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                float maxDistance, LayerMask mask, bool hitTriggers, const Entity* skip) {
+    if (rayHits(impl, origin, direction, std::span<RaycastHit>(&hit, 1), maxDistance, mask, hitTriggers, skip) == 1)
+        return true;
+    hit = RaycastHit{};
+    return false;
+}
 } // namespace
 } // namespace detail
+
+bool Physics::raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+                      LayerMask mask, bool hitTriggers) {
+    return detail::nearestHit(*impl_, origin, direction, hit, maxDistance, mask, hitTriggers, nullptr);
+}
 
 std::size_t Physics::raycastAll(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> hits,
                                 float maxDistance, LayerMask mask, bool hitTriggers) {
@@ -249,11 +256,7 @@ std::size_t Physics::raycastAll(const glm::vec3& origin, const glm::vec3& direct
 
 bool Physics::raycastPast(const Entity& skip, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                           float maxDistance, LayerMask mask, bool hitTriggers) {
-    if (detail::rayHits(*impl_, origin, direction, std::span<RaycastHit>(&hit, 1), maxDistance, mask, hitTriggers,
-                        &skip) == 1)
-        return true;
-    hit = RaycastHit{};
-    return false;
+    return detail::nearestHit(*impl_, origin, direction, hit, maxDistance, mask, hitTriggers, &skip);
 }
 
 bool Physics::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
