@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -71,6 +72,9 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     };
     std::string why;
     if (o.game.dataDir.empty()) return fail("play needs a data folder");
+    // A folder that is not there yet is made; saying so shows a mistyped path for what it is.
+    std::error_code ec;
+    const bool newDataDir = !std::filesystem::exists(o.game.dataDir, ec);
     if (!prepareDataDir(o.game.dataDir, why)) return fail(why);
     // Taken before the store opens, held until the game has closed it.
     std::optional<StoreLock> lock = StoreLock::acquire(o.game.dataDir, why);
@@ -122,6 +126,9 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         timeline.note(kind, line, std::move(data));
     });
     timeline.start();
+    if (newDataDir)
+        timeline.note("new data folder", fmt::format("new data folder {}", o.game.dataDir.string()),
+                      {{"dir", o.game.dataDir.string()}});
 
     auto observe = [&] {
         screen.refresh();

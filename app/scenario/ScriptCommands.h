@@ -61,6 +61,11 @@ public:
 
     std::size_t passed() const { return passed_; }
     std::size_t failed() const { return failed_; }
+    struct Failure {
+        int line = 0;
+        std::string message; // TEXT-OF-THE-LINE: got VALUE
+    };
+    const std::vector<Failure>& failures() const { return failures_; }
 
 private:
     Game& game_;
@@ -69,6 +74,7 @@ private:
     std::ostream& out_;
     const ScriptLine* line_ = nullptr;
     std::size_t passed_ = 0, failed_ = 0;
+    std::vector<Failure> failures_;
 };
 
 using CommandFn = std::function<void(ScriptContext&, const ScriptLine&)>;

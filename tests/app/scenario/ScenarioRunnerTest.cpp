@@ -77,8 +77,11 @@ TEST_F(ScenarioRunnerTest, CountsExpectationsAndPrintsEachFailure) {
     EXPECT_EQ(exitCode_, 1);
     EXPECT_EQ(run("expect time == 0\n"), "1 passed, 0 failed\n");
     EXPECT_EQ(exitCode_, 0);
-    EXPECT_EQ(run(""), "0 passed, 0 failed\n");
-    EXPECT_EQ(exitCode_, 0);
+    // A script that checks nothing fails, named: it would pass whatever the game did.
+    EXPECT_EQ(run(""), "t.scn: the script holds no expectation\n0 passed, 1 failed\n");
+    EXPECT_EQ(exitCode_, 1);
+    EXPECT_EQ(run("boot\nwait 1\n"), "t.scn: the script holds no expectation\n0 passed, 1 failed\n");
+    EXPECT_EQ(exitCode_, 1);
 }
 
 TEST_F(ScenarioRunnerTest, AScriptErrorStopsOnlyThatScript) {
@@ -88,7 +91,7 @@ TEST_F(ScenarioRunnerTest, AScriptErrorStopsOnlyThatScript) {
     EXPECT_EQ(out,
               "a.scn:2: error: unknown command \"bogus\"\n"
               "b.scn:2: expect time == 1: got 0\n"
-              "2 passed, 1 failed\n");
+              "2 passed, 2 failed\n");
     EXPECT_EQ(exitCode_, 2);
 }
 
@@ -122,6 +125,17 @@ TEST_F(ScenarioRunnerTest, ReportsScriptErrors) {
         // Beyond a day of game time a script would never end.
         {"frames 99999999999", "t.scn:1: error: expected a whole number from 0 to 5184000, got 99999999999"},
         {"wait 86400.5", "t.scn:1: error: the time to wait must be at most 86400 s (a day), got 86400.5"},
+        // A mistyped name gets the nearest one the runner knows; a word where a number goes is named as neither.
+        {"wiat 6", "t.scn:1: error: unknown command \"wiat\"; did you mean \"wait\"?"},
+        {"expect sceen \"Boot\"", "unknown expectation \"expect sceen\"; did you mean \"scene\"?"},
+        {"expect value TestProbe.lable == 1", "TestProbe has no field \"lable\"; did you mean \"label\"?"},
+        {"expect value TestProbe.items[0].cuont == 1", "has no field \"cuont\"; did you mean \"count\"?"},
+        {"expect value testprobe.label == 1", "no component type \"testprobe\"; did you mean \"TestProbe\"?"},
+        {"load \"probe\"", "t.scn:1: error: no scene \"probe\" in the manifest; did you mean \"Probe\"?"},
+        {"wait six", "t.scn:1: error: \"six\" is neither a number nor a component type\n"},
+        {"wait inf", "t.scn:1: error: \"inf\" is neither a number nor a component type\n"},
+        {"load Probe", "\"Probe\" is neither a quoted text nor a component type"},
+        {"frobnicate", "t.scn:1: error: unknown command \"frobnicate\"\n"},
     };
     for (auto& [script, want] : cases) {
         std::string out = run(script);
@@ -148,7 +162,7 @@ TEST_F(ScenarioRunnerTest, EveryCommandWithoutAHandlerIsAnErrorNeverAPass) {
         ~Restore() { t.define("expect quit", forms, fn); }
     } restore{table, forms, saved};
     EXPECT_EQ(run("expect quit\n"),
-              "t.scn:1: error: expect quit is not supported by this build yet\n0 passed, 0 failed\n");
+              "t.scn:1: error: expect quit is not supported by this build yet\n0 passed, 1 failed\n");
     EXPECT_EQ(exitCode_, 2);
 }
 
@@ -157,7 +171,7 @@ TEST_F(ScenarioRunnerTest, NothingThereFailsAnExpectationAndStopsACommand) {
               "t.scn:1: expect active \"Probe/Child\": got nothing (no entity \"Probe/Child\")\n"
               "t.scn:2: expect value TestProbe.calls == 0: got nothing (no live TestProbe)\n"
               "t.scn:3: error: no component type \"Probe\"\n"
-              "0 passed, 2 failed\n");
+              "0 passed, 3 failed\n");
     EXPECT_EQ(run("load \"Probe\"\nexpect value TestProbe.items[3].count == 1\nexpect active TestProbe/Child/Deeper\n"
                   "set TestProbe.target \"Probe\"\nexpect active TestProbe.target/Child\n"),
               "t.scn:2: expect value TestProbe.items[3].count == 1: got nothing (TestProbe.items has 1 entry)\n"
@@ -185,15 +199,15 @@ TEST_F(ScenarioRunnerTest, StoredSettingsCompareByWhatTheyHold) {
 
 TEST_F(ScenarioRunnerTest, EachFileRunsInAFreshWorldUnlessTheStoreIsOnDisk) {
     const std::vector<std::pair<std::string, std::string>> scripts = {
-        {"a.scn", "load \"Probe\"\nstore int K 7\nwait 1\n"},
+        {"a.scn", "load \"Probe\"\nstore int K 7\nwait 1\nexpect store K == 7\n"},
         {"b.scn", "expect scene \"\"\nexpect time == 0\nexpect count TestProbe == 0\nexpect store K absent\n"},
     };
-    EXPECT_EQ(run(scripts, options()), "4 passed, 0 failed\n");
+    EXPECT_EQ(run(scripts, options()), "5 passed, 0 failed\n");
     GameOptions onDisk = options();
     onDisk.dataDir = dir_ / "data";
     std::string why;
     ASSERT_TRUE(prepareDataDir(onDisk.dataDir, why)) << why;
-    EXPECT_EQ(run(scripts, onDisk), "b.scn:4: expect store K absent: got 7\n3 passed, 1 failed\n");
+    EXPECT_EQ(run(scripts, onDisk), "b.scn:4: expect store K absent: got 7\n4 passed, 1 failed\n");
     EXPECT_TRUE(fs::exists(onDisk.dataDir / "progress.db"));
 }
 
