@@ -27,6 +27,7 @@
 #include "app/scenario/JunitReport.h"
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/ScriptCommands.h"
+#include "app/scenario/TraceRecorder.h"
 
 namespace app {
 namespace {
@@ -294,6 +295,17 @@ int runProgram(int argc, char** argv) {
         "a usage error, or a script error (a script that cannot be "
         "read, an unknown command, a bad target, a syntax error)"));
 
+    std::string recordTraceFile, recordOut;
+    auto* recordCmd = app.add_subcommand(
+        "record", "Make a draft scenario script from a trace written by play --trace (or a live session's)");
+    recordCmd->add_option("TRACE", recordTraceFile, "The trace file")->required();
+    recordCmd->add_option("-o,--output", recordOut, "The script to write")->required()->check(notEmpty("FILE"));
+    recordCmd->footer(withExitCodes(
+        "The draft sets what the run started from, then gives each press, key, axis and turn at its frame and "
+        "after each what was shown (scene, panels, texts, stored progress); it ends with the scene and the stored "
+        "cash and unlocks the run ended with, so fpsgame run passes it.",
+        "the draft could not be written", "a usage error, or a trace that cannot be read or used"));
+
     auto* checkCmd = app.add_subcommand("check", "Read and validate every scene of the manifest");
     addScenes(*checkCmd, opts);
     checkCmd->footer(withExitCodes("", "a scene has errors"));
@@ -312,6 +324,7 @@ int runProgram(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;
     }
     if (runCmd->parsed() && listCommands) return printCommands();
+    if (recordCmd->parsed()) return recordTrace(recordTraceFile, recordOut, std::cerr);
     if (runCmd->parsed() && scripts.empty()) {
         std::cerr
             << "fpsgame run: give one or more scenario scripts (FILE...)\nRun with --help for more information.\n";

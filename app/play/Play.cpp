@@ -18,7 +18,9 @@
 #include "app/play/TraceWriter.h"
 #include "app/replay/MotionSampler.h"
 #include "app/replay/ReplayPage.h"
+#include "platform/engine/Input.h"
 #include "platform/sdk/Sdks.h"
+#include "progress/Gamemanager.h"
 
 namespace app {
 
@@ -129,6 +131,32 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     if (newDataDir)
         timeline.note("new data folder", fmt::format("new data folder {}", o.game.dataDir.string()),
                       {{"dir", o.game.dataDir.string()}});
+    // For `fpsgame record`: what the run started from, and every axis and key the driver sets.
+    struct DriverListener {
+        engine::Input& input;
+        ~DriverListener() { input.setDriverListener(nullptr); }
+    } listening{engine::inputOf(world)};
+    if (!o.trace.empty()) {
+        nlohmann::ordered_json fill = nlohmann::ordered_json::object();
+        for (std::size_t f = 0; f < sdk::kAdFormats; ++f)
+            fill[std::string(sdk::formatName(static_cast<sdk::AdFormat>(f)))] = behaviour.fill[f];
+        for (int t = 1; t <= 3; ++t) fill[fmt::format("tier{}", t)] = behaviour.tierFills(t);
+        nlohmann::ordered_json stored = nlohmann::ordered_json::object();
+#define APP_STORED_KEY(name, def) stored[#name] = world.settings().getInt(#name, def);
+        GAME_PROGRESS_KEYS(APP_STORED_KEY)
+#undef APP_STORED_KEY
+        timeline.note("options", {},
+                      {{"seed", o.game.seed},
+                       {"fps", o.game.fps},
+                       {"network", o.network},
+                       {"fill", fill},
+                       {"startScene", o.scene},
+                       {"progress", stored}});
+        listening.input.setDriverListener([&timeline](std::string_view name, bool key, float value) {
+            if (key) timeline.note("key", {}, {{"key", name}, {"down", value != 0}});
+            else timeline.note("input", {}, {{"axis", name}, {"value", value}});
+        });
+    }
 
     auto observe = [&] {
         screen.refresh();

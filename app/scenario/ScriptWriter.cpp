@@ -151,6 +151,12 @@ void ScriptWriter::sdk(std::uint64_t frame, std::string_view args) { step(frame,
 
 void ScriptWriter::physics(std::uint64_t frame, std::string_view args) { step(frame, fmt::format("physics {}", args)); }
 
+void ScriptWriter::store(std::uint64_t frame, std::string_view key, long long value) {
+    step(frame, fmt::format("store int {} {}", keyText(key), value));
+}
+
+void ScriptWriter::command(std::uint64_t frame, std::string_view line) { step(frame, std::string(line)); }
+
 void ScriptWriter::expectScene(std::string_view scene) { add("expect scene " + quoteText(scene), true); }
 
 void ScriptWriter::expectActive(std::string_view target, bool active) {

@@ -51,6 +51,9 @@ public:
     // `country "US"`: quote texts with quoteText of ScriptParser.h).
     void sdk(std::uint64_t frame, std::string_view args);
     void physics(std::uint64_t frame, std::string_view args);
+    void store(std::uint64_t frame, std::string_view key, long long value); // store int KEY N
+    // Any other command as written (`network off`).
+    void command(std::uint64_t frame, std::string_view line);
     // Runs frames until `frame` frames have run (nothing when they have).
     void runTo(std::uint64_t frame);
 

@@ -108,7 +108,7 @@ TEST_F(ProgramTest, TheCommandLineNamesWhatItCannotDo) {
     EXPECT_NE(out_.find("(commit "), std::string::npos) << out_;
     EXPECT_EQ(program({"frobnicate"}), 2);
     EXPECT_EQ(out_, "");
-    EXPECT_NE(err_.find("unknown command \"frobnicate\"; the commands are: play, replay, balance, run, check"),
+    EXPECT_NE(err_.find("unknown command \"frobnicate\"; the commands are: play, replay, balance, run, record, check"),
               std::string::npos)
         << err_;
     EXPECT_EQ(program({"rnu"}), 2);
@@ -116,7 +116,7 @@ TEST_F(ProgramTest, TheCommandLineNamesWhatItCannotDo) {
     EXPECT_EQ(program({}), 2);
     EXPECT_NE(err_.find("give a command: play, replay"), std::string::npos) << err_;
     // Every help says what the exit status means; play's says what the built-in player does.
-    for (const char* cmd : {"play", "replay", "balance", "run", "check"}) {
+    for (const char* cmd : {"play", "replay", "balance", "run", "record", "check"}) {
         EXPECT_EQ(program({cmd, "--help"}), 0);
         EXPECT_NE(out_.find("Exit status: 0 done; 1 "), std::string::npos) << cmd << "\n" << out_;
     }
@@ -124,6 +124,10 @@ TEST_F(ProgramTest, TheCommandLineNamesWhatItCannotDo) {
     EXPECT_NE(out_.find("Urban City campaign"), std::string::npos) << out_;
     EXPECT_EQ(program({"--help"}), 0);
     EXPECT_NE(out_.find("Exit status"), std::string::npos) << out_;
+    const std::string draft = (dir_ / "draft.scn").string();
+    EXPECT_EQ(program({"record", (dir_ / "none.jsonl").string(), "-o", draft}), 2);
+    EXPECT_NE(err_.find("cannot read the trace"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(draft)) << "nothing written from nothing";
 }
 
 TEST_F(ProgramTest, AMissingDataFolderIsMadeAndSaidSo) {

@@ -37,6 +37,8 @@ TEST(ScriptWriter, WritesEachStepAsTheRunnerReadsIt) {
         {[](ScriptWriter& w) { w.turn(0, ScriptWriter::entity("Player"), 123456.75); }, "turn \"Player\" 123456.75\n"},
         {[](ScriptWriter& w) { w.sdk(0, "country \"DE\""); }, "sdk country \"DE\"\n"},
         {[](ScriptWriter& w) { w.seed(0, 7); }, "seed 7\n"},
+        {[](ScriptWriter& w) { w.store(0, "TotalEarning", -5); }, "store int TotalEarning -5\n"},
+        {[](ScriptWriter& w) { w.command(0, "network off"); }, "network off\n"},
         {[](ScriptWriter& w) { w.comment("a draft\n\nof a run"); }, "# a draft\n#\n# of a run\n"},
         {[](ScriptWriter& w) { w.expectScene("MainMenu"); }, "expect scene \"MainMenu\"\n"},
         {[](ScriptWriter& w) { w.expectActive(ScriptWriter::entity("Menu/Intro"), false); },
@@ -82,6 +84,8 @@ TEST(ScriptWriter, RefusesWhatTheRunnerCouldNotRead) {
         [](ScriptWriter& w) { w.expect("scene"); },
         [](ScriptWriter& w) { w.sdk(0, "interstitial fill maybe"); },
         [](ScriptWriter& w) { w.sdk(0, "close\nboot"); },
+        [](ScriptWriter& w) { w.command(0, "expect quit"); }, // an expectation is no command
+        [](ScriptWriter& w) { w.command(0, "network maybe"); },
         [](ScriptWriter&) { ScriptWriter::number(std::numeric_limits<double>::infinity()); },
     };
     for (const auto& write : cases) {
