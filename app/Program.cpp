@@ -25,6 +25,7 @@
 #include "app/play/Play.h"
 #include "app/replay/ReplayPage.h"
 #include "app/scenario/JunitReport.h"
+#include "app/scenario/ObjectDump.h"
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/ScriptCommands.h"
 #include "app/scenario/TraceRecorder.h"
@@ -128,16 +129,43 @@ int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill
     return play(p, std::cout, std::cerr);
 }
 
-int run(const Options& o, const std::vector<std::string>& files, const std::string& junit) {
+// A folder's store belongs to one game at a time, a script's as much as a played one; false
+// (said) when the folder given cannot be had.
+bool holdDataDir(const Options& o, std::optional<StoreLock>& lock) {
     std::string why;
-    // A folder's store belongs to one game at a time, a script's as much as a played one.
-    std::optional<StoreLock> lock;
     std::error_code ec;
-    if (!o.dataDir.empty() && !fs::exists(o.dataDir, ec)) std::cerr << "fpsgame: new data folder " << o.dataDir << '\n';
-    if (!o.dataDir.empty() && (!prepareDataDir(o.dataDir, why) || !(lock = StoreLock::acquire(o.dataDir, why)))) {
-        std::cerr << "fpsgame: " << why << '\n';
+    if (o.dataDir.empty()) return true;
+    if (!fs::exists(o.dataDir, ec)) std::cerr << "fpsgame: new data folder " << o.dataDir << '\n';
+    if (prepareDataDir(o.dataDir, why) && (lock = StoreLock::acquire(o.dataDir, why))) return true;
+    std::cerr << "fpsgame: " << why << '\n';
+    return false;
+}
+
+int inspect(const Options& o, const std::string& scene, double at) {
+    if (at > 24 * 60 * 60) {
+        std::cerr << "fpsgame: --at: at most 86400 seconds (a day)\n";
         return 2;
     }
+    std::optional<StoreLock> lock;
+    if (!holdDataDir(o, lock)) return 2;
+    Game game(gameOptions(o));
+    engine::World& world = game.world();
+    if (!world.scenes().has(scene)) {
+        std::cerr << fmt::format("fpsgame: no scene \"{}\" in the manifest{}\n", scene,
+                                 didYouMean(scene, world.scenes().sceneNames()));
+        return 2;
+    }
+    std::string why;
+    if (!game.load(scene, why)) return fail(why);
+    game.frames(static_cast<std::uint64_t>(std::llround(at * o.fps)));
+    dumpWorld(world, [](std::string_view line) { std::cout << line << '\n'; });
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+int run(const Options& o, const std::vector<std::string>& files, const std::string& junit) {
+    std::optional<StoreLock> lock;
+    if (!holdDataDir(o, lock)) return 2;
     // The report file is made before the first script, so a bad path costs no run.
     std::ofstream report;
     if (!junit.empty()) {
@@ -306,6 +334,19 @@ int runProgram(int argc, char** argv) {
         "cash and unlocks the run ended with, so fpsgame run passes it.",
         "the draft could not be written", "a usage error, or a trace that cannot be read or used"));
 
+    std::string inspectScene;
+    double inspectAt = 0;
+    auto* inspectCmd = app.add_subcommand(
+        "inspect", "Print the object tree of a scene: entities, whether they are active, components and fields");
+    inspectCmd->add_option("SCENE", inspectScene, "The scene (as the manifest names it)")->required();
+    inspectCmd->add_option("--at", inspectAt, "After this many seconds of unscaled time in the scene")
+        ->check(kNotNegative)
+        ->capture_default_str();
+    addCommon(*inspectCmd, opts, "Folder of the store (default: an empty store in memory)");
+    inspectCmd->footer(withExitCodes("The game boots, loads the scene, runs --at seconds of frames and prints the "
+                                     "tree, as the dump script form does.",
+                                     "the scene could not be entered", "a usage error, or no such scene"));
+
     auto* checkCmd = app.add_subcommand("check", "Read and validate every scene of the manifest");
     addScenes(*checkCmd, opts);
     checkCmd->footer(withExitCodes("", "a scene has errors"));
@@ -353,6 +394,7 @@ int runProgram(int argc, char** argv) {
     }
     if (replayCmd->parsed()) return replayFromTrace(replayTrace, opts.scenes, replayOut, std::cerr);
     if (runCmd->parsed()) return run(opts, scripts, junit);
+    if (inspectCmd->parsed()) return inspect(opts, inspectScene, inspectAt);
     return checkScenes(opts.scenes, std::cout);
 }
 

@@ -48,6 +48,7 @@ CommandTable::CommandTable() {
         "log",
         "show",
         "hide",
+        "dump",
         "expect scene",
         "expect active",
         "expect inactive",

@@ -39,6 +39,8 @@ public:
     const std::string& file() const { return file_; }
     void setLine(const ScriptLine* line) { line_ = line; }
     const ScriptLine& line() const { return *line_; }
+    // The runner's output, where expectations report (and `dump` prints).
+    std::ostream& out() const { return out_; }
 
     // A VALUE argument: a literal, or the target's current value.
     engine::Value value(const Arg& a) const;

@@ -108,15 +108,17 @@ TEST_F(ProgramTest, TheCommandLineNamesWhatItCannotDo) {
     EXPECT_NE(out_.find("(commit "), std::string::npos) << out_;
     EXPECT_EQ(program({"frobnicate"}), 2);
     EXPECT_EQ(out_, "");
-    EXPECT_NE(err_.find("unknown command \"frobnicate\"; the commands are: play, replay, balance, run, record, check"),
-              std::string::npos)
+    EXPECT_NE(
+        err_.find(
+            "unknown command \"frobnicate\"; the commands are: play, replay, balance, run, record, inspect, check"),
+        std::string::npos)
         << err_;
     EXPECT_EQ(program({"rnu"}), 2);
     EXPECT_NE(err_.find("unknown command \"rnu\"; did you mean \"run\"?"), std::string::npos) << err_;
     EXPECT_EQ(program({}), 2);
     EXPECT_NE(err_.find("give a command: play, replay"), std::string::npos) << err_;
     // Every help says what the exit status means; play's says what the built-in player does.
-    for (const char* cmd : {"play", "replay", "balance", "run", "record", "check"}) {
+    for (const char* cmd : {"play", "replay", "balance", "run", "record", "inspect", "check"}) {
         EXPECT_EQ(program({cmd, "--help"}), 0);
         EXPECT_NE(out_.find("Exit status: 0 done; 1 "), std::string::npos) << cmd << "\n" << out_;
     }
@@ -128,6 +130,14 @@ TEST_F(ProgramTest, TheCommandLineNamesWhatItCannotDo) {
     EXPECT_EQ(program({"record", (dir_ / "none.jsonl").string(), "-o", draft}), 2);
     EXPECT_NE(err_.find("cannot read the trace"), std::string::npos) << err_;
     EXPECT_FALSE(fs::exists(draft)) << "nothing written from nothing";
+}
+
+TEST_F(ProgramTest, InspectPrintsTheSceneTree) {
+    EXPECT_EQ(program({"inspect", "Boot", "--scenes", scenes(), "--at", "0.5"}), 0) << err_;
+    EXPECT_TRUE(out_.starts_with("\"Keeper\" active\n  TestProbe\n")) << out_;
+    EXPECT_EQ(program({"inspect", "boot", "--scenes", scenes()}), 2);
+    EXPECT_NE(err_.find("no scene \"boot\" in the manifest; did you mean \"Boot\"?"), std::string::npos) << err_;
+    EXPECT_EQ(program({"inspect", "Boot", "--scenes", scenes(), "--at", "1e9"}), 2);
 }
 
 TEST_F(ProgramTest, AMissingDataFolderIsMadeAndSaidSo) {

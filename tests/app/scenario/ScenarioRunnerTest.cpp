@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -177,6 +178,25 @@ TEST_F(ScenarioRunnerTest, NothingThereFailsAnExpectationAndStopsACommand) {
               "t.scn:2: expect value TestProbe.items[3].count == 1: got nothing (TestProbe.items has 1 entry)\n"
               "t.scn:3: expect active TestProbe/Child/Deeper: got nothing (\"Probe/Child\" has no child \"Deeper\")\n"
               "1 passed, 2 failed\n");
+}
+
+// dump prints the tree among the verdicts, each line marked, and counts as no expectation.
+TEST_F(ScenarioRunnerTest, DumpPrintsTheTreeAsItIsNow) {
+    const std::string out = run("load \"Probe\"\nhide \"Probe/Child\"\ndump TestProbe\nexpect scene \"Probe\"\n"
+                                "dump\ndump \"Nowhere\"\n");
+    std::istringstream lines(out);
+    std::vector<std::string> first;
+    for (std::string l; std::getline(lines, l);)
+        if (l.starts_with("t.scn:3: dump: ")) first.push_back(l.substr(15));
+    ASSERT_GE(first.size(), 4u) << out;
+    EXPECT_EQ(first[0], "\"Probe\" active");
+    EXPECT_EQ(first[1], "  TestProbe");
+    EXPECT_NE(std::find(first.begin(), first.end(), "    label = \"abc\""), first.end()) << out;
+    EXPECT_NE(std::find(first.begin(), first.end(), "    target = Probe/Child"), first.end()) << out;
+    EXPECT_NE(std::find(first.begin(), first.end(), "    items = list of 1 entry"), first.end()) << out;
+    EXPECT_EQ(first.back(), "  \"Probe/Child\" inactive itself");
+    EXPECT_NE(out.find("t.scn:5: dump: \"Probe\" active\n"), std::string::npos) << "the whole tree: " << out;
+    EXPECT_NE(out.find("t.scn:6: error: no entity \"Nowhere\"\n1 passed, 1 failed\n"), std::string::npos) << out;
 }
 
 TEST_F(ScenarioRunnerTest, StoredSettingsCompareByWhatTheyHold) {
