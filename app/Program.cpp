@@ -228,7 +228,7 @@ int unknownCommand(const CLI::App& app, int argc, char** argv) {
 } // namespace
 
 int runProgram(int argc, char** argv) {
-    CLI::App app{"fpsgame: the game headless, its scenario scripts and its scene checker"};
+    CLI::App app{"fpsgame: the game headless, its scenario scripts, their recorder and the scene checker"};
     app.require_subcommand(1);
     Options opts;
 
@@ -239,10 +239,11 @@ int runProgram(int argc, char** argv) {
     auto* playCmd = app.add_subcommand(
         "play", "Play the game from its start-up scene with the built-in player and print what happens");
     playCmd->footer(withExitCodes(
-        "The built-in player goes through the menus and the first-run tutorial, plays the Subway campaign and then "
-        "the Urban City campaign level by level (buying guns in the shop as its cash allows), then a team-deathmatch "
-        "match in the arena. Progress is kept in the data folder, so the next play continues where this one "
-        "stopped; a data folder that does not exist yet is made, and the timeline says so.",
+        "The built-in player takes the campaign road through the menus and the weapon shop (buying the best gun its "
+        "cash allows) and plays the Subway levels and then the Urban City levels, each to its last; with both won "
+        "it takes the team-deathmatch road: the first-run tutorial, then a match in the arena. Progress is kept in "
+        "the data folder, so the next play continues where this one stopped; a data folder that does not exist "
+        "yet is made, and the timeline says so.",
         "the game could not start, or failed (a scene it asked for, progress it could not save)"));
     addCommon(*playCmd, opts,
               "Folder of the store and the game's logs (default: $XDG_DATA_HOME/fpsgame or ~/.local/share/fpsgame)");

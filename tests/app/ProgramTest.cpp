@@ -123,7 +123,7 @@ TEST_F(ProgramTest, TheCommandLineNamesWhatItCannotDo) {
         EXPECT_NE(out_.find("Exit status: 0 done; 1 "), std::string::npos) << cmd << "\n" << out_;
     }
     EXPECT_EQ(program({"play", "--help"}), 0);
-    EXPECT_NE(out_.find("Urban City campaign"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("then the Urban City levels"), std::string::npos) << out_;
     EXPECT_EQ(program({"--help"}), 0);
     EXPECT_NE(out_.find("Exit status"), std::string::npos) << out_;
     const std::string draft = (dir_ / "draft.scn").string();
