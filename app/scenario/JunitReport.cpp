@@ -52,8 +52,10 @@ void writeJunit(std::ostream& out, const std::string& suite, const std::vector<S
         results.size(), failures, errors, seconds);
     for (const auto& r : results) {
         const std::string file = xmlEscape(r.file);
+        std::size_t checked = r.passed; // expectations that gave a verdict
+        for (const auto& f : r.failures) checked += f.error || (r.empty && f.line == 0) ? 0 : 1;
         out << fmt::format("    <testcase name=\"{}\" classname=\"{}\" file=\"{}\" assertions=\"{}\" time=\"{:.3f}\"",
-                           file, name, file, r.passed + r.failures.size(), r.seconds);
+                           file, name, file, checked, r.seconds);
         if (r.ok()) {
             out << "/>\n";
             continue;

@@ -88,6 +88,10 @@ with tempfile.TemporaryDirectory() as tmp:
         return None if case is None else (list(case) or [None])[0]
 
     check(verdict("pass.scn") is None, "the passing script has a verdict")
+    counted = {n: cases[os.path.join(tmp, n)].get("assertions") for n in ("pass.scn", "fail.scn", "typo.scn", "empty.scn")
+               if os.path.join(tmp, n) in cases}
+    check(counted == {"pass.scn": "1", "fail.scn": "2", "typo.scn": "1", "empty.scn": "0"},
+          f"expectations counted per case: {counted}")
     fail = verdict("fail.scn")
     check(fail is not None and fail.tag == "failure", "the failing script has no <failure>")
     if fail is not None:
