@@ -19,7 +19,9 @@
 //
 // Targets are written as a script names them (`Main_Menu.Campaign`, `"A/B"/Child`); entity()
 // and child() build them from names. A target, key or expectation the runner would not read
-// throws std::invalid_argument naming the line and why.
+// throws std::invalid_argument naming the line and why, and nothing is written; so does a
+// command this build's runner does not know yet (`physics ...` before the runner has it), and a
+// text across lines, which a script cannot hold.
 #include <cstddef>
 #include <cstdint>
 #include <string>
