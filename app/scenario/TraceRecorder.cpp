@@ -120,18 +120,15 @@ private:
             lastScene_ = e.at("name").get<std::string>();
             // A new scene starts at the top of a frame, and may be told before that frame's
             // clock step, under the frame before: it is certainly there one frame on.
-            w_.runTo(f + 1);
-            w_.expectScene(lastScene_);
+            if (at(f + 1, 0)) w_.expectScene(lastScene_);
         } else if (kind == "shown" || kind == "hidden") {
             if (e.value("gone", false)) return; // nothing left to look at
-            w_.runTo(f);
-            w_.expectActive(ScriptWriter::entity(e.at("path").get<std::string>()), kind == "shown");
+            if (at(f)) w_.expectActive(ScriptWriter::entity(e.at("path").get<std::string>()), kind == "shown");
         } else if (kind == "text") {
-            w_.runTo(f);
-            w_.expectText(ScriptWriter::entity(e.at("path").get<std::string>()), e.at("text").get<std::string>());
+            if (at(f))
+                w_.expectText(ScriptWriter::entity(e.at("path").get<std::string>()), e.at("text").get<std::string>());
         } else if (kind == "progress") {
-            w_.runTo(f);
-            w_.expectStore(e.at("key").get<std::string>(), e.at("to").get<long long>());
+            if (at(f)) w_.expectStore(e.at("key").get<std::string>(), e.at("to").get<long long>());
         } else if (kind == "stop") {
             w_.runTo(f);
             w_.comment(textOf(e, "reason").empty() ? "stopped" : "stopped: " + textOf(e, "reason"));
@@ -141,6 +138,15 @@ private:
                       {"UnlockedLevel", e.at("subwayUnlocked").get<long long>()},
                       {"CityUnlockedlevel", e.at("cityUnlocked").get<long long>()}};
         }
+    }
+
+    // Runs the draft to that frame; false when it is more than a frame past it (what was there
+    // then went by inside a step that runs several frames, as load "Scene" passes the start-up
+    // scene). One frame late is the scene check's own lag, and what it sees still holds.
+    bool at(std::uint64_t frame, std::uint64_t late = 1) {
+        if (frame + late < w_.frame()) return false;
+        w_.runTo(frame);
+        return true;
     }
 
     std::string name_;
