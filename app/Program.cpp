@@ -135,8 +135,11 @@ bool holdDataDir(const Options& o, std::optional<StoreLock>& lock) {
     std::string why;
     std::error_code ec;
     if (o.dataDir.empty()) return true;
-    if (!fs::exists(o.dataDir, ec)) std::cerr << "fpsgame: new data folder " << o.dataDir << '\n';
-    if (prepareDataDir(o.dataDir, why) && (lock = StoreLock::acquire(o.dataDir, why))) return true;
+    const bool made = !fs::exists(o.dataDir, ec);
+    if (prepareDataDir(o.dataDir, why) && (lock = StoreLock::acquire(o.dataDir, why))) {
+        if (made) std::cerr << "fpsgame: new data folder " << o.dataDir << '\n';
+        return true;
+    }
     std::cerr << "fpsgame: " << why << '\n';
     return false;
 }

@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/scenario/ScriptCommands.h"
 #include "app/scenario/ScriptWriter.h"
 
 namespace app {
@@ -21,13 +20,6 @@ using Json = nlohmann::ordered_json;
 std::string textOf(const Json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// Whether the runner of this build knows a command, for forms that other builds add.
-bool knows(const std::string& line) {
-    std::vector<Token> tokens;
-    std::string why;
-    return tokenize(line, tokens, why) && CommandTable::global().grammar().match(tokens).has_value();
 }
 
 class Draft {
@@ -85,11 +77,14 @@ private:
         if (auto fill = e.find("fill"); fill != e.end() && fill->is_object())
             for (const auto& [format, on] : fill->items())
                 if (on.is_boolean() && !on.get<bool>()) w_.sdk(0, format + " fill off");
-        // Play lets a collider destroyed inside a trigger go without an exit; scripts send one.
-        if (knows("physics exitondestroy off")) w_.physics(0, "exitondestroy off");
         if (auto stored = e.find("progress"); stored != e.end() && stored->is_object())
             for (const auto& [key, value] : stored->items())
                 if (value.is_number_integer()) w_.store(0, key, value.get<long long>());
+        // Play lets a collider destroyed inside a trigger go without an exit; scripts send one.
+        // A runner without the form refuses the line, and the draft goes without it.
+        try {
+            w_.physics(0, "exitondestroy off");
+        } catch (const std::invalid_argument&) {}
         startScene_ = textOf(e, "startScene");
     }
 
