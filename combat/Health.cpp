@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/engine/AudioSource.h"
+#include "platform/engine/audio/AudioSource.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneDef.h"
+#include "platform/engine/scene/SceneDef.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Image.h"
+#include "platform/engine/animation/AnimationCurve.h"
+#include "platform/engine/ui/Image.h"
 
 namespace game {
 

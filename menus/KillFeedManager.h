@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

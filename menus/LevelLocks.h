@@ -9,7 +9,7 @@
 // A count beyond the buttons stops at the last one.
 #include <vector>
 
-#include "platform/engine/Button.h"
+#include "platform/engine/ui/Button.h"
 
 namespace game::levellocks {
 

@@ -2,8 +2,8 @@
 
 #include "ads/AdManager.h"
 #include "menus/LevelLocks.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/World.h"
+#include "platform/engine/input/Input.h"
 #include "progress/Gamemanager.h"
 
 namespace game {

@@ -3,8 +3,8 @@
 #include "ads/AdManager.h"
 #include "ads/BuildSettings.h"
 #include "platform/engine/Device.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/World.h"
+#include "platform/engine/input/Input.h"
 #include "progress/Gamemanager.h"
 
 namespace game {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneDef.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/scene/SceneDef.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "menus/Soundsetting.h"
 
-#include "platform/engine/Audio.h"
 #include "platform/engine/World.h"
+#include "platform/engine/audio/Audio.h"
 
 namespace game {
 

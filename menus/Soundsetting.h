@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
-#include "platform/engine/Slider.h"
+#include "platform/engine/ui/Slider.h"
 
 namespace game {
 

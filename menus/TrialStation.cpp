@@ -1,6 +1,6 @@
 #include "menus/TrialStation.h"
 
-#include "platform/engine/Collider.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
 

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "ads/AdManager.h"
-#include "platform/engine/SceneCheck.h"
 #include "platform/engine/World.h"
+#include "platform/engine/scene/SceneCheck.h"
 #include "progress/Cash.h"
 #include "progress/Gamemanager.h"
 

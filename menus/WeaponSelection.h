@@ -3,9 +3,9 @@
 
 #include "menus/WeaponAttributes.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneDef.h"
-#include "platform/engine/Scrollbar.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/scene/SceneDef.h"
+#include "platform/engine/ui/Scrollbar.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

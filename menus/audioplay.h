@@ -1,8 +1,8 @@
 #pragma once
 // A sound that follows its object's appearance: each activation schedules one play of Sound
 // PlayAfter seconds later. Hiding the object does not cancel a play already scheduled.
-#include "platform/engine/AudioSource.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/audio/AudioSource.h"
 
 namespace game {
 

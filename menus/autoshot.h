@@ -4,7 +4,7 @@
 // "Flesh") whose hit-location zone belongs to a soldier of faction 2, the current weapon fires.
 // The player's own side (faction 1) is never fired at.
 #include "platform/engine/Component.h"
-#include "platform/engine/Physics.h"
+#include "platform/engine/physics/Physics.h"
 
 namespace framework {
 class WeaponInventory;

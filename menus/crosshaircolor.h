@@ -4,7 +4,7 @@
 // collider tagged "Flesh") makes the framework player's crosshair red and large, anything else
 // white and small; no hit at all (the sky) leaves it as it was.
 #include "platform/engine/Component.h"
-#include "platform/engine/Physics.h"
+#include "platform/engine/physics/Physics.h"
 
 namespace game {
 

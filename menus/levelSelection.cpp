@@ -3,8 +3,8 @@
 #include "ads/AdManager.h"
 #include "ads/AnalyticsEvents.h"
 #include "menus/LevelLocks.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/World.h"
+#include "platform/engine/input/Input.h"
 #include "progress/Gamemanager.h"
 
 namespace game {

@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "platform/engine/Button.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneDef.h"
+#include "platform/engine/scene/SceneDef.h"
+#include "platform/engine/ui/Button.h"
 
 namespace game {
 

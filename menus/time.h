@@ -4,7 +4,7 @@
 // text rounds up to the next whole second, so it reads 12: 00 on its first frame. Nothing else
 // is tied to it running out.
 #include "platform/engine/Component.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

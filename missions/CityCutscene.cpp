@@ -1,7 +1,7 @@
 #include "missions/CityCutscene.h"
 
 #include "missions/UrbanCityController.h"
-#include "platform/engine/Collider.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/framework/CameraMover.h"
 #include "progress/Gamemanager.h"
 

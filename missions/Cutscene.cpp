@@ -1,8 +1,8 @@
 #include "missions/Cutscene.h"
 
 #include "missions/SUBWAYController.h"
-#include "platform/engine/Collider.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/framework/CameraMover.h"
 #include "progress/Gamemanager.h"
 

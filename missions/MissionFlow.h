@@ -31,9 +31,9 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/SceneCheck.h"
-#include "platform/engine/SceneDef.h"
 #include "platform/engine/World.h"
+#include "platform/engine/scene/SceneCheck.h"
+#include "platform/engine/scene/SceneDef.h"
 #include "platform/framework/CameraMover.h"
 #include "platform/framework/Weapon.h"
 

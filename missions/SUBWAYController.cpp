@@ -1,7 +1,7 @@
 #include "missions/SUBWAYController.h"
 
-#include "platform/engine/Rigidbody.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/framework/CameraMover.h"
 #include "platform/framework/PlayerInput.h"
 #include "platform/framework/PlayerWalker.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ads/AdManager.h"
-#include "platform/engine/Animator.h"
 #include "platform/engine/World.h"
+#include "platform/engine/animation/Animator.h"
 #include "platform/framework/CameraMover.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/WeaponInventory.h"

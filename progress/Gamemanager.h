@@ -4,8 +4,8 @@
 // Nothing is cached, so every instance (and the next run) sees the same values.
 #include <string_view>
 
-#include "platform/engine/AudioSource.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/audio/AudioSource.h"
 
 namespace game {
 

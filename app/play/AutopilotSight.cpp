@@ -6,8 +6,8 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/framework/AI.h"
 #include "platform/framework/NPCRegistry.h"
 #include "platform/framework/ViewCamera.h"

@@ -1,10 +1,10 @@
 // Scenario commands on the device around the game: held input, and what the game played,
 // opened and asked for.
 #include "app/scenario/ScriptParts.h"
-#include "platform/engine/Audio.h"
 #include "platform/engine/Device.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/audio/Audio.h"
+#include "platform/engine/input/Input.h"
 
 namespace app {
 namespace {

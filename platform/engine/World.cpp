@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/Physics.h"
-#include "platform/engine/SceneLibrary.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/scene/SceneLibrary.h"
 
 #include <fmt/format.h>
 

@@ -34,12 +34,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Random.h"
-#include "platform/engine/SceneDef.h"
-#include "platform/engine/SceneLibrary.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Sequence.h"
-#include "platform/engine/Settings.h"
 #include "platform/engine/WallClock.h"
+#include "platform/engine/scene/SceneDef.h"
+#include "platform/engine/scene/SceneLibrary.h"
+#include "platform/engine/store/Settings.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/NPCRegistry.h"

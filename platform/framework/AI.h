@@ -18,10 +18,10 @@
 // (as the game does when a soldier dies) stops it; it starts again on activation.
 #include <vector>
 
-#include "platform/engine/Animator.h"
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/Collider.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/physics/Collider.h"
 
 namespace framework {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneDef.h"
+#include "platform/engine/scene/SceneDef.h"
 
 namespace framework {
 

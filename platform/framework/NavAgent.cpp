@@ -2,8 +2,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine/CharacterController.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/CharacterController.h"
 
 namespace framework {
 

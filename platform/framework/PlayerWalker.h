@@ -7,8 +7,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/engine/CharacterController.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/physics/CharacterController.h"
 
 namespace framework {
 

@@ -5,8 +5,8 @@
 // damage receiver with this soldier as attacker, not from the player, not an explosion.
 #include <glm/vec3.hpp>
 
-#include "platform/engine/AudioSource.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/audio/AudioSource.h"
 
 namespace framework {
 

@@ -3,8 +3,8 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/Physics.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/NPCRegistry.h"
 #include "platform/framework/NavAgent.h"

@@ -2,7 +2,7 @@
 
 #include "menus/Intro.h"
 #include "menus/Soundsetting.h"
-#include "platform/engine/Audio.h"
+#include "platform/engine/audio/Audio.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
