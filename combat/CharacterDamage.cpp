@@ -2,9 +2,9 @@
 
 #include "combat/ArenaCount.h"
 #include "combat/WaveSpawner.h"
-#include "menus/KillFeed.h"
+#include "menus/hud/KillFeed.h"
 #include "missions/GameController.h"
-#include "missions/SUBWAYController.h"
+#include "missions/SubwayController.h"
 #include "missions/UrbanCityController.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/World.h"
@@ -384,7 +384,7 @@ void CharacterDamage::slider() {
 void CharacterDamage::sliderdisable() { health->entity().setActive(false); }
 
 void CharacterDamage::effect() {
-    if (SUBWAYController* s = SUBWAYController::instance.get()) {
+    if (SubwayController* s = SubwayController::instance.get()) {
         s->ShowMultipleKill();
         log().info("aa");
     }

@@ -8,7 +8,7 @@
 #include "platform/framework/CameraMover.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/WeaponInventory.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace game {
 
@@ -120,7 +120,7 @@ void Tutorial::complete() {
 
 void Tutorial::Next() {
     world().clock().setTimeScale(1);
-    Gamemanager& gm = *Gamemanager::instance;
+    PlayerProgress& gm = *PlayerProgress::instance;
     gm.tutorial(gm.tutorial() + 1);
     world().loadScene("MainMenu");
 }
