@@ -10,8 +10,8 @@
 #include "menus/hud/KillFeedRow.h"
 #include "missions/GameController.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/ExplosiveObject.h"
+#include "platform/framework/soldier/AI.h"
 
 namespace {
 

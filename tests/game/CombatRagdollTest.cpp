@@ -13,7 +13,7 @@
 #include "platform/engine/World.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/Physics.h"
-#include "platform/framework/AI.h"
+#include "platform/framework/soldier/AI.h"
 
 namespace {
 

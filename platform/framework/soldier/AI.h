@@ -22,6 +22,7 @@
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/physics/Collider.h"
+#include "platform/framework/soldier/NPCSpawner.h"
 
 namespace framework {
 
@@ -29,12 +30,11 @@ class DamageReceiver;
 class FPSPlayer;
 class NavAgent;
 class NPCRegistry;
-class NPCSpawner;
 class PlayerWalker;
 class SoldierAttack;
 class WeaponInventory;
 
-class AI : public engine::Component {
+class AI : public engine::Component, public SpawnedBySpawner {
 public:
     int factionNum = 2;
     float eyeHeight = 1.6f;
@@ -62,6 +62,10 @@ public:
     engine::Ref<NPCRegistry> npcRegistry; // the world's registry
     engine::Ref<NPCSpawner> spawner;      // set by the spawner that made this soldier
     bool spawned = false;
+    void spawnedBy(NPCSpawner& s) override {
+        spawner = &s;
+        spawned = true;
+    }
     engine::Ref<NavAgent> agent;                          // on this entity
     engine::Ref<engine::Animator> animator;               // on this entity or a child
     engine::Ref<SoldierAttack> attack;                    // on this entity or a child

@@ -1,9 +1,8 @@
-#include "platform/framework/NPCSpawner.h"
+#include "platform/framework/soldier/NPCSpawner.h"
 
 #include <algorithm>
 
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 
 namespace framework {
 
@@ -30,14 +29,11 @@ engine::Entity* NPCSpawner::spawnOne() {
     engine::Entity* npc = world().spawn(t, point.transform().position(), point.transform().rotation());
     if (!npc) return nullptr;
     spawnedNpcs.emplace_back(npc);
-    for (AI* ai : npc->getAll<AI>()) {
-        ai->spawner = this;
-        ai->spawned = true;
-    }
+    for (SpawnedBySpawner* s : npc->getAll<SpawnedBySpawner>()) s->spawnedBy(*this);
     return npc;
 }
 
-void NPCSpawner::unregisterSpawned(AI& npc) {
+void NPCSpawner::unregisterSpawned(engine::Component& npc) {
     engine::Entity* e = &npc.entity();
     std::erase_if(spawnedNpcs, [&](const engine::Ref<engine::Entity>& r) { return !r.alive() || r.get() == e; });
 }

@@ -8,7 +8,17 @@
 
 namespace framework {
 
-class AI;
+class NPCSpawner;
+
+// What a spawned soldier is told of the spawner that made it (the soldier AI is one), so the
+// spawner needs nothing of the soldier's own code.
+class SpawnedBySpawner {
+public:
+    virtual void spawnedBy(NPCSpawner& spawner) = 0;
+
+protected:
+    ~SpawnedBySpawner() = default;
+};
 
 class NPCSpawner : public engine::Component {
 public:
@@ -20,7 +30,8 @@ public:
     void SpawnNPC();
     // Nullptr when there is no template or no spawn point.
     engine::Entity* spawnOne();
-    void unregisterSpawned(AI& npc);
+    // Takes a spawned soldier (any component of it) off the list.
+    void unregisterSpawned(engine::Component& npc);
 
     void onStart() override;
 };

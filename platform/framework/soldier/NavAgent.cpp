@@ -1,4 +1,4 @@
-#include "platform/framework/NavAgent.h"
+#include "platform/framework/soldier/NavAgent.h"
 
 #include <glm/geometric.hpp>
 

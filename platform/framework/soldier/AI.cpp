@@ -1,4 +1,4 @@
-#include "platform/framework/AI.h"
+#include "platform/framework/soldier/AI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +11,12 @@
 #include "platform/engine/physics/Physics.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NPCRegistry.h"
-#include "platform/framework/NPCSpawner.h"
-#include "platform/framework/NavAgent.h"
 #include "platform/framework/PlayerWalker.h"
-#include "platform/framework/SoldierAttack.h"
 #include "platform/framework/WeaponInventory.h"
+#include "platform/framework/soldier/NPCRegistry.h"
+#include "platform/framework/soldier/NPCSpawner.h"
+#include "platform/framework/soldier/NavAgent.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 namespace framework {
 
@@ -261,7 +261,11 @@ void AI::step(float dt) {
         if (!seen || dist > attackRange) nav->setDestination(t->transform().position());
         else nav->stop();
     }
-    if (seen && canShoot) gun->shoot(*t);
+    if (seen && canShoot) {
+        // The soldier carrying the gun, not the gun, is the attacker: the victim turns on it.
+        AI* owner = gun->entity().getInParent<AI>();
+        gun->shoot(*t, owner ? owner->entity() : gun->entity());
+    }
 }
 
 } // namespace framework

@@ -1,9 +1,9 @@
-#include "platform/framework/NPCRegistry.h"
+#include "platform/framework/soldier/NPCRegistry.h"
 
 #include <algorithm>
 
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
+#include "platform/framework/soldier/AI.h"
 
 namespace framework {
 

@@ -1,9 +1,8 @@
-#include "platform/framework/SoldierAttack.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 #include <glm/geometric.hpp>
 
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/framework/FPSPlayer.h"
 
@@ -24,7 +23,7 @@ bool SoldierAttack::ready() const {
     return isActiveAndEnabled() && world().clock().time() + engine::kTimeEpsilon >= nextShot_;
 }
 
-bool SoldierAttack::shoot(engine::Entity& target) {
+bool SoldierAttack::shoot(engine::Entity& target, engine::Entity& attacker) {
     if (!ready()) return false;
     engine::World& w = world();
     nextShot_ = w.clock().time() + fireRate;
@@ -37,9 +36,6 @@ bool SoldierAttack::shoot(engine::Entity& target) {
     if (engine::AudioSource* s = fireSound.get()) s->Play();
     if (!(accuracy >= 1.0f || w.random().value() < accuracy)) return false;
     ++hits_;
-    // The soldier, not its gun, is the attacker: the victim turns on it.
-    AI* soldier = entity().getInParent<AI>();
-    engine::Entity& attacker = soldier ? soldier->entity() : entity();
     glm::vec3 from = attacker.transform().position();
     glm::vec3 to = target.transform().position();
     glm::vec3 dir = to - from;

@@ -1,10 +1,10 @@
-#include "platform/framework/NPCSpawner.h"
+#include "platform/framework/soldier/NPCSpawner.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/framework/AI.h"
-#include "platform/framework/NPCRegistry.h"
-#include "platform/framework/SoldierAttack.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/framework/AI.h"
+#include "platform/framework/soldier/AI.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -6,10 +6,10 @@
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/Physics.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NPCRegistry.h"
-#include "platform/framework/NavAgent.h"
 #include "platform/framework/PlayerWalker.h"
-#include "platform/framework/SoldierAttack.h"
+#include "platform/framework/soldier/NPCRegistry.h"
+#include "platform/framework/soldier/NavAgent.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
 namespace {

@@ -21,8 +21,9 @@ public:
     engine::Ref<engine::AudioSource> fireSound;
 
     bool ready() const;
-    // One shot at `target` (a soldier or the player); true when it hit.
-    bool shoot(engine::Entity& target);
+    // One shot at `target` (a soldier or the player) by `attacker` (the soldier carrying the
+    // gun, whom a soldier hit turns on); true when it hit.
+    bool shoot(engine::Entity& target, engine::Entity& attacker);
     void hideFlash();
 
     int shotsFired() const { return shots_; }
