@@ -11,9 +11,9 @@
 #include "combat/ArenaSpawner.h"
 #include "missions/GameController.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/SoldierAttack.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 namespace {
 

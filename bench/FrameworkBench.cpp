@@ -5,11 +5,11 @@
 #include "platform/engine/World.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/CapsuleCollider.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/DamageReceiver.h"
-#include "platform/framework/NPCRegistry.h"
-#include "platform/framework/NavAgent.h"
-#include "platform/framework/SoldierAttack.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
+#include "platform/framework/soldier/NavAgent.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "platform/engine/World.h"
 #include "platform/engine/physics/Physics.h"
-#include "platform/framework/AI.h"
-#include "platform/framework/NPCRegistry.h"
 #include "platform/framework/ViewCamera.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
 
 namespace app {
 

@@ -7,9 +7,9 @@
 
 #include "app/play/PlayScreen.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NPCRegistry.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
 #include "platform/sdk/Sdks.h"
 #include "progress/PlayerProgress.h"
 

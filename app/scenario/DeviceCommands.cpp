@@ -19,7 +19,7 @@ std::string openedList(const engine::Device& d) {
 }
 
 // The clip of `expect played`: a quoted text as written; a word that targets something (it starts
-// with a registered type, as SUBWAYController.KillSound[0] does) the clip name it holds; any other
+// with a registered type, as SubwayController.KillSound[0] does) the clip name it holds; any other
 // word as written, as clip names always could be.
 std::string clipName(const ScriptContext& ctx, const Line& line) {
     const Token& tok = line.tokens.at(2);

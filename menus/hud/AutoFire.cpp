@@ -1,10 +1,10 @@
 #include "menus/hud/AutoFire.h"
 
-#include "platform/framework/AI.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/framework/HitLocation.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
+#include "platform/framework/soldier/AI.h"
 
 namespace game {
 
