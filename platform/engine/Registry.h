@@ -104,7 +104,6 @@ struct TypeInfo {
     // The component is of this type or one derived from it.
     bool isA(const Component& c) const;
     // This type is `base` or derives from it.
-    bool derivesFrom(const TypeInfo& base) const { return base.catchesFn(throwSelf); }
     template <class C> const OpInfo* opFor(void (C::*m)()) const {
         for (const auto& o : ops)
             if (auto p = std::any_cast<void (C::*)()>(&o.member); p && *p == m) return &o;

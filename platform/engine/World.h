@@ -118,7 +118,6 @@ public:
 
     // ---- the frame
     void frame(double unscaledStep);
-    bool inFrame() const { return inFrame_; }
 
     // ---- hierarchy
     Entity& createEntity(std::string name, Entity* parent = nullptr);
@@ -284,7 +283,6 @@ private:
     std::uint64_t structureSerial_ = 0;
     std::uint64_t sceneRefusals_ = 0;
     SceneRefusal lastRefusal_;
-    bool inFrame_ = false;
     bool paused_ = false;
     bool quit_ = false;
     bool network_ = true;

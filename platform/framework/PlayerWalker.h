@@ -28,7 +28,6 @@ public:
     engine::CharacterController* capsule() const;
     // Puts the player (its capsule centre) at `position`, dropping any fall speed.
     void teleport(const glm::vec3& position);
-    float verticalSpeed() const { return verticalSpeed_; }
 
     void onUpdate() override;
 

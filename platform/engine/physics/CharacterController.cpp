@@ -155,7 +155,6 @@ bool usable(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 std::uint8_t PhysicsImpl::moveController(CharacterController& cc, const glm::vec3& motion) {
     cc.flags_ = CollisionNone;
-    cc.lastMotion_ = glm::vec3(0.0f);
     ColliderRec* r = cc.rec_;
     if (!r || !cc.isActiveAndEnabled() || !usable(motion)) return CollisionNone;
     flush();
@@ -169,7 +168,6 @@ std::uint8_t PhysicsImpl::moveController(CharacterController& cc, const glm::vec
     m.slide({motion.x, 0, motion.z});
     if (motion.y < 0) m.slide({0, motion.y, 0});
     tr.setPosition(m.centre - offset);
-    cc.lastMotion_ = tr.position() - start;
     cc.flags_ = m.flags;
     moveStandalone(*r);
     snapshot(*r);

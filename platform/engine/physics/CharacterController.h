@@ -34,12 +34,10 @@ public:
     bool isGrounded() const { return (flags_ & CollisionBelow) != 0; }
     std::uint8_t collisionFlags() const { return flags_; }
     // How far the last move actually went.
-    glm::vec3 lastMotion() const { return lastMotion_; }
 
 private:
     friend struct detail::PhysicsImpl;
     std::uint8_t flags_ = CollisionNone;
-    glm::vec3 lastMotion_{0.0f};
 };
 
 } // namespace engine

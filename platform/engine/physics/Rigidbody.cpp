@@ -45,20 +45,6 @@ void Rigidbody::addImpulse(const glm::vec3& impulse) {
     if (!simulatedKinematic()) velocity += impulse / std::max(mass, 1e-4f);
 }
 
-void Rigidbody::addImpulseAtPosition(const glm::vec3& impulse, const glm::vec3& point) {
-    if (simulatedKinematic()) return;
-    if (!rec_ || !rec_->inWorld || rec_->kinematic) {
-        addImpulse(impulse);
-        return;
-    }
-    btRigidBody& b = *rec_->body;
-    b.setLinearVelocity(detail::toBt(velocity));
-    b.setAngularVelocity(detail::toBt(angularVelocity));
-    b.applyImpulse(detail::toBt(impulse), detail::toBt(point) - b.getWorldTransform().getOrigin());
-    b.activate(true);
-    rec_->velocity = velocity = detail::toGlm(b.getLinearVelocity());
-    rec_->angular = angularVelocity = detail::toGlm(b.getAngularVelocity());
-}
 
 bool Rigidbody::isSleeping() const { return rec_ && rec_->inWorld && !rec_->kinematic && !rec_->body->isActive(); }
 

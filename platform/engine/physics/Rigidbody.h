@@ -34,7 +34,6 @@ public:
     // A change of velocity at once, impulse / mass; ignored while kinematic.
     void addImpulse(const glm::vec3& impulse);
     // Also turns the body when `point` (world) is off its centre.
-    void addImpulseAtPosition(const glm::vec3& impulse, const glm::vec3& point);
     // Kinematic as simulated: the flag, or a CharacterController on the entity.
     bool simulatedKinematic() const;
     bool isSleeping() const;
