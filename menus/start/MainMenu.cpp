@@ -34,7 +34,12 @@ void MainMenu::onStart() {
     requestAd(world(), &AdManager::HideMRECAd);
 }
 
-void MainMenu::onUpdate() { TotalCOins->setText(std::to_string(PlayerProgress::instance->TotalEarning())); }
+// The scene is drawn once before anything of it starts or updates: the counter shows the store then.
+void MainMenu::onCreate() { showCash(); }
+
+void MainMenu::onUpdate() { showCash(); }
+
+void MainMenu::showCash() { TotalCOins->setText(std::to_string(PlayerProgress::instance->TotalEarning())); }
 
 void MainMenu::spawnOverlay() { world().spawn(intersitial, glm::vec3(0.0f)); }
 

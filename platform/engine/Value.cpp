@@ -23,5 +23,4 @@ std::string describe(const Value& v) {
     return std::visit(V{}, v);
 }
 
-
 } // namespace engine

@@ -45,7 +45,6 @@ void Rigidbody::addImpulse(const glm::vec3& impulse) {
     if (!simulatedKinematic()) velocity += impulse / std::max(mass, 1e-4f);
 }
 
-
 bool Rigidbody::isSleeping() const { return rec_ && rec_->inWorld && !rec_->kinematic && !rec_->body->isActive(); }
 
 void Rigidbody::wakeUp() {
