@@ -1,4 +1,4 @@
-#include "platform/engine/LineFile.h"
+#include "platform/engine/store/LineFile.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

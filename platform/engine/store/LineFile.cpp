@@ -1,4 +1,4 @@
-#include "platform/engine/LineFile.h"
+#include "platform/engine/store/LineFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,8 +17,7 @@ LineFile::~LineFile() {
 
 bool LineFile::open(const std::filesystem::path& file, bool truncate, std::string& why) {
     file_ = file;
-    const int flags =
-        O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    const int flags = O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : 0);
     // A FIFO opened for writing with no reader fails at once (ENXIO) instead of blocking.
     const int fd = ::open(file.c_str(), flags, 0644);
     if (fd < 0) {
@@ -85,8 +84,7 @@ bool LineFile::writeWaiting() {
             error_ = std::strerror(errno ? errno : ENOSPC);
             failing_ = true;
             // What got in of it comes out again: a reader never meets half a line.
-            if (done > 0 && before >= 0 && ::ftruncate(fd_, before) != 0) {
-            }
+            if (done > 0 && before >= 0 && ::ftruncate(fd_, before) != 0) {}
             return false;
         }
         // A lone line end only ends a line that an earlier run left unfinished.
