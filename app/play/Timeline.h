@@ -117,6 +117,7 @@ private:
     void frameCut();
     void analyticsEvents();
     void storeHealth();
+    void analyticsFileHealth();
     void logLine(engine::LogLevel level, const std::string& text);
     void arenaChanges();
 
@@ -151,6 +152,7 @@ private:
     int errors_ = 0, warnings_ = 0;
     bool storeFailing_ = false;
     bool cutReported_ = false; // a frame's game time was cut; said once
+    bool analyticsFailing_ = false;
     std::uint64_t sceneLoads_ = 0;
     // Cut off when the timeline ends first: the listeners stay with the world.
     std::shared_ptr<Timeline*> self_;

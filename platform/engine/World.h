@@ -75,6 +75,8 @@ struct WorldOptions {
     // The most fixed steps one frame runs; past it the frame's game time is cut to that many
     // steps (with the default, 0.1 s), so a hitch does not pile up physics work. 0: no bound.
     int maxFixedSteps = 5;
+    // The keys the game keeps in the store: a damaged store names those it lost (Settings::expectKeys).
+    std::vector<std::string> storeKeys;
 };
 
 class World {
