@@ -13,8 +13,8 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/BuildSettings.h"
-#include "platform/engine/Physics.h"
-#include "platform/engine/SceneLibrary.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/scene/SceneLibrary.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {

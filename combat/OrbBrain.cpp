@@ -5,10 +5,10 @@
 #include <glm/geometric.hpp>
 
 #include "combat/PortalControl.h"
-#include "platform/engine/Collider.h"
-#include "platform/engine/Physics.h"
-#include "platform/engine/SphereCollider.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/physics/SphereCollider.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/Collider.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/engine/World.h"
 #include "platform/sdk/Sdks.h"
 
