@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/physics/Collider.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/sdk/Sdks.h"
 
 namespace game {
