@@ -116,7 +116,7 @@ int fail(const std::string& why) {
     return 1;
 }
 
-int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill) {
+int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill, const std::string& hitch) {
     fs::path dir = o.dataDir;
     std::string why;
     if (dir.empty() && !defaultDataDir(dir, why)) return fail(why);
@@ -133,6 +133,7 @@ int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill
     for (const auto& fill : adFill)
         if (!parseAdFill(fill, p.sdk, why)) return fail(why);
     p.game = gameOptions(o);
+    if (!hitch.empty() && !parseHitch(hitch, p.game, why)) return fail(why);
     return play(p, std::cout, std::cerr);
 }
 
@@ -271,6 +272,10 @@ int runProgram(int argc, char** argv) {
     playCmd->add_option("--trace", trace, "Also write every event as a JSON line to this file");
     std::string replayPage;
     playCmd->add_option("--replay", replayPage, "Also write a replay page of the run (one HTML file) to this file");
+    std::string hitch;
+    playCmd->add_option("--hitch", hitch,
+                        "Frame hitches P:MS: a frame takes MS milliseconds with probability P (0.02:100); game time "
+                        "and physics catch up by at most 5 fixed steps (0.1 s) a frame");
 
     std::string replayTrace, replayOut;
     auto* replayCmd =
@@ -329,7 +334,12 @@ int runProgram(int argc, char** argv) {
         "  - An open full-screen ad of either SDK sends the game to the background (its components hear\n"
         "    onAppPause) and brings it back as it closes, before its close is reported.\n"
         "  - `expect banner \"UNIT\" at POSITION width W` holds when the banner of that unit exists, created at\n"
-        "    POSITION (TopLeft ... BottomRight) and W wide.",
+        "    POSITION (TopLeft ... BottomRight) and W wide.\n"
+        "Frames and physics:\n"
+        "  - `hitch MS`: the next frame takes MS milliseconds of unscaled time; game time and the physics catch\n"
+        "    up by fixed steps of 0.02 s, at most 5 a frame (0.1 s): past that the frame's game time is cut.\n"
+        "  - `physics exitondestroy on|off`: whether a collider deactivated, disabled or destroyed inside a\n"
+        "    trigger sends its exit. On in scripts unless they say off; play and balance run with it off.",
         "an expectation failed, or a script holds none",
         "a usage error, or a script error (a script that cannot be "
         "read, an unknown command, a bad target, a syntax error)"));
@@ -391,7 +401,7 @@ int runProgram(int argc, char** argv) {
         playOpts.network = !noNetwork;
         playOpts.trace = trace;
         playOpts.replay = replayPage;
-        return playCommand(opts, playOpts, adFill);
+        return playCommand(opts, playOpts, adFill, hitch);
     }
     if (balanceCmd->parsed()) {
         if (worker) return balanceWorker(opts.scenes, opts.buildSettings, std::cin, std::cout);

@@ -37,6 +37,8 @@ BalanceResult runBalanceCase(const BalanceCase& c, const std::filesystem::path& 
     options.scenesDir = scenesDir;
     options.buildSettings = buildSettings;
     options.seed = c.seed;
+    // As play runs: no exit from a collider that leaves the world inside a trigger.
+    options.exitOnDestroy = false;
     Game game(options); // an in-memory store
     engine::World& world = game.world();
     engine::Settings& store = world.settings();

@@ -1,6 +1,7 @@
 #include "app/play/Play.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,26 @@ bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why) 
     return false;
 }
 
+bool parseHitch(std::string_view setting, GameOptions& game, std::string& why) {
+    const auto colon = setting.find(':');
+    double p = -1, ms = -1;
+    if (colon != std::string_view::npos) {
+        const std::string_view a = setting.substr(0, colon), b = setting.substr(colon + 1);
+        auto [ea, ra] = std::from_chars(a.data(), a.data() + a.size(), p);
+        auto [eb, rb] = std::from_chars(b.data(), b.data() + b.size(), ms);
+        if (ra != std::errc{} || ea != a.data() + a.size() || rb != std::errc{} || eb != b.data() + b.size()) p = -1;
+    }
+    if (!(p >= 0 && p <= 1 && ms > 0 && ms <= 60000)) {
+        why = fmt::format("--hitch \"{}\": write P:MS, P a probability from 0 to 1 and MS milliseconds from above 0 "
+                          "to 60000 (0.02:100)",
+                          setting);
+        return false;
+    }
+    game.hitchProbability = p;
+    game.hitchMs = ms;
+    return true;
+}
+
 int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     auto fail = [&](const std::string& why) {
         err << "fpsgame: " << why << '\n';
@@ -97,7 +118,9 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     if (!o.replay.empty() && !std::ofstream(o.replay, std::ios::binary | std::ios::trunc))
         return fail(fmt::format("cannot write the replay \"{}\": {}", o.replay.string(), std::strerror(errno)));
 
-    Game game(o.game);
+    GameOptions gameOptions = o.game;
+    gameOptions.exitOnDestroy = false; // as on a phone: no exit from a collider that left the world
+    Game game(gameOptions);
     engine::World& world = game.world();
     if (!world.settings().isOpen()) {
         for (const auto& l : world.log().lines()) err << l.text << '\n';

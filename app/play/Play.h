@@ -35,6 +35,9 @@ struct PlayOptions {
 // "interstitial=off", "tier2=on", ... into `b`; false with the reason.
 bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why);
 
+// "P:MS" (a frame of MS milliseconds with probability P) into `game`; false with the reason.
+bool parseHitch(std::string_view setting, GameOptions& game, std::string& why);
+
 int play(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace app

@@ -115,6 +115,7 @@ private:
     void progressChanges();
     void playerAndSoldiers();
     void ads();
+    void frameCut();
     void analyticsEvents();
     void storeHealth();
     void analyticsFileHealth();
@@ -151,6 +152,7 @@ private:
     std::size_t analyticsSeen_ = 0;
     int errors_ = 0, warnings_ = 0;
     bool storeFailing_ = false;
+    bool cutReported_ = false; // a frame's game time was cut; said once
     bool analyticsFailing_ = false;
     std::uint64_t sceneLoads_ = 0;
     // Cut off when the timeline ends first: the listeners stay with the world.
