@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,12 +102,24 @@ GameOptions gameOptions(const Options& o) {
     return g;
 }
 
+void addSdkProfile(CLI::App& cmd, sdk::Profile& profile) {
+    static const std::map<std::string, sdk::Profile> kProfiles{{"phone", sdk::Profile::Phone},
+                                                               {"instant", sdk::Profile::Instant}};
+    cmd.add_option("--sdk-profile", profile,
+                   "How the simulated ad SDKs behave: phone (the default: loads take time and may not fill or may "
+                   "time out, banners and MRECs refresh, revenue may come late, be 0 or unknown, consent is asked "
+                   "for, interstitials are paced, callbacks come from the SDK's thread) or instant (every load "
+                   "fills on the next frame, as in scenario scripts)")
+        ->transform(CLI::CheckedTransformer(kProfiles, CLI::ignore_case))
+        ->default_str("phone");
+}
+
 int fail(const std::string& why) {
     std::cerr << "fpsgame: " << why << '\n';
     return 1;
 }
 
-int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill) {
+int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill, sdk::Profile profile) {
     fs::path dir = o.dataDir;
     std::string why;
     if (dir.empty() && !defaultDataDir(dir, why)) return fail(why);
@@ -115,6 +128,7 @@ int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill
     if (std::ifstream settings(o.buildSettings); !settings)
         return fail(
             fmt::format("cannot read the build settings \"{}\"; give the file with --build-settings", o.buildSettings));
+    p.sdk = sdk::Behaviour::of(profile);
     for (const auto& fill : adFill)
         if (!parseAdFill(fill, p.sdk, why)) return fail(why);
     p.game = gameOptions(o);
@@ -163,6 +177,8 @@ int runProgram(int argc, char** argv) {
         "--ad-fill", adFill,
         "Whether loads of an ad format fill: FORMAT=on|off, FORMAT one of interstitial rewarded appopen "
         "banner mrec tier1 tier2 tier3 (repeatable; all fill by default)");
+    sdk::Profile sdkProfile = sdk::Profile::Phone;
+    addSdkProfile(*playCmd, sdkProfile);
     playCmd->add_option("--trace", trace, "Also write every event as a JSON line to this file");
     std::string replayPage;
     playCmd->add_option("--replay", replayPage, "Also write a replay page of the run (one HTML file) to this file");
@@ -235,7 +251,7 @@ int runProgram(int argc, char** argv) {
         playOpts.network = !noNetwork;
         playOpts.trace = trace;
         playOpts.replay = replayPage;
-        return playCommand(opts, playOpts, adFill);
+        return playCommand(opts, playOpts, adFill, sdkProfile);
     }
     if (balanceCmd->parsed()) {
         if (worker) return balanceWorker(opts.scenes, opts.buildSettings, std::cin, std::cout);

@@ -348,10 +348,10 @@ TEST(PlayOptions, AdFillSettings) {
     std::string why;
     ASSERT_TRUE(parseAdFill("rewarded=off", b, why));
     ASSERT_TRUE(parseAdFill("tier2=off", b, why));
-    EXPECT_FALSE(b.fills(sdk::AdFormat::Rewarded));
-    EXPECT_TRUE(b.fills(sdk::AdFormat::Interstitial));
-    EXPECT_FALSE(b.tierFills(2));
-    EXPECT_TRUE(b.tierFills(1));
+    EXPECT_EQ(b.fillChance(sdk::AdFormat::Rewarded), 0.0);
+    EXPECT_EQ(b.fillChance(sdk::AdFormat::Interstitial), 1.0);
+    EXPECT_EQ(b.tierFillChance(2), 0.0);
+    EXPECT_EQ(b.tierFillChance(1), 1.0);
 }
 
 TEST_F(PlayTest, WhatCannotBeUsedStopsBeforeTheGameStarts) {

@@ -267,10 +267,10 @@ TEST_F(ScriptCommandsTest, SdkCommandsSetTheBehaviour) {
     run("sdk mrec fill off\nsdk tier2 fill off\nsdk reward off\nsdk autoclose off\nsdk revenue 0.5\n"
         "sdk country \"DE\"\nsdk network \"Net\"\nsdk precision \"estimated\"\n",
         &game);
-    EXPECT_FALSE(b.fills(sdk::AdFormat::Mrec));
-    EXPECT_TRUE(b.fills(sdk::AdFormat::Banner));
-    EXPECT_TRUE(b.tierFills(1));
-    EXPECT_FALSE(b.tierFills(2));
+    EXPECT_EQ(b.fillChance(sdk::AdFormat::Mrec), 0.0);
+    EXPECT_EQ(b.fillChance(sdk::AdFormat::Banner), 1.0);
+    EXPECT_EQ(b.tierFillChance(1), 1.0);
+    EXPECT_EQ(b.tierFillChance(2), 0.0);
     EXPECT_FALSE(b.reward);
     EXPECT_FALSE(b.autoclose);
     EXPECT_EQ(b.revenue, 0.5);
@@ -289,7 +289,7 @@ TEST_F(ScriptCommandsTest, TheGameStartsTheSdksAndKeepsItsLogsInTheDataFolder) {
         Game game(o);
         const sdk::Behaviour& b = sdk::of(game.world()).behaviour();
         for (std::size_t f = 0; f < sdk::kAdFormats; ++f) EXPECT_TRUE(b.fill[f]);
-        for (int t = 1; t <= 3; ++t) EXPECT_TRUE(b.tierFills(t));
+        for (int t = 1; t <= 3; ++t) EXPECT_EQ(b.tierFillChance(t), 1.0);
         EXPECT_TRUE(b.reward);
         EXPECT_TRUE(b.autoclose);
         EXPECT_EQ(b.answerDelay(), 0.0);
