@@ -106,7 +106,9 @@ void walk(BuildSettings& out, const nlohmann::json& object, const std::string& p
         if (const Known* leaf = knownLeaf(at)) {
             if (leaf->flag) {
                 if (value.is_boolean()) *leaf->flag(out) = value.get<bool>();
-                else log.errorf("{}: {}: expected true or false, got {}; the entry is ignored", file, at, typeName(value));
+                else
+                    log.errorf("{}: {}: expected true or false, got {}; the entry is ignored", file, at,
+                               typeName(value));
             } else if (!value.is_string()) {
                 log.errorf("{}: {}: expected a text, got {}; the entry is ignored", file, at, typeName(value));
             } else if (!leaf->words.empty() && !oneOf(leaf->words, value.get<std::string>())) {

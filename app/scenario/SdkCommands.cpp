@@ -122,13 +122,13 @@ void sdkCommand(ScriptContext& ctx, const Line& line) {
         // latency, timeout, refresh and consentdelay in unscaled time; expiry and tierexpiry by the
         // wall clock; retry, timeout and refresh 0: never
         const double v = seconds(ctx, line.args[1], what);
-        (what == "latency"            ? b.latency
-             : what == "expiry"       ? b.adExpiry
-             : what == "tierexpiry"   ? b.tierAdExpiry
-             : what == "retry"        ? b.viewRetry
-             : what == "timeout"      ? b.timeout
-             : what == "refresh"      ? b.refresh
-                                      : b.consentDelay) = v;
+        (what == "latency"          ? b.latency
+             : what == "expiry"     ? b.adExpiry
+             : what == "tierexpiry" ? b.tierAdExpiry
+             : what == "retry"      ? b.viewRetry
+             : what == "timeout"    ? b.timeout
+             : what == "refresh"    ? b.refresh
+                                    : b.consentDelay) = v;
         break;
     }
     case kProfile: s.useProfile(*sdk::profileFromName(line.args[1].word)); break;

@@ -8,8 +8,8 @@ constexpr std::array<std::string_view, kTiers> kTierNames{"tier1", "tier2", "tie
 constexpr std::array<std::string_view, 2> kProfiles{"instant", "phone"};
 constexpr std::array<std::string_view, 3> kConsents{"unknown", "granted", "denied"};
 
-template <class E, std::size_t N> std::optional<E> byName(const std::array<std::string_view, N>& names,
-                                                         std::string_view name) {
+template <class E, std::size_t N>
+std::optional<E> byName(const std::array<std::string_view, N>& names, std::string_view name) {
     for (std::size_t i = 0; i < N; ++i)
         if (names[i] == name) return static_cast<E>(i);
     return std::nullopt;
@@ -37,7 +37,8 @@ Behaviour Behaviour::of(Profile p) {
     b.fill.fill(0.9);
     b.tierFill.fill(0.9);
     for (std::size_t k = 0; k < kLoadKinds; ++k) {
-        const bool view = k == static_cast<std::size_t>(AdFormat::Banner) || k == static_cast<std::size_t>(AdFormat::Mrec);
+        const bool view =
+            k == static_cast<std::size_t>(AdFormat::Banner) || k == static_cast<std::size_t>(AdFormat::Mrec);
         b.loadLatency[k] = view ? Range{0.3, 1.5} : Range{1.0, 4.0};
     }
     b.timeout = 10.0;

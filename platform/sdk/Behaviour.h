@@ -51,12 +51,12 @@ struct Behaviour {
     std::array<double, kAdFormats> fill{1, 1, 1, 1, 1};
     std::array<double, kTiers> tierFill{1, 1, 1}; // the second network, tiers 1 to 3
     bool reward = true;                           // a shown rewarded ad grants its reward
-    bool autoclose = true; // full-screen ads close by themselves the frame after they open
+    bool autoclose = true;                        // full-screen ads close by themselves the frame after they open
     // What paid impressions report; a negative revenue is reported as -1, "unknown".
     double revenue = 1000.0;
     double zeroRevenueChance = 0.0, unknownRevenueChance = 0.0; // instead of `revenue`
-    double lateRevenueChance = 0.0;   // a full-screen ad's revenue comes after it was hidden
-    double rewardAfterChance = 0.0;   // a rewarded ad's reward comes after it was hidden
+    double lateRevenueChance = 0.0;                             // a full-screen ad's revenue comes after it was hidden
+    double rewardAfterChance = 0.0;                             // a rewarded ad's reward comes after it was hidden
     std::string country = "US";
     std::string network = "SimulatedNetwork";
     std::string precision = "exact";

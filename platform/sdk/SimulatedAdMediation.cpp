@@ -120,9 +120,8 @@ void SimulatedAdMediation::requestLoad(std::size_t kind, bool started, Answered 
         return [=, this, error = serviceAnswer(started, network, fill)] {
             if (timeout > 0 && started && network && !world_.networkReachable()) {
                 const double at = now + timeout;
-                worker_.answer(std::max(at, world_.clock().unscaledTime()), [timedOut]() -> Worker::Task {
-                    return timedOut;
-                });
+                worker_.answer(std::max(at, world_.clock().unscaledTime()),
+                               [timedOut]() -> Worker::Task { return timedOut; });
                 return;
             }
             answered(error);
@@ -392,8 +391,7 @@ void SimulatedAdMediation::setViewVisible(AdFormat f, std::string_view unitId, b
     if (comesOnScreen && v.loaded) {
         world_.mainThread().post(
             [this, f, unit = std::string(unitId), gen = v.generation] { payViewImpression(f, unit, gen); });
-        refreshLater(f, std::string(unitId), v.generation, v.spell,
-                     world_.clock().unscaledTime() + behaviour_.refresh);
+        refreshLater(f, std::string(unitId), v.generation, v.spell, world_.clock().unscaledTime() + behaviour_.refresh);
     }
 }
 
@@ -405,8 +403,8 @@ void SimulatedAdMediation::payViewImpression(AdFormat f, const std::string& unit
 
 // Refreshes run from the time the view came on screen, one chain per spell there: a refresh that
 // fills is a new impression; one that does not keeps the ad shown and pays nothing.
-void SimulatedAdMediation::refreshLater(AdFormat f, const std::string& unitId, std::uint64_t gen,
-                                        std::uint64_t spell, double at) {
+void SimulatedAdMediation::refreshLater(AdFormat f, const std::string& unitId, std::uint64_t gen, std::uint64_t spell,
+                                        double at) {
     if (behaviour_.refresh <= 0) return;
     auto it = viewMap(f).find(unitId);
     if (it == viewMap(f).end() || it->second.refreshSpell == spell) return;

@@ -144,8 +144,7 @@ private:
     void setViewVisible(AdFormat f, std::string_view unitId, bool visible);
     void destroyView(AdFormat f, std::string_view unitId);
     void payViewImpression(AdFormat f, const std::string& unitId, std::uint64_t generation);
-    void refreshLater(AdFormat f, const std::string& unitId, std::uint64_t generation, std::uint64_t spell,
-                      double due);
+    void refreshLater(AdFormat f, const std::string& unitId, std::uint64_t generation, std::uint64_t spell, double due);
     void requestView(AdFormat f, const std::string& unitId, std::uint64_t generation);
     void viewAnswered(AdFormat f, const std::string& unitId, std::uint64_t generation, const AdInfo& info,
                       const std::optional<ErrorInfo>& error);
@@ -175,7 +174,7 @@ private:
     Consent consent_ = Consent::Unknown;
     bool doNotSell_ = false, childDirected_ = false;
     bool consentDialog_ = false;
-    std::uint64_t startUps_ = 0; // the start-up answer due; an earlier one is dropped
+    std::uint64_t startUps_ = 0;                           // the start-up answer due; an earlier one is dropped
     std::array<std::deque<double>, kAdFormats> showTimes_; // unscaled, for the caps
     std::string userId_;
     bool initialized_ = false;

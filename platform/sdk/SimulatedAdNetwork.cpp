@@ -83,19 +83,22 @@ void SimulatedInterstitialAd::load(const AdRequest&) {
     };
     const bool checked = tier != 0 && network && timeout > 0; // a request that can time out
     if (checked && took > timeout) return fails(now + timeout);
-    worker.answer(now + took, [weak = weak_from_this(), load, unit = unitId_, tier, network, fill, checked, fails,
-                               at = now + timeout, &world]() -> Worker::Task {
-        // The network's answer, made on the worker from what the request carried.
-        std::optional<AdError> error;
-        if (tier == 0) error = AdError{kInvalidUnit, fmt::format("Ad unit id \"{}\" is not set up", unit)};
-        else if (!network) error = AdError{kNetworkError, "Network error"};
-        else if (!fill) error = AdError{kNoFill, "No fill"};
-        return [weak, load, error, checked, fails, at, &world] {
-            // The network went away while the request was out: it fails when its timeout is over.
-            if (checked && !world.networkReachable()) return fails(std::max(at, world.clock().unscaledTime()));
-            if (auto self = weak.lock()) self->loadAnswered(load, error);
-        };
-    });
+    worker.answer(now + took,
+                  [weak = weak_from_this(), load, unit = unitId_, tier, network, fill, checked, fails,
+                   at = now + timeout, &world]() -> Worker::Task {
+                      // The network's answer, made on the worker from what the request carried.
+                      std::optional<AdError> error;
+                      if (tier == 0)
+                          error = AdError{kInvalidUnit, fmt::format("Ad unit id \"{}\" is not set up", unit)};
+                      else if (!network) error = AdError{kNetworkError, "Network error"};
+                      else if (!fill) error = AdError{kNoFill, "No fill"};
+                      return [weak, load, error, checked, fails, at, &world] {
+                          // The network went away while the request was out: it fails when its timeout is over.
+                          if (checked && !world.networkReachable())
+                              return fails(std::max(at, world.clock().unscaledTime()));
+                          if (auto self = weak.lock()) self->loadAnswered(load, error);
+                      };
+                  });
 }
 
 void SimulatedInterstitialAd::timedOut(std::uint64_t load) {
