@@ -93,7 +93,12 @@ void sdkCommand(ScriptContext& ctx, const Line& line) {
         const double n = ctx.number(line.args[2]);
         if (!(n >= 0 && n <= 1000000) || n != std::floor(n))
             throw ScriptError(fmt::format("cap N S: N must be a whole number of at least 0, got {}", formatNumber(n)));
-        b.caps[static_cast<std::size_t>(*sdk::formatFromName(what))] =
+        const sdk::AdFormat f = *sdk::formatFromName(what);
+        if (f == sdk::AdFormat::Banner || f == sdk::AdFormat::Mrec)
+            throw ScriptError(fmt::format("{} is shown by its view, not asked to show: caps are for interstitial, "
+                                          "rewarded and appopen",
+                                          what));
+        b.caps[static_cast<std::size_t>(f)] =
             sdk::Behaviour::Cap{static_cast<int>(n), seconds(ctx, line.args[3], "cap")};
         break;
     }
