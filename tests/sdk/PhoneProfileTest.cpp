@@ -10,7 +10,6 @@
 
 namespace {
 
-using sdk::AdFormat;
 using sdk::AdInfo;
 using sdk::ErrorInfo;
 
