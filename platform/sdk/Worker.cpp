@@ -27,6 +27,12 @@ void Worker::answer(double due, Job job) {
 }
 
 std::vector<Worker::Task> Worker::raiseHere(const std::function<void()>& raise) {
+    // A handler already on this thread that makes the SDK raise again: it is raised here, and its
+    // posts join those of the raise it is part of.
+    if (std::this_thread::get_id() == thread_.get_id()) {
+        raise();
+        return {};
+    }
     std::unique_lock lock(mutex_);
     raise_ = &raise;
     cv_.notify_all();

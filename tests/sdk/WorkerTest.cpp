@@ -66,6 +66,12 @@ TEST(Worker, RaiseHereRunsOnTheWorkerAndHandsBackWhatItPosted) {
     });
     EXPECT_EQ(tasks.size(), 1u);
     EXPECT_TRUE(worker.raiseHere([] {}).empty());
+    // A raise asked for from within a raise runs there; its posts come back with the outer one.
+    tasks = worker.raiseHere([&] {
+        EXPECT_TRUE(worker.raiseHere([&] { world.mainThread().post([] {}); }).empty());
+        world.mainThread().post([] {});
+    });
+    EXPECT_EQ(tasks.size(), 2u);
 }
 
 } // namespace
