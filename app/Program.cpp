@@ -111,12 +111,23 @@ GameOptions gameOptions(const Options& o) {
     return g;
 }
 
+void addSdkProfile(CLI::App& cmd, std::string& profile) {
+    cmd.add_option("--sdk-profile", profile,
+                   "How the simulated ad SDKs behave: phone (loads take time and may not fill or may time out, "
+                   "banners and MRECs refresh, revenue may come late, be 0 or unknown, consent is asked for, "
+                   "interstitials are paced, callbacks come from the SDK's thread) or instant (every load fills on "
+                   "the next frame, as in scenario scripts); `fpsgame run --help` gives the phone profile's values")
+        ->check(CLI::IsMember({"phone", "instant"}))
+        ->capture_default_str();
+}
+
 int fail(const std::string& why) {
     std::cerr << "fpsgame: " << why << '\n';
     return 1;
 }
 
-int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill, const std::string& hitch) {
+int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill, const std::string& hitch,
+                sdk::Profile profile) {
     fs::path dir = o.dataDir;
     std::string why;
     if (dir.empty() && !defaultDataDir(dir, why)) return fail(why);
@@ -130,6 +141,7 @@ int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill
         if (const auto k = why.find("; the built-in placeholders are used"); k != std::string::npos) why.erase(k);
         return fail(why + "; the game does not start without its ad ids and links");
     }
+    p.sdk = sdk::Behaviour::of(profile);
     for (const auto& fill : adFill)
         if (!parseAdFill(fill, p.sdk, why)) return fail(why);
     p.game = gameOptions(o);
@@ -269,6 +281,8 @@ int runProgram(int argc, char** argv) {
         "--ad-fill", adFill,
         "Whether loads of an ad format fill: FORMAT=on|off, FORMAT one of interstitial rewarded appopen "
         "banner mrec tier1 tier2 tier3 (repeatable; all fill by default)");
+    std::string sdkProfile = "phone";
+    addSdkProfile(*playCmd, sdkProfile);
     playCmd->add_option("--trace", trace, "Also write every event as a JSON line to this file");
     std::string replayPage;
     playCmd->add_option("--replay", replayPage, "Also write a replay page of the run (one HTML file) to this file");
@@ -307,6 +321,8 @@ int runProgram(int argc, char** argv) {
     addScenes(*balanceCmd, opts);
     balanceCmd->add_option("--build-settings", opts.buildSettings, "The build's settings file (as for play)")
         ->check(notEmpty("FILE"));
+    std::string balanceProfile = "phone";
+    addSdkProfile(*balanceCmd, balanceProfile);
 
     std::vector<std::string> scripts;
     auto* runCmd = app.add_subcommand("run", "Run scenario scripts and check their expectations");
@@ -335,6 +351,35 @@ int runProgram(int argc, char** argv) {
         "    onAppPause) and brings it back as it closes, before its close is reported.\n"
         "  - `expect banner \"UNIT\" at POSITION width W` holds when the banner of that unit exists, created at\n"
         "    POSITION (TopLeft ... BottomRight) and W wide.\n"
+        "  - `sdk profile phone|instant` sets every sdk setting to that profile's defaults. Scripts start in\n"
+        "    `instant`, as above; `phone` is what `play` and `balance` use unless --sdk-profile instant: loads\n"
+        "    take 1-4 s (full-screen ads and the second network's tiers) or 0.3-1.5 s (banner, mrec) and fill\n"
+        "    with chance 0.9; requests time out after 10 s; a shown banner or MREC refreshes every 30 s; 1\n"
+        "    impression in 20 reports revenue 0 and 1 in 20 -1 (\"unknown\"); 1 full-screen ad in 4 reports\n"
+        "    its revenue after its hide and 3 rewarded ads in 10 their reward after it; with consent unknown\n"
+        "    the SDK's consent dialog is answered (granted) after 3 s; at most 2 interstitials in 60 s; the\n"
+        "    second network's ads expire after 3600 s; callbacks are raised on the SDK's thread. Chances are\n"
+        "    drawn from the run's seed (--seed).\n"
+        "  - `sdk FORMAT latency MIN MAX` draws that format's load time from [MIN, MAX] s; `sdk FORMAT fill P`\n"
+        "    fills its loads with chance P (0..1; on = 1, off = 0); FORMAT also tier1..tier3. `sdk timeout S`\n"
+        "    fails a load that takes longer than S s as \"Timeout\", and one in flight when the network drops\n"
+        "    when its S s are over (0: never, the instant default).\n"
+        "  - `sdk refresh S`: a banner or MREC on screen refreshes every S s from when it came on screen, each\n"
+        "    refresh a paid impression (0: never, the instant default).\n"
+        "  - `sdk revenue unknown`: impressions report -1 until `sdk revenue X` sets a number again (the game\n"
+        "    then sends its stored running value with nothing added); `sdk revenuetiming late|ontime`: a\n"
+        "    full-screen ad's revenue comes the frame after its hide, or as it opens.\n"
+        "  - `sdk rewardorder before|after`: a rewarded ad's reward is reported before its hide or the frame\n"
+        "    after it.\n"
+        "  - `sdk consent granted|denied|unknown`: the consent the SDK finds at its start, whatever the game\n"
+        "    passes; while its consent dialog is open, the player's answer. `sdk consentdelay S`: the dialog\n"
+        "    answers itself (granted) S s after the start (0 by default). Ads without consent, or for a user\n"
+        "    who opted out of the sale of data or is a child, are non-personalised: the paid impression's\n"
+        "    precision then ends in \" (non-personalised)\".\n"
+        "  - `sdk FORMAT cap N S` (interstitial, rewarded, appopen): at most N shows in S s; a further show\n"
+        "    of a ready ad fails to display with \"FrequencyCapped\" and the ad stays ready (N 0: no cap).\n"
+        "  - `expect sdk` also counts setHasUserConsent, setDoNotSell and setIsAgeRestrictedUser, which the\n"
+        "    game calls from the build settings' privacy entries before initialize.\n"
         "Frames and physics:\n"
         "  - `hitch MS`: the next frame takes MS milliseconds of unscaled time; game time and the physics catch\n"
         "    up by fixed steps of 0.02 s, at most 5 a frame (0.1 s): past that the frame's game time is cut.\n"
@@ -401,10 +446,12 @@ int runProgram(int argc, char** argv) {
         playOpts.network = !noNetwork;
         playOpts.trace = trace;
         playOpts.replay = replayPage;
-        return playCommand(opts, playOpts, adFill, hitch);
+        return playCommand(opts, playOpts, adFill, hitch, *sdk::profileFromName(sdkProfile));
     }
     if (balanceCmd->parsed()) {
-        if (worker) return balanceWorker(opts.scenes, opts.buildSettings, std::cin, std::cout);
+        const sdk::Profile profile = *sdk::profileFromName(balanceProfile);
+        if (worker) return balanceWorker(opts.scenes, opts.buildSettings, std::cin, std::cout, profile);
+        balanceOpts.sdkProfile = profile;
         balanceOpts.report = report;
         balanceOpts.scenesDir = fs::absolute(opts.scenes);
         if (!opts.buildSettings.empty()) balanceOpts.buildSettings = fs::absolute(opts.buildSettings);

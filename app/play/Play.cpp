@@ -52,13 +52,8 @@ bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why) 
         why = fmt::format("--ad-fill \"{}\": write FORMAT=on or FORMAT=off", setting);
         return false;
     }
-    const bool on = value == "on";
-    if (auto f = sdk::formatFromName(name)) {
-        b.setFill(*f, on);
-        return true;
-    }
-    if (name.size() == 5 && name.substr(0, 4) == "tier" && name[4] >= '1' && name[4] <= '3') {
-        b.tierFill[static_cast<std::size_t>(name[4] - '1')] = on;
+    if (auto kind = sdk::loadKindFromName(name)) {
+        b.setKindFill(*kind, value == "on" ? 1.0 : 0.0);
         return true;
     }
     why =
@@ -137,9 +132,7 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     // The lines go to the game log in the data folder; only the last ones are kept in memory.
     world.log().setMaxLines(1000);
     world.setNetworkReachable(o.network);
-    sdk::Behaviour& behaviour = sdk::of(world).behaviour();
-    behaviour.fill = o.sdk.fill;
-    behaviour.tierFill = o.sdk.tierFill;
+    sdk::of(world).behaviour() = o.sdk;
 
     PlayScreen screen(world);
     Timeline timeline(world, screen);
@@ -265,6 +258,7 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
                       timeline.deaths() == 1 ? "" : "s", pilot.matchesWon(), pilot.matchesLost(),
                       pilot.matchScore().empty() ? "" : "; last " + pilot.matchScore());
     timeline.note("stop", "stopped: " + stop, {{"reason", stop}});
+    const sdk::SdkCounters& sdkCounters = sdk::of(world).counters();
     // The last chance for events that waited for space; what is still out is dropped.
     sdk::of(world).analytics().retryFile();
     const engine::LineFile& analyticsFile = sdk::of(world).analytics().lines();
@@ -275,13 +269,15 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
                     "  {}\n"
                     "  ads        requested: {}; shown: {}\n"
                     "  tiered ads requested: {}; shown: {}\n"
+                    "  ad SDKs    profile {}; refreshes {}, refused shows {}, timeouts {}, late revenue {}\n"
                     "  analytics  {} ({} written to analytics.jsonl, {} dropped)\n"
                     "  game log   {} error{}, {} warning{} (game.log in the data folder)",
                     clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked, fmt::join(p.guns, ", "),
                     driverLine, counts(timeline.adsRequested()), counts(timeline.adsShown()),
                     counts(timeline.tierAdsRequested()), counts(timeline.tierAdsShown()),
-                    counts(timeline.analyticsSent()), analyticsFile.written(),
-                    analyticsFile.waiting() + analyticsFile.dropped(), timeline.errors(),
+                    sdk::profileName(o.sdk.profile), sdkCounters.refreshes, sdkCounters.refusedShows,
+                    sdkCounters.timeouts, sdkCounters.lateRevenue, counts(timeline.analyticsSent()),
+                    analyticsFile.written(), analyticsFile.waiting() + analyticsFile.dropped(), timeline.errors(),
                     timeline.errors() == 1 ? "" : "s", timeline.warnings(), timeline.warnings() == 1 ? "" : "s"),
         {{"cash", p.cash},
          {"subwayUnlocked", p.subwayUnlocked},
@@ -302,6 +298,11 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
          {"adsShown", countsJson(timeline.adsShown())},
          {"secondNetworkRequested", countsJson(timeline.tierAdsRequested())},
          {"secondNetworkShown", countsJson(timeline.tierAdsShown())},
+         {"sdkProfile", sdk::profileName(o.sdk.profile)},
+         {"adRefreshes", sdkCounters.refreshes},
+         {"refusedShows", sdkCounters.refusedShows},
+         {"adTimeouts", sdkCounters.timeouts},
+         {"lateRevenue", sdkCounters.lateRevenue},
          {"analytics", countsJson(timeline.analyticsSent())},
          {"analyticsWritten", analyticsFile.written()},
          {"analyticsDropped", analyticsFile.waiting() + analyticsFile.dropped()},

@@ -27,7 +27,8 @@ struct PlayOptions {
     std::string until;     // a scene name; empty: none
     std::string scene;     // start in this scene instead (after the start-up scene's first frame)
     bool network = true;
-    sdk::Behaviour sdk; // ad fill per format and tier
+    // The ad SDKs' behaviour: the phone profile unless told otherwise, fill per format and tier.
+    sdk::Behaviour sdk = sdk::Behaviour::of(sdk::Profile::Phone);
     std::filesystem::path trace;
     std::filesystem::path replay; // the replay page to write; empty: none
 };
