@@ -170,10 +170,11 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
         ~DriverListener() { input.setDriverListener(nullptr); }
     } listening{engine::inputOf(world)};
     if (!o.trace.empty()) {
+        const sdk::Behaviour& behaviour = sdk::of(world).behaviour();
         nlohmann::ordered_json fill = nlohmann::ordered_json::object();
         for (std::size_t f = 0; f < sdk::kAdFormats; ++f)
             fill[std::string(sdk::formatName(static_cast<sdk::AdFormat>(f)))] = behaviour.fill[f];
-        for (int t = 1; t <= 3; ++t) fill[fmt::format("tier{}", t)] = behaviour.tierFills(t);
+        for (int t = 1; t <= 3; ++t) fill[fmt::format("tier{}", t)] = behaviour.tierFillChance(t);
         nlohmann::ordered_json stored = nlohmann::ordered_json::object();
 #define APP_STORED_KEY(name, def) stored[#name] = world.settings().getInt(#name, def);
         GAME_PROGRESS_KEYS(APP_STORED_KEY)
@@ -182,6 +183,7 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
                       {{"seed", o.game.seed},
                        {"fps", o.game.fps},
                        {"network", o.network},
+                       {"sdkProfile", std::string(sdk::profileName(behaviour.profile))},
                        {"fill", fill},
                        {"startScene", o.scene},
                        {"progress", stored}});

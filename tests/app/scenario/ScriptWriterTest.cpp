@@ -82,7 +82,8 @@ TEST(ScriptWriter, RefusesWhatTheRunnerCouldNotRead) {
         [](ScriptWriter& w) { w.expectText("Main_Menu.TotalCOins", "two\nlines"); },
         [](ScriptWriter& w) { w.expect("sceen \"MainMenu\""); },
         [](ScriptWriter& w) { w.expect("scene"); },
-        [](ScriptWriter& w) { w.sdk(0, "interstitial fill maybe"); },
+        [](ScriptWriter& w) { w.sdk(0, "interstitial fill"); },
+        [](ScriptWriter& w) { w.sdk(0, "interstitial refill on"); },
         [](ScriptWriter& w) { w.sdk(0, "close\nboot"); },
         [](ScriptWriter& w) { w.command(0, "expect quit"); }, // an expectation is no command
         [](ScriptWriter& w) { w.command(0, "network maybe"); },
