@@ -188,10 +188,11 @@ def subway_levels(scene):
         piece("Sandbags", "Crate", [-12, 0, 1.5], size=[2.0, 0.9, 0.8]),
     ]
     find(scene["entities"], "Levels/Level3/Soldier3")["position"] = [-3.0, 0, 0.0]  # clear of a pillar
-    # Level 6: the waves come out of the north tunnels and the passage.
+    # Level 6: the waves come up from the tunnels through the passage into the ticket hall,
+    # where the walk-in leaves the player.
     lvl6 = find(scene["entities"], "Levels/Level6")
-    for name, pos in (("WavePoint1", [-7.0, 0, 50.0]), ("WavePoint2", [11.0, 0, 50.0]),
-                      ("WavePoint3", [2.0, 0, 50.0]), ("WavePoint4", [0.0, 0, 41.0])):
+    for name, pos in (("WavePoint1", [2.0, 0, 52.0]), ("WavePoint2", [-5.0, 0, 60.0]),
+                      ("WavePoint3", [2.0, 0, 59.0]), ("WavePoint4", [9.0, 0, 59.5])):
         find(lvl6["children"], name)["position"] = pos
     # The train that stands at the East platform until the last level sends it off.
     arriving = find(scene["entities"], "Cutscenes/Level10/ArrivingTrain")
