@@ -188,21 +188,209 @@ def subway_levels(scene):
         piece("Sandbags", "Crate", [-12, 0, 1.5], size=[2.0, 0.9, 0.8]),
     ]
     find(scene["entities"], "Levels/Level3/Soldier3")["position"] = [-3.0, 0, 0.0]  # clear of a pillar
-    # Level 6: the waves come up from the tunnels through the passage into the ticket hall,
-    # where the walk-in leaves the player.
+    # Level 6: the waves come up from the tunnels through the passage (a choke point) into
+    # the ticket hall, where the walk-in leaves the player.
     lvl6 = find(scene["entities"], "Levels/Level6")
-    for name, pos in (("WavePoint1", [2.0, 0, 52.0]), ("WavePoint2", [-5.0, 0, 60.0]),
-                      ("WavePoint3", [2.0, 0, 59.0]), ("WavePoint4", [9.0, 0, 59.5])):
+    for name, pos in (("WavePoint1", [2.0, 0, 47.0]), ("WavePoint2", [0.0, 0, 40.0]),
+                      ("WavePoint3", [4.0, 0, 40.0]), ("WavePoint4", [2.0, 0, 58.0])):
         find(lvl6["children"], name)["position"] = pos
     # The train that stands at the East platform until the last level sends it off.
     arriving = find(scene["entities"], "Cutscenes/Level10/ArrivingTrain")
     arriving["children"] = [box("Carriage", 1.5, 4.5, -10, 10, y1=3.5, offset=(8, 0, 30))]
 
 
+def city_block(name, x0, x1, z0, z1, h, door_side=None, door_x=None, door_w=2.4, depth=1.5):
+    """A building block; a doorway is an alcove `depth` deep in its street face ("N" or "S":
+    the face looking north or south)."""
+    if door_side is None:
+        return [box(name, x0, x1, z0, z1, y1=h)]
+    if door_side == "N":  # the street is north of the block: its face is z1
+        body = box(name, x0, x1, z0, z1 - depth, y1=h)
+        fz0, fz1 = z1 - depth, z1
+    else:
+        body = box(name, x0, x1, z0 + depth, z1, y1=h)
+        fz0, fz1 = z0, z0 + depth
+    return [
+        body,
+        box(name + " Front A", x0, door_x - door_w / 2, fz0, fz1, y1=h),
+        box(name + " Front B", door_x + door_w / 2, x1, fz0, fz1, y1=h),
+    ]
+
+
+def street(Z, x_west=-52.0, x_east=14.0, half=10.0, alleys=(-22.0, -36.0), doors=(-4.0, -44.0), h=12.0):
+    """An east-west street at z = Z between two rows of blocks, closed at both ends by a block
+    across it; one alley north and one south, each a dead end behind the blocks."""
+    n0, n1 = Z + half, Z + half + 22
+    s0, s1 = Z - half - 22, Z - half
+    aw = 4.0
+    an, as_ = alleys
+    parts = []
+    parts += city_block("Block North East", an + aw / 2, x_east, n0, n1, h, "S", doors[0])
+    parts += city_block("Block North West", x_west, an - aw / 2, n0, n1, h, "S", doors[1])
+    parts += city_block("Block South East", as_ + aw / 2, x_east, s0, s1, h, "N", doors[0] + 2)
+    parts += city_block("Block South West", x_west, as_ - aw / 2, s0, s1, h, "N", doors[1] - 2)
+    parts += [
+        box("Alley North End", an - aw / 2, an + aw / 2, n1 - 1, n1, y1=h),
+        box("Alley South End", as_ - aw / 2, as_ + aw / 2, s0, s0 + 1, y1=h),
+        piece("Alley North Bins", "Crate", [an, 0, n1 - 3], size=[1.6, 1.3, 1.2]),
+        piece("Alley South Bins", "Crate", [as_, 0, s0 + 3], size=[1.6, 1.3, 1.2]),
+        box("Block East End", x_east, x_east + 10, s0, n1, y1=h),
+        box("Block West End", x_west - 10, x_west, s0, n1, y1=h),
+    ]
+    return parts
+
+
+def car(name, x, z, along="x"):
+    return piece(name, "ParkedCar", [x, 0, z], rot=[0, 90, 0] if along == "x" else None)
+
+
+def barrier(name, x, z, along="z", length=3.0, offset=(0, 0, 0)):
+    size = [length, 1.1, 0.6] if along == "x" else [0.6, 1.1, length]
+    return piece(name, "Barricade", [x, 0, z], size=size, offset=offset)
+
+
+def urban_city():
+    MADE.clear()
+    scene = load("urban_city.json")
+    districts = []
+    # The crossroads: the main street runs north from the junction where the player starts.
+    Z = 0.0
+    d = [
+        box("Block North East", 10, 40, 9, 52, y1=14), box("Block North West", -40, -10, 9, 52, y1=14),
+        box("Block South East", 10, 40, -34, -9, y1=14), box("Block South West", -40, -10, -34, -9, y1=14),
+        box("Main Street North End", -10, 10, 52, 60, y1=14), box("Main Street South End", -10, 10, -42, -34, y1=14),
+        box("Cross Street East End", 40, 48, -9, 9, y1=14), box("Cross Street West End", -48, -40, -9, 9, y1=14),
+        car("Car Main Street 1", -7.5, 12, along="z"), car("Car Main Street 2", 7.5, 20, along="z"),
+        car("Car Main Street 3", -7.5, 33, along="z"), car("Car Cross Street", -24, 6.5),
+        barrier("Barrier Main Street 1", -4.5, 27, along="x"), barrier("Barrier Main Street 2", 4.5, 30, along="x"),
+        piece("News Kiosk", "Kiosk", [-17, 0, -6]),
+        piece("Phone Box", "Crate", [13, 0, -6.5], size=[1.2, 2.4, 1.2]),
+    ]
+    districts.append(group("Crossroads", d))
+    # The streets of the other levels, each 200 m further north.
+    props = {
+        1: ("Market", [
+            piece("Stall 1", "Kiosk", [-11, 0, 193], size=[3, 2.2, 2]),
+            piece("Stall 2", "Kiosk", [-19.5, 0, 193.5], size=[3, 2.2, 2]),
+            piece("Stall 3", "Kiosk", [-12, 0, 207], size=[3, 2.2, 2]),
+            piece("Stall 4", "Kiosk", [-20, 0, 206.5], size=[3, 2.2, 2]),
+            piece("Crates Market", "Crate", [-6, 0, 203]),
+            box("Bus Shelter", -32, -28, 207.5, 208.3, y1=2.5),
+            piece("Bus", "Crate", [-40, 0, 192.5], size=[11, 3.2, 2.6]),
+            car("Car Market", 6, 192.5),
+        ]),
+        2: ("Parking Garage", [
+            box("Garage Deck", -52, -34, 401, 410, y0=2.6, y1=3.0),
+            ramp("Garage Ramp", -34, -28, 401, 410, 3.0, up="-x"),
+            box("Garage Ramp Parapet", -34, -28, 400.4, 401, y1=1.2),
+            piece("Garage Pillar 1", "Pillar", [-40, 0, 401.6], size=[0.8, 2.6, 0.8]),
+            piece("Garage Pillar 2", "Pillar", [-48, 0, 401.6], size=[0.8, 2.6, 0.8]),
+            car("Car Garage 1", -20, 392.5), car("Car Garage 2", -44, 394),
+            car("Car Street 3", 5, 407.5),
+            piece("Leaking Drums", "Crate", [-8, 0, 393.5], size=[2.0, 1.0, 1.0]),
+        ]),
+        3: ("Office Block", [
+            box("Office Front North", -10.5, -10, 603.5, 610, y1=6),
+            box("Office Front Middle", -10.5, -10, 597.5, 602.5, y1=6),
+            box("Office Front South", -10.5, -10, 590, 596.5, y1=6),
+            box("Office Back", -34.5, -34, 590, 610, y1=6),
+            box("Office Roof", -34.5, -10, 590, 610, y0=6, y1=6.4),
+            box("Office Desk 1", -20, -18, 594, 595, y1=1.0), box("Office Desk 2", -20, -18, 605, 606, y1=1.0),
+            box("Office Desk 3", -27, -25, 597, 598, y1=1.0), box("Office Desk 4", -27, -25, 602, 603, y1=1.0),
+            box("Office Partition", -30, -29.6, 593, 599, y1=1.8),
+            box("Reception Desk", -14, -13, 598.5, 601.5, y1=1.1),
+            car("Car Office", 6, 607.5), barrier("Barrier Office", -5, 594),
+        ]),
+        4: ("Plaza", [
+            box("Fountain", -36, -31, 786, 791, y1=0.9),
+            box("Planter 1", -22, -19, 789, 791, y1=0.8), box("Planter 2", -22, -19, 809, 811, y1=0.8),
+            box("Planter 3", -45, -42, 809, 811, y1=0.8),
+            piece("Bench Plaza 1", "Bench", [-30, 0, 812]), piece("Bench Plaza 2", "Bench", [-12, 0, 788]),
+            box("Statue", -35, -33, 808, 810, y1=3.5),
+            car("Car Plaza Street", 6, 792.5),
+        ]),
+        5: ("Rail Yard", [
+            box("Yard Track North", -52, 14, 1011.8, 1012.2, y0=-0.2, y1=0, template="Rail"),
+            box("Signal Box", -33, -29, 986, 991, y1=4),
+            piece("Containers 1", "Crate", [-12, 0, 992.5], size=[6, 2.6, 2.5]),
+            piece("Containers 2", "Crate", [-44, 0, 991.5], size=[6, 2.6, 2.5]),
+            piece("Sleepers Stack", "Crate", [-20, 0, 1007], size=[3, 1.0, 1.5]),
+            piece("Relay Cabinet", "Crate", [-31, 0, 1006], size=[1.2, 1.6, 1.0]),
+        ]),
+        6: ("Avenue", [
+            barrier("Roadblock 1", -19.5, 1194.5), barrier("Roadblock 2", -19.5, 1205.5),
+            barrier("Roadblock 3", -26.5, 1199.5, length=2.0), barrier("Roadblock 4", -33, 1194),
+            barrier("Roadblock 5", -33, 1206),
+            car("Car Avenue 1", -40, 1192.5), car("Car Avenue 2", 5, 1192.5),
+            piece("Sandbags Avenue", "Crate", [-36, 0, 1200], size=[0.8, 0.9, 2.4]),
+            piece("Leaking Tanker", "Crate", [-10, 0, 1211.5], size=[7, 2.8, 2.4]),
+        ]),
+        7: ("Bridge", [
+            box("Bridge Parapet North", -52, -6, 1407, 1407.6, y1=1.1),
+            box("Bridge Parapet South", -52, -6, 1392.4, 1393, y1=1.1),
+            box("Bridge Tower North", -12, -8, 1419, 1423, y1=10),
+            box("Bridge Tower South", -12, -8, 1384, 1388, y1=10),
+            box("Bridge Pylon North", -34, -30, 1407.6, 1410, y1=8),
+            box("Bridge Pylon South", -34, -30, 1390, 1392.4, y1=8),
+            box("Turret Mount", -11, -9, 1417.2, 1419, y1=0.5),
+            car("Car Bridge 1", -25, 1395), car("Car Bridge 2", -41, 1404.5),
+            barrier("Barrier Bridge", -44, 1398, length=2.4),
+        ]),
+        8: ("Harbour", [
+            piece("Container Stack 1", "Crate", [-12, 0, 1593], size=[6, 2.6, 2.5]),
+            piece("Container Stack 2", "Crate", [-27, 0, 1607.5], size=[6, 5.2, 2.5]),
+            piece("Container Stack 3", "Crate", [-33, 0, 1592.5], size=[6, 2.6, 2.5]),
+            piece("Crates Quay", "Crate", [-44, 0, 1606]),
+            piece("Forklift", "Crate", [-6, 0, 1606], size=[1.4, 2.2, 2.6]),
+            box("Quay Edge", -52, -50.5, 1590, 1610, y1=1.0),
+        ]),
+        9: ("Tower", [
+            box("Tower Fence North", -32, -31.4, 1803.5, 1810, y1=2.4),
+            box("Tower Fence South", -32, -31.4, 1790, 1796.5, y1=2.4),
+            box("Gatehouse", -31.4, -29, 1807, 1810, y1=3.5),
+            car("Car Tower", -18, 1807.5), barrier("Barrier Tower 1", -12, 1795),
+            barrier("Barrier Tower 2", -40, 1800, length=2.0),
+        ]),
+    }
+    for k, (place, extra) in props.items():
+        Z = 200.0 * k
+        half = {"Plaza": 20.0, "Rail Yard": 16.0}.get(place, 10.0)
+        alleys = (-22.0, -36.0)
+        if place == "Bridge":
+            # The bridge runs west from the end of the street, over the river, to the far bank.
+            parts = [
+                box("Block North East", -6, 14, Z + 10, Z + 32, y1=12),
+                box("Block South East", -6, 14, Z - 32, Z - 10, y1=12),
+                box("Block East End", 14, 24, Z - 32, Z + 32, y1=12),
+                box("Far Bank", -62, -52, Z - 32, Z + 32, y1=12),
+            ]
+        else:
+            parts = street(Z, half=half, alleys=alleys)
+        parts += [car(f"Car {place} East", 8, Z - 7.5)]
+        districts.append(group(place, parts + extra))
+    streets = find(scene["entities"], "Streets")
+    set_children(streets, {"Crossroads"} | {p for p, _ in props.values()}, districts)
+    # Set pieces that stand in the street.
+    find(scene["entities"], "Cutscenes/Level1/Barricade")["children"] = [
+        barrier("Barrier 1", 0.5, -12, offset=(10, 0, 8)), barrier("Barrier 2", 0.5, -4, offset=(10, 0, 8)),
+    ]
+    find(scene["entities"], "Cutscenes/Level6/ParkedTrain")["children"] = [
+        box("Wagons", -24, 8, -1.5, 1.5 + 0.0, y1=3.6, offset=(-10, 0, 1012)),
+    ]
+    find(scene["entities"], "Cutscenes/Level7/Traffic")["children"] = [
+        piece("Stalled Car", "ParkedCar", [-14, 0, 3], rot=[0, 90, 0], offset=(-10, 0, 1212)),
+    ]
+    bad = check(scene, skip={"Yard Track North"})
+    save("urban_city.json", scene)
+    return bad
+
+
 def main():
     write_templates()
     bad = subway()
     print(f"subway: {len(MADE)} pieces, {bad} on points")
+    bad = urban_city()
+    print(f"urban city: {len(MADE)} pieces, {bad} on points")
     return 0
 
 

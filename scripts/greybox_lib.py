@@ -167,8 +167,12 @@ def points(entities, base=(0, 0, 0), path=""):
         p = e.get("position", [0, 0, 0])
         w = (base[0] + p[0], base[1] + p[1], base[2] + p[2])
         full = path + "/" + e["name"]
+        if e.get("template") in PIECES:
+            continue
         if e["name"].startswith(KEY) or any(k in e["name"] for k in ("Spawn", "Station", "Trigger")):
             out.append((full, w))
+        if e.get("template") in PIECES:
+            continue  # a piece of geometry, not a point
         if not e.get("template"):
             out.extend(points(e.get("children", []), w, full))
     return out
