@@ -385,12 +385,54 @@ def urban_city():
     return bad
 
 
+def env():
+    """The arena: 80 m square, the allied spawn south and the enemy spawn north; three lanes
+    (west, middle, east) split by lane walls, with cover along each. Every piece has its mirror
+    images across both axes, so neither team has the better side."""
+    MADE.clear()
+    scene = load("env.json")
+    arena = find(scene["entities"], "Map")
+    quarter = [  # (name, template, x, z, size) for x >= 0, z >= 0; mirrored to the others
+        ("Lane Wall", "Wall", 12, 11, [1, 3, 14]),
+        ("Centre Low Wall", "Barricade", 4, 8, [3, 1.1, 0.6]),
+        ("Middle Crate", "Crate", 6, 2.5, None),
+        ("Side Crate", "Crate", 20, 10, None),
+        ("Far Crate", "Crate", 32, 14, [1.2, 1.6, 2.4]),
+        ("Side Low Wall", "Barricade", 26, 18, [4, 1.1, 0.6]),
+        ("Spawn Shield", "Wall", 6, 20.5, [6, 2, 0.8]),
+        ("Corner Bunker", "Wall", 34, 31, [5, 2.4, 1]),
+        ("Lane Post", "Pillar", 12, 19.5, [1.2, 3, 1.2]),
+    ]
+    pieces = []
+    for name, t, x, z, size in quarter:
+        for sx, sz, tag in ((1, 1, "North East"), (-1, 1, "North West"), (1, -1, "South East"),
+                            (-1, -1, "South West")):
+            pieces.append(piece(f"{name} {tag}", t, [sx * x, 0, sz * z], size=size))
+    # On the middle line: the centre block and the containers that split the side lanes.
+    pieces += [
+        piece("Centre Block", "Wall", [0, 0, 0], size=[4, 3, 4]),
+        piece("Container West", "Crate", [-26, 0, 0], size=[2.5, 2.6, 6]),
+        piece("Container East", "Crate", [26, 0, 0], size=[2.5, 2.6, 6]),
+    ]
+    old = {"Crate1", "Crate2", "Crate3", "Crate4", "Crate5", "LowWall1", "LowWall2", "Container", "Container2"}
+    set_children(arena, old | {"Cover"}, [])
+    # The cover comes before the HUD children that the map holds.
+    kids = arena["children"]
+    at = next(i for i, c in enumerate(kids) if c["name"] == "WestWall") + 1
+    arena["children"] = kids[:at] + [group("Cover", pieces)] + kids[at:]
+    bad = check(scene, [("respawn test spot", (30, 0, 30))])
+    save("env.json", scene)
+    return bad
+
+
 def main():
     write_templates()
     bad = subway()
     print(f"subway: {len(MADE)} pieces, {bad} on points")
     bad = urban_city()
     print(f"urban city: {len(MADE)} pieces, {bad} on points")
+    bad = env()
+    print(f"arena: {len(MADE)} pieces, {bad} on points")
     return 0
 
 

@@ -167,6 +167,10 @@ def points(entities, base=(0, 0, 0), path=""):
         p = e.get("position", [0, 0, 0])
         w = (base[0] + p[0], base[1] + p[1], base[2] + p[2])
         full = path + "/" + e["name"]
+        if full.startswith("/HUD") or e["name"] in ("TrialStations", "SpawnPoints", "Kits"):
+            if e["name"] == "TrialStations" or e["name"] == "SpawnPoints":
+                out.extend(points(e.get("children", []), w, full))
+            continue
         if e.get("template") in PIECES:
             continue
         if e["name"].startswith(KEY) or any(k in e["name"] for k in ("Spawn", "Station", "Trigger")):
