@@ -425,6 +425,37 @@ def env():
     return bad
 
 
+def start_cutscene():
+    """The tutorial course as a corridor: it runs from the start along the course's heading
+    through the three gates (gun, aim, finish) to an end wall; the practice dummy stands by the
+    left wall between the aim and finish gates. Built in the course's own frame (+z ahead)."""
+    MADE.clear()
+    scene = load("start_cutscene.json")
+    H = 5.0  # half width
+    parts = [
+        box("Wall Left", -H - 0.6, -H, -4, 28, y1=4),
+        box("Wall Right", H, H + 0.6, -4, 28, y1=4),
+        box("Wall Behind Start", -H, H, -4.6, -4, y1=4),
+        box("Wall End", -H, H, 28, 28.6, y1=4),
+    ]
+    for name, z in (("Gun Gate", 6), ("Aim Gate", 14), ("Finish Gate", 22)):
+        parts += [
+            box(f"{name} Post Left", -H, -H + 0.8, z - 0.4, z + 0.4, y1=3.4, template="Pillar"),
+            box(f"{name} Post Right", H - 0.8, H, z - 0.4, z + 0.4, y1=3.4, template="Pillar"),
+            box(f"{name} Arch", -H, H, z - 0.4, z + 0.4, y0=3.4, y1=4),
+        ]
+    parts += [
+        piece("Crates By The Start", "Crate", [3.6, 0, -2.5]),
+        piece("Crates By The Dummy", "Crate", [-4.2, 0, 19.5], size=[1.0, 1.0, 1.0]),
+        piece("Bench By The Aim Gate", "Bench", [4.3, 0, 11], rot=[0, 90, 0]),
+    ]
+    corridor = group("Corridor", parts, position=[0, 0, 0], rotation=[0, 240.0, 0])
+    course = find(scene["entities"], "Course")
+    set_children(course, {"Corridor"}, [corridor])
+    save("start_cutscene.json", scene)
+    return 0
+
+
 def main():
     write_templates()
     bad = subway()
@@ -433,6 +464,8 @@ def main():
     print(f"urban city: {len(MADE)} pieces, {bad} on points")
     bad = env()
     print(f"arena: {len(MADE)} pieces, {bad} on points")
+    start_cutscene()
+    print(f"tutorial: {len(MADE)} pieces")
     return 0
 
 
