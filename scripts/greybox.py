@@ -456,6 +456,34 @@ def start_cutscene():
     return 0
 
 
+def range_scene():
+    """The proving ground keeps all it tests; a wall now parts the robot's yard from the
+    player's start, with a doorway on the robot's line of fire down to the start. The walk
+    loop goes through the doorway both ways."""
+    MADE.clear()
+    scene = load("range.json")
+    wall = group("Yard Wall", [
+        box("Wall West", -6, 8.5, -2.3, -1.7, y1=3),
+        box("Wall East", 11.5, 30, -2.3, -1.7, y1=3),
+        box("Doorway Lintel", 8.5, 11.5, -2.3, -1.7, y0=2.4, y1=3),
+    ])
+    ents = scene["entities"]
+    ents[:] = [e for e in ents if e["name"] != "Yard Wall"]
+    at = next(i for i, e in enumerate(ents) if e["name"] == "SetPieces")
+    ents.insert(at, wall)
+    loop = find(ents, "WalkLoop")
+    kids = [c for c in loop["children"] if c["name"] not in ("Doorway", "DoorwayBack")]
+    out = []
+    for c in kids:
+        if c["name"] == "RobotYard":
+            out.append({"name": "Doorway", "position": [10, 1, -2]})
+        out.append(c)
+        if c["name"] == "RobotYard":
+            out.append({"name": "DoorwayBack", "position": [10, 1, -2]})
+    loop["children"] = out
+    save("range.json", scene)
+
+
 def main():
     write_templates()
     bad = subway()
@@ -466,6 +494,7 @@ def main():
     print(f"arena: {len(MADE)} pieces, {bad} on points")
     start_cutscene()
     print(f"tutorial: {len(MADE)} pieces")
+    range_scene()
     return 0
 
 
