@@ -188,6 +188,9 @@ def subway_levels(scene):
         piece("Sandbags", "Crate", [-12, 0, 1.5], size=[2.0, 0.9, 0.8]),
     ]
     find(scene["entities"], "Levels/Level3/Soldier3")["position"] = [-3.0, 0, 0.0]  # clear of a pillar
+    # Level 8 clears the carriages: three of its soldiers wait inside the train, by its doorways.
+    for name, pos in (("Soldier1", [10.8, 0, -38.0]), ("Soldier3", [10.8, 0, -27.0]), ("Soldier4", [10.8, 0, -21.0])):
+        find(scene["entities"], "Levels/Level8/" + name)["position"] = pos
     # Level 6: the waves come up from the tunnels through the passage (a choke point) into
     # the ticket hall, where the walk-in leaves the player.
     lvl6 = find(scene["entities"], "Levels/Level6")
@@ -363,6 +366,8 @@ def urban_city():
                 box("Block South East", -6, 14, Z - 32, Z - 10, y1=12),
                 box("Block East End", 14, 24, Z - 32, Z + 32, y1=12),
                 box("Far Bank", -62, -52, Z - 32, Z + 32, y1=12),
+                box("Bridge Abutment North", -6.6, -6, Z + 7.6, Z + 10, y1=1.1),
+                box("Bridge Abutment South", -6.6, -6, Z - 10, Z - 7.6, y1=1.1),
             ]
         else:
             parts = street(Z, half=half, alleys=alleys)
@@ -458,14 +463,15 @@ def start_cutscene():
 
 def range_scene():
     """The proving ground keeps all it tests; a wall now parts the robot's yard from the
-    player's start, with a doorway on the robot's line of fire down to the start. The walk
-    loop goes through the doorway both ways."""
+    player's start, with a wide doorway (a loading door) that takes both the robot's line of fire
+    down to the start and the walk from the pillars into the yard; the yard stays open to the
+    east, towards the radiation zone."""
     MADE.clear()
     scene = load("range.json")
     wall = group("Yard Wall", [
-        box("Wall West", -6, 8.5, -2.3, -1.7, y1=3),
-        box("Wall East", 11.5, 30, -2.3, -1.7, y1=3),
-        box("Doorway Lintel", 8.5, 11.5, -2.3, -1.7, y0=2.4, y1=3),
+        box("Wall West", -6, 2, -2.3, -1.7, y1=3),
+        box("Wall East", 11.5, 15.5, -2.3, -1.7, y1=3),
+        box("Doorway Lintel", 2, 11.5, -2.3, -1.7, y0=2.4, y1=3),
     ])
     ents = scene["entities"]
     ents[:] = [e for e in ents if e["name"] != "Yard Wall"]
@@ -475,11 +481,7 @@ def range_scene():
     kids = [c for c in loop["children"] if c["name"] not in ("Doorway", "DoorwayBack")]
     out = []
     for c in kids:
-        if c["name"] == "RobotYard":
-            out.append({"name": "Doorway", "position": [10, 1, -2]})
         out.append(c)
-        if c["name"] == "RobotYard":
-            out.append({"name": "DoorwayBack", "position": [10, 1, -2]})
     loop["children"] = out
     save("range.json", scene)
 
