@@ -149,11 +149,11 @@ def subway_train(station):
     for c in train["components"]:
         if c["type"] == "BoxCollider":
             c["fields"] = {"size": [3, 0.4, 30], "center": [0, 3.3, 0]}
-    doors = [c for c in train["children"] if c["name"].startswith("Door")]
-    doorz = [d["position"][2] for d in doors]
+    doors = sorted((c for c in train["children"] if c["name"].startswith("Door")), key=lambda d: d["name"])
+    doorz = [-12.0, -6.0, 0.0, 6.0]  # the doorways, along the carriage, of Door0 to Door3
     parts = []
     z = -15.0
-    for i, dz in enumerate(sorted(doorz)):
+    for i, dz in enumerate(doorz):
         parts.append(box(f"Side Platform {i + 1}", -1.6, -1.4, z, dz - 0.9, y1=3.1, offset=(11, 0, -30)))
         z = dz + 0.9
     parts.append(box("Side Platform 5", -1.6, -1.4, z, 15, y1=3.1, offset=(11, 0, -30)))
@@ -166,9 +166,9 @@ def subway_train(station):
         box("Seats 3", 0.6, 1.4, 1, 5, y1=0.5, offset=(11, 0, -30)),
         box("Seats 4", 0.6, 1.4, 7, 11, y1=0.5, offset=(11, 0, -30)),
     ]
-    for d in doors:
+    for d, dz in zip(doors, doorz):
         # Slid open along the outside of the carriage, beside its doorway.
-        d["position"] = [-1.75, 1, d["position"][2] + 1.6 if abs(d["position"][2]) < 14 else d["position"][2]]
+        d["position"] = [-1.75, 1, dz + 1.6]
         for c in d["components"]:
             if c["type"] == "BoxCollider":
                 c["fields"]["size"] = [0.1, 2, 1.5]
@@ -293,9 +293,9 @@ def urban_city():
             piece("Leaking Drums", "Crate", [-8, 0, 393.5], size=[2.0, 1.0, 1.0]),
         ]),
         3: ("Office Block", [
-            box("Office Front North", -10.5, -10, 603.5, 610, y1=6),
-            box("Office Front Middle", -10.5, -10, 597.5, 602.5, y1=6),
-            box("Office Front South", -10.5, -10, 590, 596.5, y1=6),
+            box("Office Front North", -10.5, -10, 604, 610, y1=6),
+            box("Office Front Middle", -10.5, -10, 598, 602, y1=6),
+            box("Office Front South", -10.5, -10, 590, 596, y1=6),
             box("Office Back", -34.5, -34, 590, 610, y1=6),
             box("Office Roof", -34.5, -10, 590, 610, y0=6, y1=6.4),
             box("Office Desk 1", -20, -18, 594, 595, y1=1.0), box("Office Desk 2", -20, -18, 605, 606, y1=1.0),
