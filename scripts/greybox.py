@@ -15,7 +15,7 @@ def subway():
     the parked train, East line under the train with doors), the island platform between them,
     the side platform by the West line and a service walk by the East line; tunnel mouths at
     both ends of both lines; a passage north into the ticket hall, whose stairs rise to the
-    street exit."""
+    street exits."""
     MADE.clear()
     scene = load("subway.json")
     station = find(scene["entities"], "Station")
@@ -93,36 +93,40 @@ def subway():
         piece("Signal Desk", "Crate", [2.0, 0, -15.0], size=[2.6, 1.1, 0.8]),
         box("Signal Room Wall", -1.0, 5.5, -47.5, -47, y1=3),
     ]
-    # The ticket hall: north of the passage, with ticket gates, a booth, and two stairs up to the
-    # street exit (25 degree ramps onto landings along the side walls).
+    # The ticket hall: north of the passage, with a row of ticket gates, a booth, and two stairs
+    # (24 degree ramps along the side walls) up to landings with the street exits.
     HS, HN, HW, HE = 56.0, 104.0, -16.0, 16.0
     hall = [
         box("Passage Wall West", -2.5 - 2 * T, -2.5, N + 2 * T, HS, y1=4),
         box("Passage Wall East", 6.5, 6.5 + 2 * T, N + 2 * T, HS, y1=4),
-        box("Ticket Hall South Wall West", HW, -2.5, HS, HS + 2 * T, y1=5),
-        box("Ticket Hall South Wall East", 6.5, HE, HS, HS + 2 * T, y1=5),
-        box("Ticket Hall Wall West", HW - 2 * T, HW, HS, HN + 8, y1=6),
-        box("Ticket Hall Wall East", HE, HE + 2 * T, HS, HN + 8, y1=6),
-        box("Ticket Hall North Wall", HW, HE, HN + 8, HN + 8 + 2 * T, y1=6),
-        box("Ticket Booth", 8.5, 13.5, 62, 66, y1=2.8),
-        piece("Ticket Machine 1", "Crate", [-10, 0, 60], size=[1.0, 1.8, 0.8]),
-        piece("Ticket Machine 2", "Crate", [-12, 0, 60], size=[1.0, 1.8, 0.8]),
+        box("Ticket Hall South Wall West", HW, -2.5, HS, HS + 2 * T, y1=6),
+        box("Ticket Hall South Wall East", 6.5, HE, HS, HS + 2 * T, y1=6),
+        box("Ticket Hall Wall West", HW - 2 * T, HW, HS, HN, y1=6),
+        box("Ticket Hall Wall East", HE, HE + 2 * T, HS, HN, y1=6),
+        box("Ticket Hall North Wall", HW, HE, HN, HN + 2 * T, y1=6),
+        box("Ticket Booth", 7, 11, 62, 66, y1=2.8),
+        piece("Ticket Machine 1", "Crate", [-8, 0, 60], size=[1.0, 1.8, 0.8]),
+        piece("Ticket Machine 2", "Crate", [-6, 0, 60], size=[1.0, 1.8, 0.8]),
         piece("Kiosk Ticket Hall", "Kiosk", [-9, 0, 88]),
         piece("Bench Ticket Hall 1", "Bench", [9, 0, 80]),
         piece("Bench Ticket Hall 2", "Bench", [-6, 0, 76]),
+        piece("Bench Ticket Hall 3", "Bench", [6, 0, 97]),
+        piece("Map Board", "Crate", [0, 0, 103.4], size=[4, 2.4, 0.4]),
     ]
-    # Ticket gates: a row of posts across the hall at z 70 with gaps to walk through.
-    for i, x in enumerate((-15, -11, -7, -3, 1, 5, 9, 13)):
+    # Ticket gates: a row of posts across the hall at z 70, between the stairs, with gaps.
+    for i, x in enumerate((-11, -7, -3, 1, 5, 9)):
         hall.append(box(f"Ticket Gate {i + 1}", x, x + 2.2, 70, 70.6, y1=1.1, template="Barricade"))
     rise = 3.5
-    for side, x0, x1 in (("West", HW, HW + 4), ("East", HE - 4, HE)):
+    for side, x0, x1, rx0, rx1 in (("West", HW, HW + 4, HW + 4, HW + 4.3), ("East", HE - 4, HE, HE - 4.3, HE - 4)):
         hall += [
-            ramp(f"Exit Stairs {side}", x0, x1, 96, 104, rise),
-            box(f"Exit Landing {side}", x0, x1, 104, HN + 8, y0=rise - 0.4, y1=rise),
-            box(f"Exit Stairs {side} Rail", x1 if side == "West" else x0 - 0.3, (x1 + 0.3) if side == "West" else x0,
-                96, HN + 8, y1=rise + 1.0),
+            ramp(f"Exit Stairs {side}", x0, x1, 66, 74, rise, up="-z"),
+            box(f"Exit Landing {side}", x0, x1, HS + 2 * T, 66, y0=rise - 0.4, y1=rise),
+            box(f"Exit Stairs {side} Rail", rx0, rx1, HS + 2 * T, 74, y1=rise + 1.0),
         ]
-    hall.append(box("Street Exit Door", -2, 2, HN + 8 - 0.2, HN + 8, y1=2.4))  # a closed shutter
+    hall += [  # closed shutters of the street exits, in the side walls above the landings
+        box("Street Exit West", HW - 0.2, HW, 59, 63, y0=rise, y1=rise + 2.4),
+        box("Street Exit East", HE, HE + 0.2, 59, 63, y0=rise, y1=rise + 2.4),
+    ]
     set_children(station, {"Walls", "Tunnels", "Tracks", "Pillars", "Cover", "Ticket Hall"}, [
         group("Walls", walls),
         group("Tunnels", tunnels),
@@ -187,7 +191,14 @@ def subway_levels(scene):
         box("Block 3", -7, -2, 2.8, 3.6, y1=1.2, template="Barricade", offset=off),
         piece("Sandbags", "Crate", [-12, 0, 1.5], size=[2.0, 0.9, 0.8]),
     ]
-    find(scene["entities"], "Levels/Level3/Soldier3")["position"] = [-3.0, 0, 0.0]  # clear of a pillar
+    # Level 3 holds the ticket hall: the player by its north wall, the soldiers just down the
+    # stairs from the street and through the gates.
+    find(scene["entities"], "SpawnPoints/Spawn3")["position"] = [0, 0, 88]
+    find(scene["entities"], "Levels/Level3/WalkIn")["position"] = [0.0, 0, 86.2]
+    for name, pos in (("Soldier1", [-13.5, 0, 76.0]), ("Soldier2", [13.5, 0, 76.5]), ("Soldier3", [2.0, 0, 74.0])):
+        find(scene["entities"], "Levels/Level3/" + name)["position"] = pos
+    find(scene["entities"], "Cutscenes/Level3/Shot0")["position"] = [3, 3, 92]
+    find(scene["entities"], "Cutscenes/Level3/Shot1")["position"] = [4, 3, 92]
     # Level 8 clears the carriages: three of its soldiers wait inside the train, by its doorways.
     for name, pos in (("Soldier1", [10.8, 0, -38.0]), ("Soldier3", [10.8, 0, -27.0]), ("Soldier4", [10.8, 0, -21.0])):
         find(scene["entities"], "Levels/Level8/" + name)["position"] = pos
