@@ -2,7 +2,9 @@
 // The places of a scene that the game or the player must reach: spawn points (the soldiers'
 // and each level's start of the player), the robots' waypoints, cutscene and tutorial triggers,
 // trial stations and weapon pickups. Each must stand on the navigation mesh and be walkable to
-// from the player's start (doors taken as open).
+// from the player's start, doors taken as open: in a campaign, the start of the level the place
+// belongs to (one under that level's objects, or named by something there), or of any level for
+// a place of the whole map; elsewhere, where the player stands.
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct Place {
     std::string kind; // "spawn point", "waypoint", "trigger", "station", "pickup"
     std::string name; // the entity's path
     glm::vec3 position{0.0f};
+    int level = -1; // the campaign level it belongs to; -1 for the whole scene
 };
 
 struct PlaceReport {

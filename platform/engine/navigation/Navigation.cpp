@@ -43,13 +43,17 @@ bool moverRoot(const Entity& e) { return e.get<Rigidbody>() || e.get<CharacterCo
 
 struct Gathered {
     NavBuildInput in;
+    std::vector<glm::vec3> walkers; // where those that walk stand at load
     std::vector<Ref<Collider>> obstacles;
     std::vector<NavBox> bounds;
     std::size_t statics = 0;
 };
 
 void gather(const Entity& e, bool switchable, Gathered& g) {
-    if (moverRoot(e)) return;
+    if (moverRoot(e)) {
+        if (e.get<CharacterController>() || e.get<NavMover>()) g.walkers.push_back(e.transform().position());
+        return;
+    }
     switchable = switchable || !e.activeSelf() || e.get<ActiveSwitch>();
     for (Collider* c : e.getAll<Collider>()) {
         if (c->isTrigger || dynamic_cast<CharacterController*>(c)) continue;
@@ -70,9 +74,10 @@ void gather(const Entity& e, bool switchable, Gathered& g) {
     for (const auto& ch : e.children()) gather(*ch, switchable, g);
 }
 
-// The area to bake when no NavMeshBounds says: where the standing geometry reaches. A slab much
-// wider than it is high (the ground of a whole map) only carries the rest.
-void automaticBounds(const std::vector<NavBox>& solids, glm::vec3& lo, glm::vec3& hi) {
+// The area to bake when no NavMeshBounds says: where the standing geometry and the walkers
+// reach. A slab much wider than it is high (the ground of a whole map) only carries the rest.
+void automaticBounds(const std::vector<NavBox>& solids, const std::vector<glm::vec3>& walkers, glm::vec3& lo,
+                     glm::vec3& hi) {
     glm::vec3 allLo(INFINITY), allHi(-INFINITY), lo2(INFINITY), hi2(-INFINITY);
     for (const NavBox& b : solids) {
         glm::vec3 l, h;
@@ -83,6 +88,10 @@ void automaticBounds(const std::vector<NavBox>& solids, glm::vec3& lo, glm::vec3
         if (size.y * 4.0f < std::min(size.x, size.z) && std::max(size.x, size.z) > 40.0f) continue;
         lo2 = glm::min(lo2, l);
         hi2 = glm::max(hi2, h);
+    }
+    for (const glm::vec3& p : walkers) {
+        lo2 = glm::min(lo2, p);
+        hi2 = glm::max(hi2, p);
     }
     if (lo2.x > hi2.x) {
         lo = allLo;
@@ -98,7 +107,7 @@ void automaticBounds(const std::vector<NavBox>& solids, glm::vec3& lo, glm::vec3
 
 // The bounds asked for by NavMeshBounds, or the automatic ones.
 void areaOf(Gathered& g) {
-    if (g.bounds.empty()) return automaticBounds(g.in.solids, g.in.boundsMin, g.in.boundsMax);
+    if (g.bounds.empty()) return automaticBounds(g.in.solids, g.walkers, g.in.boundsMin, g.in.boundsMax);
     g.in.boundsMin = glm::vec3(INFINITY);
     g.in.boundsMax = glm::vec3(-INFINITY);
     for (const NavBox& b : g.bounds) {

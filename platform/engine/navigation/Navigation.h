@@ -10,7 +10,8 @@
 //   under it is baked walkable and closed while the collider is in the world, so a door that
 //   shuts blocks paths and one that opens does not. Spheres and capsules count as their boxes.
 // - Area: the union of the scene's NavMeshBounds boxes; without one, the reach of the standing
-//   geometry (floors that only carry the rest do not widen it), grown by kMargin.
+//   geometry and of the walkers standing in the scene (floors that only carry the rest do not
+//   widen it), grown by kMargin.
 // - Kept: the mesh of a scene definition the library keeps is used again on the next entry of
 //   that scene; a changed file gives a new definition and so a new bake.
 // - Crowd: agents added at a point on the mesh walk to their targets along Detour paths at their
