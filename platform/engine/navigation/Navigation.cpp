@@ -90,7 +90,9 @@ void automaticBounds(Gathered& g) {
         if (size.y * 4.0f < std::min(size.x, size.z) && std::max(size.x, size.z) > 40.0f) continue;
         in.areas.emplace_back(l - m, h + m);
     }
-    for (const glm::vec3& p : g.walkers) in.areas.emplace_back(p - m, p + m);
+    // A field of nothing but floors is walked all over.
+    if (!in.areas.empty())
+        for (const glm::vec3& p : g.walkers) in.areas.emplace_back(p - m, p + m);
     if (in.areas.empty()) {
         in.boundsMin = allLo;
         in.boundsMax = allHi;
