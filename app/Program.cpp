@@ -219,6 +219,8 @@ int runProgram(int argc, char** argv) {
 
     auto* checkCmd = app.add_subcommand("check", "Read and validate every scene of the manifest");
     addScenes(*checkCmd, opts);
+    bool checkStats = false;
+    checkCmd->add_flag("--stats", checkStats, "Print each scene's colliders, mesh polygons and places checked");
 
     try {
         app.parse(argc, argv);
@@ -249,7 +251,7 @@ int runProgram(int argc, char** argv) {
     }
     if (replayCmd->parsed()) return replayFromTrace(replayTrace, opts.scenes, replayOut, std::cerr);
     if (runCmd->parsed()) return run(opts, scripts);
-    return checkScenes(opts.scenes, std::cout);
+    return checkScenes(opts.scenes, std::cout, checkStats);
 }
 
 } // namespace app
