@@ -78,57 +78,46 @@ void NavBox::bounds(glm::vec3& lo, glm::vec3& hi) const {
 
 NavMesh::~NavMesh() { dtFreeNavMesh(mesh_); }
 
-std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* error) {
-    glm::vec3 bmin = in.boundsMin, bmax = in.boundsMax;
-    if (!(bmax.x > bmin.x && bmax.z > bmin.z && bmax.y >= bmin.y)) return fail(error, "empty bounds"), nullptr;
-    // Solid triangles: twelve per box, so sloped and turned boxes keep their true shape.
+namespace {
+
+// A box's triangles, ready for Recast, and its reach.
+struct Solid {
+    float verts[24];
+    bool mirrored;
+    glm::vec3 lo, hi;
+};
+
+struct Config {
+    rcConfig cfg{};
+    int tileCount = 0, tilesX = 0, tilesZ = 0;
+    float tileSize = 0;
+};
+
+// One tile's Detour data, or nullptr when nothing in it is walkable.
+unsigned char* bakeTile(const Config& c, int tx, int tz, const std::vector<Solid>& solids, const NavBuildInput& in,
+                        int& size, std::string* error) {
+    rcConfig cfg = c.cfg;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.height = NavMesh::kTileCells + 2 * cfg.borderSize;
+    const float pad = static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmin[0] = c.cfg.bmin[0] + static_cast<float>(tx) * c.tileSize - pad;
+    cfg.bmin[2] = c.cfg.bmin[2] + static_cast<float>(tz) * c.tileSize - pad;
+    cfg.bmax[0] = c.cfg.bmin[0] + static_cast<float>(tx + 1) * c.tileSize + pad;
+    cfg.bmax[2] = c.cfg.bmin[2] + static_cast<float>(tz + 1) * c.tileSize + pad;
+
     std::vector<float> verts;
     std::vector<int> tris;
-    verts.reserve(in.solids.size() * 24);
-    tris.reserve(in.solids.size() * 36);
-    for (const NavBox& b : in.solids) {
-        glm::vec3 lo, hi;
-        b.bounds(lo, hi);
-        if (hi.x < bmin.x || lo.x > bmax.x || hi.z < bmin.z || lo.z > bmax.z) continue;
+    for (const Solid& b : solids) {
+        if (b.hi.x < cfg.bmin[0] || b.lo.x > cfg.bmax[0] || b.hi.z < cfg.bmin[2] || b.lo.z > cfg.bmax[2]) continue;
         const int base = static_cast<int>(verts.size() / 3);
-        glm::vec3 c[8];
-        b.corners(c);
-        for (const auto& p : c) verts.insert(verts.end(), {p.x, p.y, p.z});
-        // A mirrored placement turns the triangles inside out; Recast needs them facing out.
-        const bool mirrored = glm::determinant(glm::mat3(b.placement)) < 0;
+        verts.insert(verts.end(), std::begin(b.verts), std::end(b.verts));
         for (const auto& t : kBoxTris) {
             tris.push_back(base + t[0]);
-            tris.push_back(base + (mirrored ? t[2] : t[1]));
-            tris.push_back(base + (mirrored ? t[1] : t[2]));
+            tris.push_back(base + (b.mirrored ? t[2] : t[1]));
+            tris.push_back(base + (b.mirrored ? t[1] : t[2]));
         }
     }
-    if (tris.empty()) return fail(error, "no solid geometry in the bounds"), nullptr;
-    // The height range is the geometry's own, inside the bounds asked for.
-    float ylo = INFINITY, yhi = -INFINITY;
-    for (std::size_t i = 1; i < verts.size(); i += 3) {
-        ylo = std::min(ylo, verts[i]);
-        yhi = std::max(yhi, verts[i]);
-    }
-    bmin.y = std::max(bmin.y, ylo) - 0.5f;
-    bmax.y = std::min(bmax.y, yhi) + kAgentHeight + 0.5f;
-
-    rcConfig cfg{};
-    cfg.cs = cellSizeFor(bmin, bmax);
-    cfg.ch = 0.1f;
-    cfg.walkableSlopeAngle = kMaxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(kAgentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(kAgentClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(kAgentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 4;
-    cfg.mergeRegionArea = 400;
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cfg.cs * 6.0f;
-    cfg.detailSampleMaxError = cfg.ch;
-    rcVcopy(cfg.bmin, &bmin.x);
-    rcVcopy(cfg.bmax, &bmax.x);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (tris.empty()) return nullptr;
 
     rcContext ctx(false);
     Work w;
@@ -151,45 +140,51 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* er
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *w.chf)) return fail(error, "erosion failed"), nullptr;
     // Each obstacle's footprint, grown by the agent's radius, becomes polygons of its own.
     for (std::size_t id = 0; id < in.obstacles.size(); ++id) {
-        glm::vec3 c[8];
-        in.obstacles[id].corners(c);
         glm::vec3 lo, hi;
         in.obstacles[id].bounds(lo, hi);
+        const float grow = NavMesh::kAgentRadius * 1.42f;
+        if (hi.x + grow < cfg.bmin[0] || lo.x - grow > cfg.bmax[0] || hi.z + grow < cfg.bmin[2] ||
+            lo.z - grow > cfg.bmax[2])
+            continue;
+        glm::vec3 k[8];
+        in.obstacles[id].corners(k);
         // The footprint of a turned box: the four corners of its lower face, grown outward.
         float poly[12];
         const int order[4] = {0, 1, 5, 4};
         glm::vec3 centre(0.0f);
-        for (int k : order) centre += c[k];
+        for (int i : order) centre += k[i];
         centre /= 4.0f;
         for (int i = 0; i < 4; ++i) {
-            glm::vec3 p = c[order[i]];
+            glm::vec3 p = k[order[i]];
             glm::vec3 out = p - centre;
             out.y = 0;
             const float len = glm::length(out);
-            if (len > 0) p += out / len * (kAgentRadius * 1.42f);
+            if (len > 0) p += out / len * grow;
             poly[i * 3] = p.x;
             poly[i * 3 + 1] = p.y;
             poly[i * 3 + 2] = p.z;
         }
-        // Recast wants the polygon's winding either way; it tests inside by crossings.
-        rcMarkConvexPolyArea(&ctx, poly, 4, lo.y - kAgentClimb, hi.y + kAgentClimb, obstacleArea(id), *w.chf);
+        rcMarkConvexPolyArea(&ctx, poly, 4, lo.y - NavMesh::kAgentClimb, hi.y + NavMesh::kAgentClimb, obstacleArea(id),
+                             *w.chf);
     }
-    if (!rcBuildDistanceField(&ctx, *w.chf)) return fail(error, "distance field failed"), nullptr;
-    if (!rcBuildRegions(&ctx, *w.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+    if (!rcBuildRegionsMonotone(&ctx, *w.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
         return fail(error, "regions failed"), nullptr;
     w.cset = rcAllocContourSet();
     if (!w.cset || !rcBuildContours(&ctx, *w.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *w.cset))
         return fail(error, "contours failed"), nullptr;
+    if (w.cset->nconts == 0) return nullptr;
     w.pmesh = rcAllocPolyMesh();
     if (!w.pmesh || !rcBuildPolyMesh(&ctx, *w.cset, cfg.maxVertsPerPoly, *w.pmesh))
         return fail(error, "polygons failed"), nullptr;
+    if (w.pmesh->npolys == 0) return nullptr;
+    if (w.pmesh->npolys >= (1 << NavMesh::kPolyBits) || w.pmesh->nverts >= 0xffff)
+        return fail(error, "too many polygons in one tile"), nullptr;
     w.dmesh = rcAllocPolyMeshDetail();
     if (!w.dmesh ||
         !rcBuildPolyMeshDetail(&ctx, *w.pmesh, *w.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *w.dmesh))
         return fail(error, "detail mesh failed"), nullptr;
-    if (w.pmesh->npolys == 0) return fail(error, "nothing walkable in the bounds"), nullptr;
-    if (w.pmesh->nverts >= 0xffff) return fail(error, "too many vertices for one tile"), nullptr;
-    for (int i = 0; i < w.pmesh->npolys; ++i) w.pmesh->flags[i] = w.pmesh->areas[i] != RC_NULL_AREA ? kWalk : 0;
+    for (int i = 0; i < w.pmesh->npolys; ++i)
+        w.pmesh->flags[i] = w.pmesh->areas[i] != RC_NULL_AREA ? NavMesh::kWalk : 0;
 
     dtNavMeshCreateParams p{};
     p.verts = w.pmesh->verts;
@@ -204,94 +199,192 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* er
     p.detailVertsCount = w.dmesh->nverts;
     p.detailTris = w.dmesh->tris;
     p.detailTriCount = w.dmesh->ntris;
-    p.walkableHeight = kAgentHeight;
-    p.walkableRadius = kAgentRadius;
-    p.walkableClimb = kAgentClimb;
+    p.walkableHeight = NavMesh::kAgentHeight;
+    p.walkableRadius = NavMesh::kAgentRadius;
+    p.walkableClimb = NavMesh::kAgentClimb;
+    p.tileX = tx;
+    p.tileY = tz;
+    p.tileLayer = 0;
     rcVcopy(p.bmin, w.pmesh->bmin);
     rcVcopy(p.bmax, w.pmesh->bmax);
     p.cs = cfg.cs;
     p.ch = cfg.ch;
     p.buildBvTree = true;
-    int size = 0;
-    if (!dtCreateNavMeshData(&p, &w.data, &size)) return fail(error, "Detour could not take the mesh"), nullptr;
+    if (!dtCreateNavMeshData(&p, &w.data, &size)) return fail(error, "Detour could not take a tile"), nullptr;
+    unsigned char* data = w.data;
+    w.data = nullptr;
+    return data;
+}
+
+int bitsFor(int n) {
+    int b = 0;
+    while ((1 << b) < n) ++b;
+    return b;
+}
+
+} // namespace
+
+std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* error) {
+    glm::vec3 bmin = in.boundsMin, bmax = in.boundsMax;
+    if (!(bmax.x > bmin.x && bmax.z > bmin.z && bmax.y >= bmin.y)) return fail(error, "empty bounds"), nullptr;
+    // Solid triangles: twelve per box, so sloped and turned boxes keep their true shape.
+    std::vector<Solid> solids;
+    solids.reserve(in.solids.size());
+    float ylo = INFINITY, yhi = -INFINITY;
+    for (const NavBox& b : in.solids) {
+        Solid s;
+        b.bounds(s.lo, s.hi);
+        if (s.hi.x < bmin.x || s.lo.x > bmax.x || s.hi.z < bmin.z || s.lo.z > bmax.z) continue;
+        glm::vec3 c[8];
+        b.corners(c);
+        for (int i = 0; i < 8; ++i) {
+            s.verts[i * 3] = c[i].x;
+            s.verts[i * 3 + 1] = c[i].y;
+            s.verts[i * 3 + 2] = c[i].z;
+        }
+        // A mirrored placement turns the triangles inside out; Recast needs them facing out.
+        s.mirrored = glm::determinant(glm::mat3(b.placement)) < 0;
+        ylo = std::min(ylo, s.lo.y);
+        yhi = std::max(yhi, s.hi.y);
+        solids.push_back(s);
+    }
+    if (solids.empty()) return fail(error, "no solid geometry in the bounds"), nullptr;
+    // The height range is the geometry's own, inside the bounds asked for.
+    bmin.y = std::max(bmin.y, ylo) - 0.5f;
+    bmax.y = std::min(bmax.y, yhi) + kAgentHeight + 0.5f;
+
+    Config c;
+    rcConfig& cfg = c.cfg;
+    cfg.cs = cellSizeFor(bmin, bmax);
+    cfg.ch = 0.1f;
+    cfg.walkableSlopeAngle = kMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(kAgentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(kAgentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(kAgentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 4;
+    cfg.mergeRegionArea = 400;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = 8.0f; // few samples: the levels are flat floors and planar ramps
+    cfg.detailSampleMaxError = cfg.ch;
+    rcVcopy(cfg.bmin, &bmin.x);
+    rcVcopy(cfg.bmax, &bmax.x);
+    cfg.tileSize = kTileCells;
+    c.tileSize = static_cast<float>(kTileCells) * cfg.cs;
+    c.tilesX = std::max(1, static_cast<int>(std::ceil((bmax.x - bmin.x) / c.tileSize)));
+    c.tilesZ = std::max(1, static_cast<int>(std::ceil((bmax.z - bmin.z) / c.tileSize)));
+
+    // The tiles someone walks in.
+    std::vector<std::pair<int, int>> wanted;
+    for (int tz = 0; tz < c.tilesZ; ++tz)
+        for (int tx = 0; tx < c.tilesX; ++tx) {
+            const float x0 = bmin.x + static_cast<float>(tx) * c.tileSize,
+                        z0 = bmin.z + static_cast<float>(tz) * c.tileSize;
+            bool used = in.areas.empty();
+            for (const auto& [lo, hi] : in.areas)
+                used = used || (hi.x >= x0 && lo.x <= x0 + c.tileSize && hi.z >= z0 && lo.z <= z0 + c.tileSize);
+            if (used) wanted.emplace_back(tx, tz);
+        }
+    const int tileBits = bitsFor(static_cast<int>(wanted.size()));
+    if (tileBits + kPolyBits > 22) return fail(error, "the area needs too many tiles"), nullptr;
 
     std::unique_ptr<NavMesh> m(new NavMesh());
     m->mesh_ = dtAllocNavMesh();
-    if (!m->mesh_ || dtStatusFailed(m->mesh_->init(w.data, size, DT_TILE_FREE_DATA)))
-        return fail(error, "Detour could not take the mesh"), nullptr;
-    w.data = nullptr; // the mesh owns it now
-    m->polygons_ = w.pmesh->npolys;
+    dtNavMeshParams np{};
+    rcVcopy(np.orig, cfg.bmin);
+    np.tileWidth = np.tileHeight = c.tileSize;
+    np.maxTiles = 1 << tileBits;
+    np.maxPolys = 1 << kPolyBits;
+    if (!m->mesh_ || dtStatusFailed(m->mesh_->init(&np))) return fail(error, "Detour could not take the mesh"), nullptr;
+    for (const auto& [tx, tz] : wanted) {
+        int size = 0;
+        std::string why;
+        unsigned char* data = bakeTile(c, tx, tz, solids, in, size, &why);
+        if (!data) {
+            if (!why.empty()) return fail(error, why), nullptr;
+            continue;
+        }
+        if (dtStatusFailed(m->mesh_->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            return fail(error, "Detour could not take a tile"), nullptr;
+        }
+    }
     m->cellSize_ = cfg.cs;
     m->bmin_ = bmin;
     m->bmax_ = bmax;
+    m->indexCount_ = static_cast<std::size_t>(np.maxTiles) << kPolyBits;
+    m->closedBy_.assign(m->indexCount_, 0);
+    m->obstaclePolys_.assign(in.obstacles.size(), {});
+    m->present_.assign(in.obstacles.size(), false);
 
     // Which obstacle closes which polygon: one of its area whose centre lies in its grown footprint.
     const dtNavMesh& nav = *m->mesh_;
-    const dtMeshTile* tile = nav.getTile(0);
-    const dtPolyRef base = nav.getPolyRefBase(tile);
-    m->polyRefs_.resize(static_cast<std::size_t>(tile->header->polyCount));
-    m->closedBy_.assign(m->polyRefs_.size(), 0);
-    m->obstaclePolys_.assign(in.obstacles.size(), {});
-    m->present_.assign(in.obstacles.size(), false);
-    for (int i = 0; i < tile->header->polyCount; ++i) {
-        m->polyRefs_[static_cast<std::size_t>(i)] = base | static_cast<dtPolyRef>(i);
-        const dtPoly& poly = tile->polys[i];
-        const unsigned char area = poly.getArea();
-        if (area == kFloorArea || area == RC_NULL_AREA) continue;
-        glm::vec3 centre(0.0f);
-        for (int k = 0; k < poly.vertCount; ++k) {
-            const float* v = &tile->verts[poly.verts[k] * 3];
-            centre += glm::vec3(v[0], v[1], v[2]);
-        }
-        centre /= static_cast<float>(std::max<int>(poly.vertCount, 1));
-        for (std::size_t id = area - 1u; id < in.obstacles.size(); id += kObstacleAreas) {
-            // In the box's own frame, the footprint grown by the agent's radius and a cell.
-            const NavBox& b = in.obstacles[id];
-            glm::vec3 local = glm::vec3(glm::inverse(b.placement) * glm::vec4(centre, 1.0f));
-            const glm::vec3 scale(glm::length(glm::vec3(b.placement[0])), 1.0f, glm::length(glm::vec3(b.placement[2])));
-            const float grow = kAgentRadius * 1.42f + cfg.cs;
-            if (std::abs(local.x) * scale.x <= b.half.x * scale.x + grow &&
-                std::abs(local.z) * scale.z <= b.half.z * scale.z + grow)
-                m->obstaclePolys_[id].push_back(m->polyRefs_[static_cast<std::size_t>(i)]);
+    const float grow = kAgentRadius * 1.42f + cfg.cs;
+    for (int t = 0; t < nav.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = nav.getTile(t);
+        if (!tile || !tile->header) continue;
+        m->polygons_ += tile->header->polyCount;
+        const dtPolyRef base = nav.getPolyRefBase(tile);
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            const unsigned char area = poly.getArea();
+            if (area == kFloorArea || area == RC_NULL_AREA) continue;
+            glm::vec3 centre(0.0f);
+            for (int k = 0; k < poly.vertCount; ++k) {
+                const float* v = &tile->verts[poly.verts[k] * 3];
+                centre += glm::vec3(v[0], v[1], v[2]);
+            }
+            centre /= static_cast<float>(std::max<int>(poly.vertCount, 1));
+            for (std::size_t id = area - 1u; id < in.obstacles.size(); id += kObstacleAreas) {
+                // In the box's own frame, the footprint grown by the agent's radius and a cell.
+                const NavBox& b = in.obstacles[id];
+                const glm::vec3 local = glm::vec3(glm::inverse(b.placement) * glm::vec4(centre, 1.0f));
+                const glm::vec3 scale(glm::length(glm::vec3(b.placement[0])), 1.0f,
+                                      glm::length(glm::vec3(b.placement[2])));
+                if (std::abs(local.x) * scale.x <= b.half.x * scale.x + grow &&
+                    std::abs(local.z) * scale.z <= b.half.z * scale.z + grow)
+                    m->obstaclePolys_[id].push_back(base | static_cast<dtPolyRef>(i));
+            }
         }
     }
+    if (m->polygons_ == 0) return fail(error, "nothing walkable in the bounds"), nullptr;
     return m;
 }
 
 void NavMesh::setObstacle(std::size_t id, bool present) {
     if (id >= present_.size() || present_[id] == present) return;
     present_[id] = present;
-    const dtMeshTile* tile = static_cast<const dtNavMesh&>(*mesh_).getTile(0);
-    const dtPolyRef base = mesh_->getPolyRefBase(tile);
     for (NavPolyRef ref : obstaclePolys_[id]) {
-        const std::size_t i = static_cast<std::size_t>(static_cast<dtPolyRef>(ref) - base);
-        std::uint16_t& n = closedBy_[i];
+        std::uint16_t& n = closedBy_[polygonIndex(ref)];
         n = present ? n + 1 : n - 1;
-        mesh_->setPolyFlags(static_cast<dtPolyRef>(ref), n ? kClosed : kWalk);
+        mesh_->setPolyFlags(ref, n ? kClosed : kWalk);
     }
 }
 
 std::size_t NavMesh::polygonIndex(NavPolyRef ref) const {
-    const dtMeshTile* tile = static_cast<const dtNavMesh&>(*mesh_).getTile(0);
-    return static_cast<std::size_t>(ref - mesh_->getPolyRefBase(tile));
+    unsigned int salt = 0, it = 0, ip = 0;
+    mesh_->decodePolyId(ref, salt, it, ip);
+    return (static_cast<std::size_t>(it) << kPolyBits) | ip;
 }
 
 std::vector<bool> NavMesh::connectedTo(NavPolyRef start) const {
-    const dtMeshTile* tile = static_cast<const dtNavMesh&>(*mesh_).getTile(0);
-    const std::size_t n = polyRefs_.size();
-    std::vector<bool> seen(n, false);
-    const std::size_t first = polygonIndex(start);
-    if (first >= n) return {};
-    std::vector<std::size_t> todo{first};
-    seen[first] = true;
+    if (!mesh_->isValidPolyRef(start)) return {};
+    std::vector<bool> seen(indexCount_, false);
+    std::vector<NavPolyRef> todo{start};
+    seen[polygonIndex(start)] = true;
     while (!todo.empty()) {
-        const std::size_t i = todo.back();
+        const NavPolyRef ref = todo.back();
         todo.pop_back();
-        for (unsigned int k = tile->polys[i].firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
-            const std::size_t j = polygonIndex(tile->links[k].ref);
-            if (j < n && !seen[j]) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        mesh_->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+        for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+            const NavPolyRef next = tile->links[k].ref;
+            const std::size_t j = polygonIndex(next);
+            if (next && j < seen.size() && !seen[j]) {
                 seen[j] = true;
-                todo.push_back(j);
+                todo.push_back(next);
             }
         }
     }

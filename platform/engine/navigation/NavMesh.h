@@ -1,5 +1,6 @@
 #pragma once
-// A navigation mesh baked by Recast from solid boxes and queried with Detour.
+// A navigation mesh baked by Recast from solid boxes and queried with Detour, in square tiles
+// of kTileCells cells, each baked on its own (small working sets) and only where someone walks.
 //
 // The input is what a level is made of: boxes that stand (walls, floors, crates) and boxes that
 // come and go (doors, gates, a level's barricade). The standing ones are rasterised; the ground
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -38,6 +40,9 @@ struct NavBuildInput {
     std::vector<NavBox> solids;
     std::vector<NavBox> obstacles; // ids are their indices here
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    // Where in the bounds someone walks (x and z of each box): only the tiles these touch are
+    // baked, so the empty ground between a map's places costs nothing. Empty: all of it.
+    std::vector<std::pair<glm::vec3, glm::vec3>> areas;
 };
 
 class NavMesh {
@@ -48,6 +53,8 @@ public:
     static constexpr float kMaxSlope = 35.0f;   // degrees; ramps of 30° are walked
     static constexpr std::uint16_t kWalk = 1;   // polygon flags: open floor
     static constexpr std::uint16_t kClosed = 2; // under an obstacle that is there
+    static constexpr int kTileCells = 128;
+    static constexpr int kPolyBits = 12; // polygons a tile may hold: 4096
 
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
@@ -81,9 +88,9 @@ private:
     float cellSize_ = 0;
     glm::vec3 bmin_{0.0f}, bmax_{0.0f};
     std::vector<std::vector<NavPolyRef>> obstaclePolys_; // per obstacle, the polygons it closes
-    std::vector<std::uint16_t> closedBy_;                // per polygon, how many present obstacles close it
+    std::vector<std::uint16_t> closedBy_;                // per polygon index, how many present obstacles close it
     std::vector<bool> present_;
-    std::vector<NavPolyRef> polyRefs_; // per polygon index
+    std::size_t indexCount_ = 0; // polygon indices: tiles × the polygons a tile may hold
 };
 
 // Path and point queries on one mesh. Not shared between threads.

@@ -75,39 +75,41 @@ void gather(const Entity& e, bool switchable, Gathered& g) {
 }
 
 // The area to bake when no NavMeshBounds says: where the standing geometry and the walkers
-// reach. A slab much wider than it is high (the ground of a whole map) only carries the rest.
-void automaticBounds(const std::vector<NavBox>& solids, const std::vector<glm::vec3>& walkers, glm::vec3& lo,
-                     glm::vec3& hi) {
-    glm::vec3 allLo(INFINITY), allHi(-INFINITY), lo2(INFINITY), hi2(-INFINITY);
-    for (const NavBox& b : solids) {
+// reach, each grown by the margin. A slab much wider than it is high (the ground of a whole map)
+// only carries the rest.
+void automaticBounds(Gathered& g) {
+    NavBuildInput& in = g.in;
+    glm::vec3 allLo(INFINITY), allHi(-INFINITY);
+    const glm::vec3 m(Navigation::kMargin, 0.0f, Navigation::kMargin);
+    for (const NavBox& b : in.solids) {
         glm::vec3 l, h;
         b.bounds(l, h);
         allLo = glm::min(allLo, l);
         allHi = glm::max(allHi, h);
         const glm::vec3 size = h - l;
         if (size.y * 4.0f < std::min(size.x, size.z) && std::max(size.x, size.z) > 40.0f) continue;
-        lo2 = glm::min(lo2, l);
-        hi2 = glm::max(hi2, h);
+        in.areas.emplace_back(l - m, h + m);
     }
-    for (const glm::vec3& p : walkers) {
-        lo2 = glm::min(lo2, p);
-        hi2 = glm::max(hi2, p);
-    }
-    if (lo2.x > hi2.x) {
-        lo = allLo;
-        hi = allHi;
+    for (const glm::vec3& p : g.walkers) in.areas.emplace_back(p - m, p + m);
+    if (in.areas.empty()) {
+        in.boundsMin = allLo;
+        in.boundsMax = allHi;
         return;
     }
-    const glm::vec3 m(Navigation::kMargin, 0.0f, Navigation::kMargin);
-    lo = glm::max(lo2 - m, allLo);
-    hi = glm::min(hi2 + m, allHi);
-    lo.y = allLo.y;
-    hi.y = allHi.y;
+    glm::vec3 lo(INFINITY), hi(-INFINITY);
+    for (const auto& [l, h] : in.areas) {
+        lo = glm::min(lo, l);
+        hi = glm::max(hi, h);
+    }
+    in.boundsMin = glm::max(lo, allLo);
+    in.boundsMax = glm::min(hi, allHi);
+    in.boundsMin.y = allLo.y;
+    in.boundsMax.y = allHi.y;
 }
 
 // The bounds asked for by NavMeshBounds, or the automatic ones.
 void areaOf(Gathered& g) {
-    if (g.bounds.empty()) return automaticBounds(g.in.solids, g.walkers, g.in.boundsMin, g.in.boundsMax);
+    if (g.bounds.empty()) return automaticBounds(g);
     g.in.boundsMin = glm::vec3(INFINITY);
     g.in.boundsMax = glm::vec3(-INFINITY);
     for (const NavBox& b : g.bounds) {
@@ -115,6 +117,7 @@ void areaOf(Gathered& g) {
         b.bounds(l, h);
         g.in.boundsMin = glm::min(g.in.boundsMin, l);
         g.in.boundsMax = glm::max(g.in.boundsMax, h);
+        g.in.areas.emplace_back(l, h);
     }
 }
 
@@ -137,6 +140,12 @@ void Navigation::makeCrowd() {
         dropCrowd();
         return;
     }
+    // Steering samples few velocities: walkers meet a few at a time, in corridors and rooms.
+    dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
+    avoid.adaptiveDivs = 7;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 3;
+    crowd_->setObstacleAvoidanceParams(0, &avoid);
     dtQueryFilter* f = crowd_->getEditableFilter(0);
     f->setIncludeFlags(NavMesh::kWalk);
     f->setExcludeFlags(0);

@@ -9,9 +9,9 @@
 //   starts, disabled, or on or below an entity with an ActiveSwitch) is an obstacle: the ground
 //   under it is baked walkable and closed while the collider is in the world, so a door that
 //   shuts blocks paths and one that opens does not. Spheres and capsules count as their boxes.
-// - Area: the union of the scene's NavMeshBounds boxes; without one, the reach of the standing
-//   geometry and of the walkers standing in the scene (floors that only carry the rest do not
-//   widen it), grown by kMargin.
+// - Area: the scene's NavMeshBounds boxes; without one, the reach of each piece of standing
+//   geometry and of each walker standing in the scene, grown by kMargin (floors that only carry
+//   the rest do not count). Only the mesh's tiles that touch the area are baked.
 // - Kept: the mesh of a scene definition the library keeps is used again on the next entry of
 //   that scene; a changed file gives a new definition and so a new bake.
 // - Crowd: agents added at a point on the mesh walk to their targets along Detour paths at their
@@ -52,7 +52,7 @@ struct NavAgentParams {
 
 class Navigation final : public Service {
 public:
-    static constexpr float kMargin = 5.0f;
+    static constexpr float kMargin = 10.0f;
     static constexpr int kMaxAgents = 128;
 
     explicit Navigation(World& world);
