@@ -73,13 +73,13 @@ def subway():
         piece("Bench Island 2", "Bench", [-3.4, 0, -27], rot=[0, 90, 0]),
         piece("Bench Island 3", "Bench", [7.4, 0, -1], rot=[0, 90, 0]),
         piece("Bench Island 4", "Bench", [-3.6, 0, 24], rot=[0, 90, 0]),
-        piece("Bench Side 1", "Bench", [-20.9, 0, -30], rot=[0, 90, 0]),
-        piece("Bench Side 2", "Bench", [-20.9, 0, -8], rot=[0, 90, 0]),
+        piece("Bench Side 1", "Bench", [-20.9, 0, -36], rot=[0, 90, 0]),
+        piece("Bench Side 2", "Bench", [-20.9, 0, -5], rot=[0, 90, 0]),
         piece("Bench Side 3", "Bench", [-20.9, 0, 10], rot=[0, 90, 0]),
         piece("Bench Side 4", "Bench", [-13.5, 0, -20], rot=[0, 90, 0]),
         piece("Kiosk Island South", "Kiosk", [2.0, 0, -40]),
         piece("Kiosk Island Middle", "Kiosk", [-1.5, 0, -24]),
-        piece("Kiosk Island North", "Kiosk", [2.5, 0, 26]),
+        piece("Kiosk Island North", "Kiosk", [-2.5, 0, 28]),
         piece("Kiosk Side", "Kiosk", [-18.0, 0, -2]),
         piece("Ticket Machine Side", "Crate", [-12.5, 0, 2], size=[1.0, 1.8, 0.8]),
         piece("Newsstand Side", "Kiosk", [-18.5, 0, 36], size=[3, 2.4, 2]),
@@ -90,8 +90,20 @@ def subway():
         piece("Cable Drum", "Crate", [1.0, 0, 9.5], size=[1.4, 1.1, 1.4]),
         box("Maintenance Cage", 13.2, E, 8, 18, y1=2.6),
         piece("Signal Cabinet", "Crate", [14.8, 0, -30], size=[1.4, 2.2, 1.6]),
-        piece("Signal Desk", "Crate", [2.0, 0, -15.0], size=[2.6, 1.1, 0.8]),
-        box("Signal Room Wall", -1.0, 5.5, -47.5, -47, y1=3),
+    ]
+    # The signal room: built against the hall's west wall on the side platform, two doorways
+    # facing the West line and a back door to the north.
+    room = [
+        box("Signal Room Front South", -10.2, -9.6, -30.6, -27, y1=3),
+        box("Signal Room Front Middle", -10.2, -9.6, -25, -17, y1=3),
+        box("Signal Room Front North", -10.2, -9.6, -15, -8, y1=3),
+        box("Signal Room South Wall", W, -10.2, -30.6, -30, y1=3),
+        box("Signal Room North Wall West", W, -14, -8.6, -8, y1=3),
+        box("Signal Room North Wall East", -12, -10.2, -8.6, -8, y1=3),
+        piece("Signal Desk", "Crate", [-16.0, 0, -11.0], size=[2.6, 1.1, 0.8]),
+        piece("Relay Rack 1", "Crate", [-21.3, 0, -12.0], size=[0.6, 2.2, 2.0]),
+        piece("Relay Rack 2", "Crate", [-21.3, 0, -26.0], size=[0.6, 2.2, 2.0]),
+        piece("Lever Frame", "Crate", [-15.0, 0, -28.0], size=[2.4, 1.0, 0.6]),
     ]
     # The ticket hall: north of the passage, with a row of ticket gates, a booth, and two stairs
     # (24 degree ramps along the side walls) up to landings with the street exits.
@@ -127,12 +139,13 @@ def subway():
         box("Street Exit West", HW - 0.2, HW, 59, 63, y0=rise, y1=rise + 2.4),
         box("Street Exit East", HE, HE + 0.2, 59, 63, y0=rise, y1=rise + 2.4),
     ]
-    set_children(station, {"Walls", "Tunnels", "Tracks", "Pillars", "Cover", "Ticket Hall"}, [
+    set_children(station, {"Walls", "Tunnels", "Tracks", "Pillars", "Cover", "Signal Room", "Ticket Hall"}, [
         group("Walls", walls),
         group("Tunnels", tunnels),
         group("Tracks", tracks),
         group("Pillars", pillars),
         group("Cover", cover),
+        group("Signal Room", room),
         group("Ticket Hall", hall),
     ])
     subway_train(station)
@@ -199,6 +212,16 @@ def subway_levels(scene):
         find(scene["entities"], "Levels/Level3/" + name)["position"] = pos
     find(scene["entities"], "Cutscenes/Level3/Shot0")["position"] = [3, 3, 92]
     find(scene["entities"], "Cutscenes/Level3/Shot1")["position"] = [4, 3, 92]
+    # Level 7 retakes the signal room: five soldiers inside; the back of the room (by the hall
+    # wall) is the trigger, and the two late soldiers come in by the back door.
+    for name, pos in (("Soldier1", [-13.0, 0, -12.0]), ("Soldier2", [-18.0, 0, -14.5]), ("Soldier3", [-12.5, 0, -22.0]),
+                      ("Soldier4", [-17.0, 0, -24.0]), ("Soldier5", [-19.5, 0, -18.5])):
+        find(scene["entities"], "Levels/Level7/" + name)["position"] = pos
+    trigger = find(scene["entities"], "Levels/Level7/ReinforcementTrigger")
+    trigger["position"] = [-20.2, 0, -19.0]
+    trigger["rotation"] = [0, 90, 0]
+    find(scene["entities"], "Levels/Level7/Reinforcements/Soldier1")["position"] = [-13.0, 0, -9.3]
+    find(scene["entities"], "Levels/Level7/Reinforcements/Soldier2")["position"] = [-11.5, 0, -10.5]
     # Level 8 clears the carriages: three of its soldiers wait inside the train, by its doorways.
     for name, pos in (("Soldier1", [10.8, 0, -38.0]), ("Soldier3", [10.8, 0, -27.0]), ("Soldier4", [10.8, 0, -21.0])):
         find(scene["entities"], "Levels/Level8/" + name)["position"] = pos
