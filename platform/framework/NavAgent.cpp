@@ -17,7 +17,8 @@ ENGINE_COMPONENT(NavAgent) {
 
 namespace {
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
-// A new destination this close to the one asked for keeps the path walked.
+// A new destination this close to the one asked for (or a tenth of the way to it, for a far one)
+// keeps the path walked.
 constexpr float kReplanDistance = 0.5f;
 // The entity moved by someone else by more than this: the walker starts again from there.
 constexpr float kMovedAway = 0.05f;
@@ -78,7 +79,9 @@ void NavAgent::onUpdate() {
     if (!go) {
         if (moving_) nav.stopAgent(crowdId_);
         moving_ = false;
-    } else if (!moving_ || glm::length(destination - requested_) > kReplanDistance) {
+    } else if (!moving_ ||
+               glm::length(destination - requested_) >
+                   std::max(kReplanDistance, 0.1f * glm::length(requested_ - transform().position()))) {
         moving_ = nav.moveAgent(crowdId_, destination);
         requested_ = destination;
         if (!moving_) nav.stopAgent(crowdId_);

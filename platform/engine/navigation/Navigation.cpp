@@ -325,6 +325,13 @@ void Navigation::update() {
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].token && slots_[i].touched + 1 < frame) removeAgent(static_cast<int>(i));
     syncObstacles();
+    // Steering round others costs the most, so it is on only for a walker that has others near.
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        dtCrowdAgent* a = slots_[i].token ? crowd_->getEditableAgent(static_cast<int>(i)) : nullptr;
+        if (!a || !a->active) continue;
+        if (a->nneis > 0) a->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        else a->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    }
     const float dt = world_.clock().deltaTime();
     if (dt > 0) crowd_->update(dt, nullptr);
 }
