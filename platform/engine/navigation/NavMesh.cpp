@@ -29,14 +29,12 @@ struct Work {
     rcCompactHeightfield* chf = nullptr;
     rcContourSet* cset = nullptr;
     rcPolyMesh* pmesh = nullptr;
-    rcPolyMeshDetail* dmesh = nullptr;
     unsigned char* data = nullptr;
     ~Work() {
         rcFreeHeightField(hf);
         rcFreeCompactHeightfield(chf);
         rcFreeContourSet(cset);
         rcFreePolyMesh(pmesh);
-        rcFreePolyMeshDetail(dmesh);
         dtFree(data);
     }
 };
@@ -179,10 +177,6 @@ unsigned char* bakeTile(const Config& c, int tx, int tz, const std::vector<Solid
     if (w.pmesh->npolys == 0) return nullptr;
     if (w.pmesh->npolys >= (1 << NavMesh::kPolyBits) || w.pmesh->nverts >= 0xffff)
         return fail(error, "too many polygons in one tile"), nullptr;
-    w.dmesh = rcAllocPolyMeshDetail();
-    if (!w.dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *w.pmesh, *w.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *w.dmesh))
-        return fail(error, "detail mesh failed"), nullptr;
     for (int i = 0; i < w.pmesh->npolys; ++i)
         w.pmesh->flags[i] = w.pmesh->areas[i] != RC_NULL_AREA ? NavMesh::kWalk : 0;
 
@@ -194,11 +188,8 @@ unsigned char* bakeTile(const Config& c, int tx, int tz, const std::vector<Solid
     p.polyFlags = w.pmesh->flags;
     p.polyCount = w.pmesh->npolys;
     p.nvp = w.pmesh->nvp;
-    p.detailMeshes = w.dmesh->meshes;
-    p.detailVerts = w.dmesh->verts;
-    p.detailVertsCount = w.dmesh->nverts;
-    p.detailTris = w.dmesh->tris;
-    p.detailTriCount = w.dmesh->ntris;
+    // No detail mesh: Detour lays triangles over the polygons themselves, which is exact for the
+    // levels' flat floors and planar ramps.
     p.walkableHeight = NavMesh::kAgentHeight;
     p.walkableRadius = NavMesh::kAgentRadius;
     p.walkableClimb = NavMesh::kAgentClimb;
@@ -269,8 +260,6 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* er
     cfg.minRegionArea = 4;
     cfg.mergeRegionArea = 400;
     cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = 8.0f; // few samples: the levels are flat floors and planar ramps
-    cfg.detailSampleMaxError = cfg.ch;
     rcVcopy(cfg.bmin, &bmin.x);
     rcVcopy(cfg.bmax, &bmax.x);
     cfg.tileSize = kTileCells;
