@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/engine/ActiveSwitch.h"
-#include "platform/engine/BoxCollider.h"
+#include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/World.h"
 
 namespace navtest {
