@@ -4,22 +4,22 @@
 
 #include <fmt/format.h>
 
+#include "combat/ArenaSpawner.h"
 #include "combat/EnemyTrigger.h"
 #include "combat/Player.h"
 #include "combat/Robot.h"
 #include "combat/WaveSpawner.h"
-#include "combat/ArenaSpawner.h"
 #include "menus/trials/TrialStation.h"
 #include "missions/CityCutscene.h"
 #include "missions/Cutscene.h"
 #include "missions/SubwayController.h"
-#include "missions/UrbanCityController.h"
 #include "missions/TutorialTrigger.h"
+#include "missions/UrbanCityController.h"
 #include "platform/engine/World.h"
 #include "platform/engine/navigation/Navigation.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/soldier/NPCSpawner.h"
 #include "platform/framework/WeaponPickup.h"
+#include "platform/framework/soldier/NPCSpawner.h"
 
 namespace app {
 

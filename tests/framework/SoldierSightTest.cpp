@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/physics/Physics.h"
-#include "platform/framework/soldier/AI.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/soldier/NPCRegistry.h"
 #include "platform/framework/PlayerWalker.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
 #include "tests/engine/navigation/NavTestLevel.h"
 #include "tests/framework/FrameworkTestSupport.h"
 

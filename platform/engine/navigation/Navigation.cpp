@@ -9,9 +9,9 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "platform/engine/ActiveSwitch.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/physics/CharacterController.h"
 #include "platform/engine/physics/Collider.h"
-#include "platform/engine/Registry.h"
 #include "platform/engine/physics/Rigidbody.h"
 
 namespace engine {

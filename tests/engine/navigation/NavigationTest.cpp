@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/ActiveSwitch.h"
-#include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/Rigidbody.h"
 #include "tests/engine/navigation/NavTestLevel.h"
 
