@@ -415,6 +415,8 @@ int runProgram(int argc, char** argv) {
 
     auto* checkCmd = app.add_subcommand("check", "Read and validate every scene of the manifest");
     addScenes(*checkCmd, opts);
+    bool checkStats = false;
+    checkCmd->add_flag("--stats", checkStats, "Print each scene's colliders, mesh polygons and places checked");
     checkCmd->footer(withExitCodes("", "a scene has errors"));
     replayCmd->footer(withExitCodes("", "the trace could not be read or the page could not be written"));
 
@@ -463,7 +465,7 @@ int runProgram(int argc, char** argv) {
     if (replayCmd->parsed()) return replayFromTrace(replayTrace, opts.scenes, replayOut, std::cerr);
     if (runCmd->parsed()) return run(opts, scripts, junit);
     if (inspectCmd->parsed()) return inspect(opts, inspectScene, inspectAt);
-    return checkScenes(opts.scenes, std::cout);
+    return checkScenes(opts.scenes, std::cout, checkStats);
 }
 
 } // namespace app
