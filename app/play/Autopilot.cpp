@@ -190,6 +190,18 @@ void Autopilot::act() {
     releaseControls();
 }
 
+void Autopilot::knowShop(const std::string& gunInHand, const std::map<std::string, float>& firepower) {
+    shopGun_ = gunInHand;
+    guns_.clear();
+    for (const auto& [label, power] : firepower) {
+        Gun g;
+        g.label = label;
+        g.owned = label == gunInHand;
+        g.firepower = power;
+        guns_.push_back(g);
+    }
+}
+
 // A trial station's panel on screen: its gun is taken when it beats the one in hand.
 void Autopilot::trialOffer() {
     if (trialScene_ != world_.sceneLoads()) {

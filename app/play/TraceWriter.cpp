@@ -16,8 +16,14 @@ bool TraceWriter::open(const std::filesystem::path& file, std::string& why) {
     return true;
 }
 
-TraceWriter::~TraceWriter() {
-    if (out_) std::fclose(out_);
+TraceWriter::~TraceWriter() { close(); }
+
+bool TraceWriter::close() {
+    if (!out_) return !failed_;
+    endFrame();
+    if (std::fclose(out_) != 0) failed_ = true;
+    out_ = nullptr;
+    return !failed_;
 }
 
 void TraceWriter::write(const PlayEvent& e) {

@@ -20,6 +20,8 @@ public:
 
     void write(const PlayEvent& e);
     void endFrame();
+    // Writes what is pending and closes the file; false when anything could not be written.
+    bool close();
     bool failed() const { return failed_; }
 
 private:
