@@ -162,6 +162,7 @@ ds.rows = rows.length; ds.winMarks = winMarks; ds.timeMarks = timeMarks; ds.swee
 ds.levelsRanked = levelRanked; ds.gunsRanked = gunRanked;
 ds.errorBars = document.querySelectorAll(".errbar").length;
 ds.colours = new Set(guns.map(colour)).size;
+ds.overflow = Math.max(0, document.documentElement.scrollWidth - window.innerWidth);
 ds.ready = "1";
 </script>
 </body></html>

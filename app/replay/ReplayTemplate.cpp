@@ -137,6 +137,12 @@ markers.forEach((m, n) => {
 });
 function pct(t) { return (END > 0 ? 100 * t / END : 0) + "%"; }
 
+// Who dealt a death or a down, with which gun, from where.
+function by(d) {
+  if (!d.killer) return "";
+  return ": killed by " + d.killer + " with " + d.gun + (d.from ? " from (" + d.from[0].toFixed(0) + ", " + d.from[1].toFixed(0) + ")" : "");
+}
+function clock(t) { const m = Math.floor(t / 60), s = t - 60 * m; return m + ":" + (s < 10 ? "0" : "") + s.toFixed(1); }
 function label(e) {
   const [t, s, k, d] = e;
   switch (k) {
@@ -146,9 +152,11 @@ function label(e) {
     case "text": return d.path.split("/").pop() + ": " + d.text;
     case "press": return "pressed [" + d.label + "]";
     case "cash": return "cash " + d.from + " \u2192 " + d.to;
-    case "enemy down": return "enemy down: " + d.name;
-    case "ally down": return "ally down: " + d.name;
-    case "death": return "the player died";
+    case "enemy down": return "enemy down: " + d.name + by(d);
+    case "ally down": return "ally down: " + d.name + by(d);
+    case "death": return "the player died" + by(d);
+    case "damage": return d.victim + " lost " + d.amount + " hit points" + (d.attacker ? " to " + d.attacker + " (" + d.gun + ")" : "") + ", " + d.hitPoints + " left";
+    case "robot": case "indicator": case "score": return k + ": " + Object.entries(d).map(([a, b]) => a + " " + (typeof b === "object" ? JSON.stringify(b) : b)).join(", ");
     case "won": return "won " + d.campaign + " level " + d.level;
     case "lost": return "lost " + d.campaign + " level " + d.level;
     case "choose": return "chose " + d.campaign + " level " + d.level;
@@ -210,7 +218,7 @@ function nameOf(path) { return path.split("/").pop(); }
 function render() {
   const scene = S.scene >= 0 ? SCENES[S.scene] : "-";
   $("scene").textContent = scene;
-  $("clock").textContent = now.toFixed(1) + " s";
+  $("clock").textContent = clock(now);
   $("level").textContent = S.level;
   $("scrub").value = now;
   $("cursor").style.left = pct(now);
@@ -254,7 +262,7 @@ function renderLog() {
   const rows = [];
   for (let i = from; i < Math.min(EV.length, at + 5); i++) {
     const k = EV[i][2];
-    if (k === "pos" || k === "actor" || k === "sdk" || k === "progress" || k === "ad requested" || k === "target") continue;
+    if (k === "pos" || k === "actor" || k === "sdk" || k === "progress" || k === "ad requested" || k === "target" || k === "damage") continue;
     const r = document.createElement("div");
     r.textContent = EV[i][0].toFixed(1).padStart(7) + "  " + label(EV[i]);
     if (i < at) r.className = "now";
@@ -357,7 +365,8 @@ function tick(ms) {
 $("play").addEventListener("click", () => playing ? pause() : play());
 const scrub = $("scrub");
 scrub.max = END;
-scrub.addEventListener("input", () => { pause(); seek(Number(scrub.value)); });
+// The address follows the scrubber, so a moment can be shared.
+scrub.addEventListener("input", () => { pause(); seek(Number(scrub.value)); history.replaceState(null, "", "#t=" + now.toFixed(1)); body.dataset.hash = location.hash; });
 window.addEventListener("resize", () => render());
 document.addEventListener("keydown", e => { if (e.key === " " && e.target.tagName !== "SELECT") { e.preventDefault(); playing ? pause() : play(); } });
 // #t=SECONDS scrubs there; #marker=N jumps as a click on that marker does.
@@ -373,6 +382,13 @@ body.dataset.frames = frames;
 body.dataset.events = EV.length;
 body.dataset.markers = markers.length;
 body.dataset.markerTimes = markers.map(m => m.t).join(" ");
+// Each player death with what killed it, for a reader of the page's state.
+body.dataset.deaths = JSON.stringify(EV.filter(e => e[2] === "death").map(e => label(e)));
+// A scrub as a person makes it: the address follows.
+if (new URLSearchParams(location.hash.slice(1)).has("scrubto")) {
+  scrub.value = Number(new URLSearchParams(location.hash.slice(1)).get("scrubto"));
+  scrub.dispatchEvent(new Event("input"));
+}
 body.dataset.end = END;
 body.dataset.loadMs = Math.round(performance.now());
 body.dataset.ready = "1";
