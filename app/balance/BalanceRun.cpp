@@ -186,6 +186,9 @@ BalanceResult runBalanceCase(const BalanceCase& c, const fs::path& scenesDir, co
         return r;
     }
     if (entry == BalanceEntry::Direct) observe();
+    // As the level selection's choice reads in a play's timeline.
+    timeline.note("choose", fmt::format("chose {} level {} of 10", scene, c.level),
+                  {{"campaign", scene}, {"level", c.level}, {"levels", 10}});
     const double start = world.clock().time();
     bool fighting = false;
     while (true) {

@@ -171,6 +171,21 @@ def replay_test(tmp):
     for d in named:
         check(any(("killed by %s with %s" % (d["killer"], d["gun"])) in line for line in shown),
               "the page does not name %s with %s for the death at %.1f s" % (d["killer"], d["gun"], d["t"]))
+    check(len(html_text.encode()) < 2 * 1024 * 1024, "the whole game's replay is %d bytes, not under 2 MB" % len(html_text.encode()))
+    # The levels' summary has a row per level result.
+    results = sum(1 for e in ev if e["event"] in ("won", "lost"))
+    check(state.get("data-levels") == str(results), "the summary lists %s levels for %d results" % (state.get("data-levels"), results))
+    # Just after a kill: the killed soldier's place stays marked, trails show, and a heatmap draws.
+    kill = next(e for e in ev if e["event"] == "enemy down" and e.get("killer") == "player")
+    for heat in ("deaths", "kills", "time"):
+        state, _ = page_state(tmp, page, "#t=%.2f&heat=%s" % (kill["t"] + 1.5, heat))
+        if heat != "deaths":
+            check(int(state.get("data-heat-cells", "0")) > 0, "the %s heatmap drew nothing at %.1f s" % (heat, kill["t"] + 1.5))
+    check(int(state.get("data-marks", "0")) >= 1, "no marker where %s fell" % kill["name"])
+    check(int(state.get("data-trail-points", "0")) > 0, "no trails at %.1f s" % (kill["t"] + 1.5))
+    state, _ = page_state(tmp, page, "#t=%.2f&heat=time&trails=0" % (kill["t"] + 1.5))
+    check(state.get("data-trail-points") == "0", "trails drawn though switched off")
+    check(int(state.get("data-hp-points", "0")) > 2, "no hit points line on the timeline")
     fight = next(e["t"] for e in ev if e["event"] == "enemy down") - 0.2
     for size in ("1280,800", "390,844"):
         not_blank(tmp, page, "#t=%.2f" % fight, size, "replay-" + size.split(",")[0])
