@@ -22,6 +22,7 @@ svg{display:block;width:100%;height:auto}
 table{border-collapse:collapse;font-variant-numeric:tabular-nums;background:#fff;width:100%}
 .wrap{overflow-x:auto;max-width:100%}
 td,th{border:1px solid #ddd;padding:.15em .4em;text-align:right}th{background:#eee}
+.cols td{white-space:nowrap}
 td.l,th.l{text-align:left}
 .bar{display:inline-block;height:.7em;background:#0072B2;vertical-align:middle}
 #legend span{display:inline-block;margin-right:1em;white-space:nowrap}
@@ -78,8 +79,8 @@ function rank(id, key, label, asc) {
   const tb = document.querySelector("#" + id + " tbody");
   for (const x of list) {
     const tr = document.createElement("tr");
-    const bar = document.createElement("span"); bar.className = "bar"; bar.style.width = (x.rate * 4) + "em";
-    const cells = [label(x.k), x.won + "/" + x.n, null, pc(x.ci[0]) + " to " + pc(x.ci[1])];
+    const bar = document.createElement("span"); bar.className = "bar"; bar.style.width = (x.rate * 3) + "em";
+    const cells = [label(x.k), x.won + "/" + x.n, null, Math.round(x.ci[0] * 100) + "\u2013" + pc(x.ci[1])];
     cells.forEach((v, i) => { const td = document.createElement("td"); if (i === 0) td.className = "l"; if (v === null) { td.append(bar, " " + pc(x.rate)); } else td.textContent = v; tr.append(td); });
     tb.append(tr);
   }
