@@ -139,7 +139,7 @@ void Autopilot::act() {
     // A stopped game with a way on (a paused screen, a cutscene waiting for the player).
     if (world_.clock().timeScale() == 0) {
         releaseControls();
-        if (ready())
+        if (ready() && !toShop())
             for (const char* label : {"Resume", "Continue", "Skip"})
                 if (pressLabel(label)) break;
         return;
@@ -152,6 +152,8 @@ void Autopilot::act() {
         const CampaignRoad::Campaign& c = road_.current();
         notify_("won", fmt::format("won {} level {}", c.name, road_.level()),
                 Json{{"campaign", c.name}, {"level", road_.level()}});
+        // Next first: it keeps the level unlocked that Home would not.
+        if (const auto cash = shownNumber("TotalCoins"); cash && affordsBetterGun(*cash)) shopTrip_ = true;
         press(*next);
         leave();
         finishing_ = road_.won();
@@ -168,6 +170,11 @@ void Autopilot::act() {
         return;
     }
     if ((levelScreen_ && levelSelection()) || (shopScreen_ && shop())) return releaseControls();
+    if (shopTrip_ && arena_ == Arena::Off && screen_.button("Pause")) {
+        releaseControls();
+        if (ready()) pressLabel("Pause");
+        return;
+    }
     if (screen_.button("Campaign")) {
         releaseControls();
         if (ready() && pressLabel("Campaign")) leave();
@@ -221,7 +228,29 @@ void Autopilot::trialOffer() {
     if (press(*tryButton)) trialGun_ = *gun;
 }
 
+bool Autopilot::affordsBetterGun(int cash) const {
+    float inHand = 0;
+    for (const Gun& g : guns_)
+        if (g.label == shopGun_) inHand = g.firepower;
+    return std::any_of(guns_.begin(), guns_.end(),
+                       [&](const Gun& g) { return !g.owned && g.price <= cash && g.firepower > inHand; });
+}
+
+bool Autopilot::toShop() {
+    if (!shopTrip_ || arena_ != Arena::Off) return false;
+    for (const char* label : {"Home", "Back"}) {
+        const auto b = screen_.button(label);
+        if (!b || !b->button || !b->button->pressable()) continue;
+        notify_("shop trip", "back to the shop for a better gun", Json{{"from", label}});
+        press(*b);
+        leave();
+        return true;
+    }
+    return false;
+}
+
 bool Autopilot::levelSelection() {
+    if (ready() && toShop()) return true;
     int last = 0, best = 0;
     std::optional<PlayScreen::ButtonView> pick;
     const CampaignRoad::Campaign& c = road_.current();
@@ -250,6 +279,7 @@ bool Autopilot::shop() {
     if (guns.empty() || (!screen_.button("Play") && !screen_.button("Buy"))) return false;
     if (shopScene_ != world_.sceneLoads()) {
         shopScene_ = world_.sceneLoads();
+        shopTrip_ = false;
         shop_ = Shop::Survey;
         guns_.clear();
         freeCashTaken_ = false;
@@ -316,8 +346,10 @@ bool Autopilot::shop() {
         }
         // Bought: the gun on show has its play button now. Refused (the cash was short after
         // all): close the notice and play with what is owned.
-        if (screen_.button("Play")) playing_ = buying_;
-        else if (pressLabel("OK")) return true;
+        if (screen_.button("Play")) {
+            playing_ = buying_;
+            guns_[*buying_].owned = true;
+        } else if (pressLabel("OK")) return true;
         buying_.reset();
         shop_ = Shop::Play;
         return true;

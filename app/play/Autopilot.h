@@ -10,7 +10,10 @@
 // none, buys the gun with the most firepower that it can afford and plays with the best gun it
 // owns, picks the highest unlocked level of the campaign at hand (the Subway, then Urban City),
 // fights, presses Next after a win and Restart after a loss, and takes a weapon trial station's
-// gun where it beats the one in hand. A cutscene that stops the clock gets its continue
+// gun where it beats the one in hand. When the cash a won level shows buys a gun with more
+// firepower than the one it plays with, it goes back to the shop as a player would (from the
+// next level's pause panel, or from the level selection, Home to the main menu and Campaign),
+// buys that gun, plays with it and goes on with the level it had reached. A cutscene that stops the clock gets its continue
 // control. With the last level of both campaigns won it turns to the arena
 // (AutopilotArena.cpp): back to the main menu, the team-deathmatch road (on a first run it
 // leads through the tutorial, which TutorialRoad follows by its prompts, and back to the
@@ -88,6 +91,10 @@ private:
     bool levelSelection();
     void trialOffer();
     bool shop();
+    // A gun it does not own, with more firepower than the one it plays with, costs no more than cash.
+    bool affordsBetterGun(int cash) const;
+    // On the way back to the shop: leave the level or the level selection for the main menu.
+    bool toShop();
     void fight();
     bool aimAt(const SeenSoldier& s, float dt);
     void scan(float dt);
@@ -136,8 +143,9 @@ private:
     std::optional<std::size_t> buying_, playing_;
     bool choseShown_ = false;
     bool buyPressed_ = false;
-    std::string shopGun_;  // the gun taken into play from the shop; empty when unknown
-    std::string trialGun_; // a gun taken at a trial station, for the rest of its scene
+    std::string shopGun_;   // the gun taken into play from the shop; empty when unknown
+    bool shopTrip_ = false; // a won level's cash buys a better gun: back to the shop
+    std::string trialGun_;  // a gun taken at a trial station, for the rest of its scene
     std::uint64_t trialScene_ = 0;
 
     // Fighting
