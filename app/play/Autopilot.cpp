@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -205,6 +206,8 @@ void Autopilot::knowShop(const std::string& gunInHand, const std::map<std::strin
         g.label = label;
         g.owned = label == gunInHand;
         g.firepower = power;
+        // Prices were not read: nothing looks affordable, so no trip back to the shop is made.
+        g.price = std::numeric_limits<int>::max();
         guns_.push_back(g);
     }
 }
