@@ -460,8 +460,8 @@ int balance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
             return;
         }
         ++w.attempts;
-        if (!send(w, *w.busy)) { /* the read side sees it die */
-        }
+        // A worker that cannot be written to has died: its output closes and it is replaced.
+        (void)send(w, *w.busy);
     };
     auto finish = [&](long long row, const BalanceResult& r) {
         tallies[row].add(r);

@@ -91,8 +91,7 @@ std::map<std::string, float> shopFirepower(engine::SceneLibrary& scenes) {
 
 // The level selection as the player meets it, its campaign's level button pressed; false with
 // the reason when the level's scene did not come.
-bool enterFromLevelSelection(Game& game, PlayScreen& screen, const BalanceCase& c, const std::function<void()>& observe,
-                             std::string& why) {
+bool enterFromLevelSelection(Game& game, const BalanceCase& c, const std::function<void()>& observe, std::string& why) {
     if (!game.load("LevelSelection", why)) return false;
     observe();
     const std::string button = fmt::format("Levels/{}/Level{}", c.campaign == "city" ? "City" : "Subway", c.level);
@@ -106,7 +105,6 @@ bool enterFromLevelSelection(Game& game, PlayScreen& screen, const BalanceCase& 
         game.frame();
         observe();
     }
-    (void)screen;
     return true;
 }
 
@@ -179,8 +177,7 @@ BalanceResult runBalanceCase(const BalanceCase& c, const fs::path& scenesDir, co
         if (sampler) sampler->afterFrame();
     };
     std::string why;
-    if (entry == BalanceEntry::Direct ? !game.load(scene, why)
-                                      : !enterFromLevelSelection(game, screen, c, observe, why)) {
+    if (entry == BalanceEntry::Direct ? !game.load(scene, why) : !enterFromLevelSelection(game, c, observe, why)) {
         r.status = "failed";
         r.why = why;
         return r;
