@@ -351,6 +351,8 @@ bool parseBalanceSet(const std::string& text, BalanceSet& set, std::string& why)
                           text, what);
         return false;
     };
+    // The name heads a CSV column.
+    if (name.find_first_of(",\"\n") != std::string::npos) return bad("a comma or quote in the name");
     if (eq == std::string::npos || compDot == std::string::npos || compDot == 0 || fieldDot == name.size() - 1 ||
         fieldDot == compDot + 1)
         return bad("no PATH.Component.field= before the values");

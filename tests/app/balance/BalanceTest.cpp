@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/balance/BalanceReport.h"
 
 namespace app {
@@ -225,21 +227,48 @@ TEST(Balance, BadChoicesAreRefusedWithTheReasonAndAnImpossibleCountAtOnce) {
     }
 }
 
-TEST(Balance, OneCaseWritesItsRowTraceAndReplayPage) {
+TEST(Balance, OneCaseWritesItsRowTraceAndReplayPageAndTheTraceSaysWhoHitWhom) {
     const fs::path dir = fs::path(FPS_TEST_BINARY_DIR) / "balance-case";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const Output o = program("balance --case city:7:UMP:1 --trace " + (dir / "t.jsonl").string() + " --replay " +
-                                 (dir / "r.html").string() + kFiles,
-                             true);
-    ASSERT_EQ(o.rc, 0) << o.text;
-    EXPECT_EQ(column(o.text, "won"), std::vector<std::string>{"1"});
-    std::ifstream t(dir / "t.jsonl");
-    std::stringstream trace;
-    trace << t.rdbuf();
-    EXPECT_NE(trace.str().find("\"event\":\"damage\""), std::string::npos);
-    EXPECT_NE(trace.str().find("\"killer\":\"player\",\"gun\":\"UMP\""), std::string::npos);
-    EXPECT_GT(fs::file_size(dir / "r.html"), 1000u);
+    // Urban City 7: won with the UMP; lost with the Sniper1, whose shots are too slow for it.
+    for (const std::string gun : {"UMP", "Sniper1"}) {
+        SCOPED_TRACE(gun);
+        const fs::path trace = dir / (gun + ".jsonl"), page = dir / (gun + ".html");
+        const Output o = program("balance --case city:7:" + gun + ":1 --trace " + trace.string() + " --replay " +
+                                     page.string() + kFiles,
+                                 true);
+        ASSERT_EQ(o.rc, 0) << o.text;
+        const bool won = gun == "UMP";
+        EXPECT_EQ(column(o.text, "won"), std::vector<std::string>{won ? "1" : "0"});
+        EXPECT_GT(fs::file_size(page), 1000u);
+        std::ifstream t(trace);
+        double taken = 0, left = 200;
+        int kills = 0, deaths = 0;
+        for (std::string line; std::getline(t, line);) {
+            const auto e = nlohmann::json::parse(line);
+            if (e["event"] == "damage" && e["victim"] == "player") {
+                taken += e["amount"].get<double>();
+                left = e["hitPoints"];
+                EXPECT_NE(e["attacker"], "") << line; // the level's soldiers are all there is
+            } else if (e["event"] == "enemy down" && e["killer"] == "player") {
+                EXPECT_EQ(e["gun"], gun) << line;
+                ++kills;
+            } else if (e["event"] == "death") {
+                ++deaths;
+                EXPECT_NE(e["killer"], "") << line;
+                EXPECT_EQ(e["gun"], "Gun") << line; // the soldiers' gun's name
+                EXPECT_EQ(e["at"].size(), 2u) << line;
+            }
+        }
+        EXPECT_EQ(deaths, won ? 0 : 1);
+        // One run: the row's kills per run are this run's kills; all nine when won.
+        EXPECT_EQ(kills, std::stod(column(o.text, "kills_per_run")[0]));
+        EXPECT_TRUE(!won || kills == 9) << kills;
+        // The damage events add up to what the player lost, and say what was left.
+        EXPECT_NEAR(taken, std::stod(column(o.text, "damage_taken_per_run")[0]), 0.05);
+        EXPECT_EQ(left == 0, !won);
+    }
 }
 
 } // namespace
