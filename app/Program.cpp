@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "ads/BuildSettings.h"
 #include "app/Game.h"
 #include "app/GameFiles.h"
 #include "app/SceneChecker.h"
@@ -21,6 +22,7 @@
 #include "app/play/Play.h"
 #include "app/replay/ReplayPage.h"
 #include "app/scenario/ScenarioRunner.h"
+#include "platform/engine/Log.h"
 
 namespace app {
 namespace {
@@ -115,6 +117,11 @@ int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill
     if (std::ifstream settings(o.buildSettings); !settings)
         return fail(
             fmt::format("cannot read the build settings \"{}\"; give the file with --build-settings", o.buildSettings));
+    if (engine::Log log; game::BuildSettings(log, o.buildSettings).unusable()) {
+        std::string why = log.lines().empty() ? "the build settings cannot be used" : log.lines().back().text;
+        if (const auto k = why.find("; the built-in placeholders are used"); k != std::string::npos) why.erase(k);
+        return fail(why + "; the game does not start without its ad ids and links");
+    }
     for (const auto& fill : adFill)
         if (!parseAdFill(fill, p.sdk, why)) return fail(why);
     p.game = gameOptions(o);

@@ -327,8 +327,8 @@ int oneCase(const BalanceOptions& o, const Plan& plan, std::ostream& out, std::o
     }
     if (!o.trace.empty()) {
         std::error_code ec;
-        if (trace.failed()) rc = 1, err << "fpsgame: the trace could not be written in full\n";
-        else if (trace.close(), fs::rename(traceAside, o.trace, ec); ec)
+        if (!trace.close()) rc = 1, err << "fpsgame: the trace could not be written in full\n";
+        else if (fs::rename(traceAside, o.trace, ec); ec)
             rc = 1, err << fmt::format("fpsgame: cannot write the trace \"{}\": {}\n", o.trace.string(), ec.message());
     }
     if (page) {

@@ -82,13 +82,16 @@ void Timeline::start() {
     const engine::Settings& s = world_.settings();
     if (const auto& moved = s.movedAside())
         emit("store replaced",
-             fmt::format("progress store replaced: \"{}\" could not be used as it was ({}); moved it aside to \"{}\"{}",
-                         moved->from.string(), moved->reason, moved->to.string(),
-                         moved->keptKeys ? fmt::format(", kept its {} good keys", moved->keptKeys) : std::string()),
+             fmt::format(
+                 "progress store replaced: \"{}\" could not be used as it was ({}); moved it aside to \"{}\"{}{}",
+                 moved->from.string(), moved->reason, moved->to.string(),
+                 moved->keptKeys ? fmt::format(", kept its {} good keys", moved->keptKeys) : std::string(),
+                 moved->lostKeys.empty() ? std::string() : fmt::format("; lost: {}", fmt::join(moved->lostKeys, ", "))),
              Json{{"from", moved->from.string()},
                   {"to", moved->to.string()},
                   {"reason", moved->reason},
-                  {"keptKeys", moved->keptKeys}});
+                  {"keptKeys", moved->keptKeys},
+                  {"lostKeys", moved->lostKeys}});
     for (Key& k : keys_) k.seen = s.getInt(k.name, k.def);
     const Progress p = progress();
     emit("progress",
@@ -116,6 +119,22 @@ void Timeline::storeHealth() {
         emit("store failing", fmt::format("progress not saved: {}; kept in memory, retrying", s.commitError()),
              Json{{"reason", s.commitError()}, {"unsaved", s.dirtyCount()}});
     else emit("store saved", "progress saved again", Json::object());
+}
+
+// A full disk stops the analytics log's lines; they wait and go in once there is space again.
+void Timeline::analyticsFileHealth() {
+    const engine::LineFile& f = sdks_.analytics().lines();
+    if (f.failing() == analyticsFailing_) return;
+    analyticsFailing_ = f.failing();
+    if (analyticsFailing_)
+        emit("analytics failing",
+             fmt::format("analytics log not written: {}; {} event{} wait in memory, retrying", f.error(), f.waiting(),
+                         f.waiting() == 1 ? "" : "s"),
+             Json{{"reason", f.error()}, {"waiting", f.waiting()}, {"dropped", f.dropped()}});
+    else
+        emit("analytics written",
+             fmt::format("analytics log written again; {} event{} dropped", f.dropped(), f.dropped() == 1 ? "" : "s"),
+             Json{{"dropped", f.dropped()}});
 }
 
 void Timeline::sceneCheck() {
@@ -207,6 +226,7 @@ void Timeline::afterFrame() {
     screenChanges();
     progressChanges();
     storeHealth();
+    analyticsFileHealth();
     damageChanges();
     playerAndSoldiers();
     arenaChanges();

@@ -4,6 +4,7 @@ namespace engine {
 
 ENGINE_COMPONENT(BoxCollider) {
     t.field("center", &BoxCollider::center);
+    t.isSize("size");
     t.field("size", &BoxCollider::size);
     t.field("isTrigger", &BoxCollider::isTrigger);
 }

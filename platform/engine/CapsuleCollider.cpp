@@ -4,7 +4,9 @@ namespace engine {
 
 ENGINE_COMPONENT(CapsuleCollider) {
     t.field("center", &CapsuleCollider::center);
+    t.isSize("radius");
     t.field("radius", &CapsuleCollider::radius);
+    t.isSize("height");
     t.field("height", &CapsuleCollider::height);
     t.field("direction", &CapsuleCollider::direction);
     t.field("isTrigger", &CapsuleCollider::isTrigger);

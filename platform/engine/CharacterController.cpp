@@ -12,7 +12,9 @@ namespace engine {
 
 ENGINE_COMPONENT(CharacterController) {
     t.field("center", &CharacterController::center);
+    t.isSize("radius");
     t.field("radius", &CharacterController::radius);
+    t.isSize("height");
     t.field("height", &CharacterController::height);
     t.field("slopeLimit", &CharacterController::slopeLimit);
     t.field("skinWidth", &CharacterController::skinWidth);

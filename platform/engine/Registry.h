@@ -93,6 +93,8 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
     // List fields a scene must give at least one entry, with the reason (a scene error otherwise).
     std::vector<std::pair<std::string, std::string>> requiredEntries;
+    // Number or vector fields that are sizes: a negative one is a scene error.
+    std::vector<std::string> sizeFields;
     // isA's answers by the component's type index (0 not asked yet, 1 yes, -1 no); main thread only.
     mutable std::vector<signed char> isAKnown;
     // The class has onUpdate or onLateUpdate of its own: only such components join the frame's update loops.
@@ -268,6 +270,12 @@ public:
     // The scene must give this list field at least one entry; `why` goes into the scene error.
     TypeBuilder& needsEntries(std::string name, std::string why) {
         info_.requiredEntries.emplace_back(std::move(name), std::move(why));
+        return *this;
+    }
+
+    // A size (a radius, a box's extents): never negative in a scene.
+    TypeBuilder& isSize(std::string name) {
+        info_.sizeFields.push_back(std::move(name));
         return *this;
     }
 

@@ -160,6 +160,13 @@ bool SceneChecker::component(const ComponentDef& c) {
             continue;
         }
         ok &= value(*info->desc, f.value, f.location);
+        const auto& sizes = c.type->sizeFields;
+        if (std::find(sizes.begin(), sizes.end(), f.name) == sizes.end()) continue;
+        const bool negative = f.value.kind == Kind::Float ? f.value.f < 0
+            : f.value.kind == Kind::Int                   ? f.value.i < 0
+            : f.value.kind == Kind::Vec                   ? f.value.vec.x < 0 || f.value.vec.y < 0 || f.value.vec.z < 0
+                                                          : false;
+        if (negative) ok = fail(f.location, c.type->name + "." + f.name + " is a size and cannot be negative");
     }
     return ok;
 }

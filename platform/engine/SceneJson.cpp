@@ -1,5 +1,7 @@
 #include "platform/engine/SceneJson.h"
 
+#include <set>
+
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -128,15 +130,75 @@ namespace {
 
 // The library's DOM builder, keeping where the text went wrong instead of throwing: a number
 // beyond a double comes as out_of_range, which no parse_error handler caught, and ended the game.
+// A key written twice in one object is refused too: the library would keep the last silently,
+// and a designer editing the first would see no effect.
 struct JsonDom : nlohmann::detail::json_sax_dom_parser<json> {
-    explicit JsonDom(json& out) : json_sax_dom_parser(out, false) {}
+    using Base = nlohmann::detail::json_sax_dom_parser<json>;
+    explicit JsonDom(json& out) : Base(out, false) {}
     template <class Exception> bool parse_error(std::size_t at, const std::string&, const Exception& e) {
         failedAt = at;
         why = e.what();
         return false;
     }
+
+    bool null() { return element() && Base::null(); }
+    bool boolean(bool v) { return element() && Base::boolean(v); }
+    bool number_integer(json::number_integer_t v) { return element() && Base::number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return element() && Base::number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& s) { return element() && Base::number_float(v, s); }
+    bool string(json::string_t& v) { return element() && Base::string(v); }
+    bool binary(json::binary_t& v) { return element() && Base::binary(v); }
+    bool start_object(std::size_t n) {
+        if (!element()) return false;
+        levels.push_back({false, 0, {}, {}});
+        return Base::start_object(n);
+    }
+    bool end_object() {
+        levels.pop_back();
+        return Base::end_object();
+    }
+    bool start_array(std::size_t n) {
+        if (!element()) return false;
+        levels.push_back({true, 0, {}, {}});
+        return Base::start_array(n);
+    }
+    bool end_array() {
+        levels.pop_back();
+        return Base::end_array();
+    }
+    bool key(json::string_t& k) {
+        Level& l = levels.back();
+        if (!l.keys.insert(k).second) {
+            duplicate = pointer() + "/" + k;
+            return false;
+        }
+        l.key = k;
+        return Base::key(k);
+    }
+
     std::size_t failedAt = 0;
     std::string why;
+    std::string duplicate; // the JSON location of a key written twice
+
+private:
+    struct Level {
+        bool array;
+        std::size_t next; // an array's next index
+        std::string key;  // an object's key at hand
+        std::set<std::string, std::less<>> keys;
+    };
+    // Counts an array's entries, so the location of a duplicate can be named.
+    bool element() {
+        if (!levels.empty() && levels.back().array) ++levels.back().next;
+        return true;
+    }
+    std::string pointer() const {
+        std::string p;
+        for (const Level& l : levels) p += "/" + (l.array ? std::to_string(l.next - 1) : l.key);
+        if (!levels.empty()) p.erase(p.rfind('/'));
+        return p;
+    }
+    std::vector<Level> levels;
 };
 
 } // namespace
@@ -149,7 +211,9 @@ bool parseJson(std::string_view text, const std::string& file, json& out, std::v
     }
     JsonDom dom(out);
     if (json::sax_parse(text.begin(), text.end(), &dom)) return true;
-    errors.push_back({file, fmt::format("byte {}", dom.failedAt), std::string("not valid JSON: ") + dom.why});
+    if (!dom.duplicate.empty())
+        errors.push_back({file, dom.duplicate.empty() ? "/" : dom.duplicate, "the key is written twice in its object"});
+    else errors.push_back({file, fmt::format("byte {}", dom.failedAt), std::string("not valid JSON: ") + dom.why});
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/engine/SceneParser.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@ using scenejson::jsonType;
 using scenejson::shortValue;
 
 namespace {
+constexpr float kMaxPlace = 1e6f; // metres, or a scale factor
 
 std::size_t countEntities(const EntityDef& d) {
 
@@ -232,9 +234,20 @@ bool SceneParser::parseEntity(const json& j, const std::string& loc, int depth, 
                 ok = false;
             }
         }
-    if (auto v = j.find("position"); v != j.end()) ok &= vec3(*v, loc + "/position", over.position);
+    // A world of a few kilometres: a place a million metres out (or a scale of a million) is a
+    // typing slip, and past float precision for physics long before that.
+    auto placed = [&](const char* key, glm::vec3& out) {
+        auto v = j.find(key);
+        if (v == j.end()) return true;
+        if (!vec3(*v, loc + "/" + key, out)) return false;
+        if (std::fabs(out.x) <= kMaxPlace && std::fabs(out.y) <= kMaxPlace && std::fabs(out.z) <= kMaxPlace)
+            return true;
+        error(loc + "/" + key, fmt::format("{} beyond ±{:g}: {}", key, kMaxPlace, shortValue(*v)));
+        return false;
+    };
+    ok &= placed("position", over.position);
     if (auto v = j.find("rotation"); v != j.end()) ok &= vec3(*v, loc + "/rotation", over.rotation);
-    if (auto v = j.find("scale"); v != j.end()) ok &= vec3(*v, loc + "/scale", over.scale);
+    ok &= placed("scale", over.scale);
     if (auto v = j.find("components"); v != j.end()) {
         if (!v->is_array()) {
             error(loc + "/components", "expected an array of components");

@@ -265,6 +265,7 @@ bool Settings::replaceFile(const fs::path& file, Map& loaded, const std::string&
     }
     Map fresh;
     std::string createReason;
+    const std::vector<std::string> lost = std::move(lost_);
     if (openFile(file, fresh, createReason, loaded) != Outcome::Ok) {
         close();
         log_.errorf("Settings: moved the store '{}' aside to '{}' ({}) but cannot create a new one ({}); "
@@ -272,11 +273,12 @@ bool Settings::replaceFile(const fs::path& file, Map& loaded, const std::string&
                     file.string(), moved.string(), reason, createReason);
         return false;
     }
-    movedAside_ = MovedAside{file, moved, reason, loaded.size()};
+    movedAside_ = MovedAside{file, moved, reason, loaded.size(), salvaged ? lost : std::vector<std::string>{}};
     if (salvaged)
         log_.warningf("Settings: store '{}' has bad entries ({}); moved it aside to '{}' and started a new store "
-                      "with its {} good keys",
-                      file.string(), reason, moved.string(), loaded.size());
+                      "with its {} good keys{}",
+                      file.string(), reason, moved.string(), loaded.size(),
+                      lost.empty() ? std::string() : fmt::format("; lost: {}", fmt::join(lost, ", ")));
     else
         log_.warningf("Settings: store '{}' is unreadable ({}); moved it aside to '{}' and started an empty store",
                       file.string(), reason, moved.string());
@@ -295,6 +297,11 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
     };
 
     std::error_code ec;
+    // Never through a link: the game would write its progress wherever the link points.
+    if (fs::is_symlink(fs::symlink_status(file, ec))) {
+        reason = "it is a symbolic link";
+        return Outcome::Unusable;
+    }
     const auto status = fs::status(file, ec);
     if (fs::is_directory(status)) {
         reason = "it is a folder";
@@ -324,7 +331,8 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
         }
     }
 
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
+    int rc = sqlite3_open_v2(file.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     // Until the file proves to be ours, closing must not checkpoint or delete its WAL: a file moved
@@ -336,15 +344,14 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
         return Outcome::Unusable;
     }
 
+    std::string damage; // the file is ours, but some of its pages are not sound
+    lost_.clear();
     {
         Query q(db_, "PRAGMA quick_check(1)", statements_);
         rc = q.step();
         if (rc != SQLITE_ROW) return fail(rc);
         const std::string result = q.text(0);
-        if (result != "ok") {
-            reason = "integrity check failed: " + result;
-            return Outcome::Corrupt;
-        }
+        if (result != "ok") damage = "integrity check failed: " + result;
     }
     const auto pragmaInt = [&](const char* sql, int& out) {
         Query q(db_, sql, statements_);
@@ -366,7 +373,11 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
         if (rc != SQLITE_DONE) return fail(rc);
     }
 
-    const bool fresh = objects.empty() && appId == 0 && version == 0;
+    const bool fresh = objects.empty() && appId == 0 && version == 0 && damage.empty();
+    if (!damage.empty() && objects.empty()) {
+        reason = damage;
+        return Outcome::Corrupt;
+    }
     if (fresh) {
         // A new file, or one whose creation was interrupted before its first commit.
     } else if (appId != kApplicationId) {
@@ -394,7 +405,15 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
             reason = "the settings table is missing";
             return Outcome::Corrupt;
         }
-        if (const Outcome o = loadRows(loaded, bad, reason); o != Outcome::Ok) return o;
+        if (!damage.empty()) {
+            if (!salvageRows(loaded, bad, lost_)) {
+                reason = damage;
+                return Outcome::Corrupt;
+            }
+            bad.insert(bad.begin(), damage);
+        } else if (const Outcome o = loadRows(loaded, bad, reason); o != Outcome::Ok) {
+            return o;
+        }
         if (!bad.empty()) {
             constexpr std::size_t kNamed = 10; // a long list of bad rows names the first few
             reason = fmt::format(
@@ -444,55 +463,83 @@ Settings::Outcome Settings::createSchema(const Map& seed, std::string& reason) {
     return Outcome::Unusable;
 }
 
+void Settings::takeRow(sqlite3_stmt* s, Map& loaded, std::vector<std::string>& bad) {
+    const auto text = [s](int col) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : std::string();
+    };
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
+        bad.emplace_back("a key that is not text");
+        return;
+    }
+    std::string key = text(0);
+    const int valueType = sqlite3_column_type(s, 2);
+    const sqlite3_int64 kind = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int64(s, 1) : -1;
+    std::string problem;
+    Value value;
+    switch (kind) {
+    case static_cast<int>(Kind::Int): {
+        const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+        if (valueType != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min() ||
+            v > std::numeric_limits<std::int32_t>::max())
+            problem = "a bad int value";
+        else value = static_cast<std::int32_t>(v);
+        break;
+    }
+    case static_cast<int>(Kind::Float): {
+        const double v = sqlite3_column_double(s, 2);
+        if (valueType != SQLITE_FLOAT || std::isnan(v) || (std::isfinite(v) && std::fabs(v) > FLT_MAX))
+            problem = "a bad float value";
+        else value = static_cast<float>(v);
+        break;
+    }
+    case static_cast<int>(Kind::Text):
+        if (valueType != SQLITE_TEXT) problem = "a bad text value";
+        else value = text(2);
+        break;
+    default:
+        problem = fmt::format("bad kind {:.32}",
+                              sqlite3_column_type(s, 1) == SQLITE_INTEGER ? std::to_string(kind) : text(1));
+    }
+    if (!problem.empty()) {
+        bad.push_back(fmt::format("key '{:.64}' has {}", key, problem));
+        return;
+    }
+    loaded.emplace(std::move(key), Entry{std::move(value)});
+}
+
 Settings::Outcome Settings::loadRows(Map& loaded, std::vector<std::string>& bad, std::string& reason) {
     Query q(db_, "SELECT key, kind, value FROM settings", statements_);
-    sqlite3_stmt* s = q.get();
     int rc;
-    while ((rc = q.step()) == SQLITE_ROW) {
-        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
-            bad.emplace_back("a key that is not text");
-            continue;
-        }
-        std::string key = q.text(0);
-        const int valueType = sqlite3_column_type(s, 2);
-        const sqlite3_int64 kind = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int64(s, 1) : -1;
-        std::string problem;
-        Value value;
-        switch (kind) {
-        case static_cast<int>(Kind::Int): {
-            const sqlite3_int64 v = sqlite3_column_int64(s, 2);
-            if (valueType != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min() ||
-                v > std::numeric_limits<std::int32_t>::max())
-                problem = "a bad int value";
-            else value = static_cast<std::int32_t>(v);
-            break;
-        }
-        case static_cast<int>(Kind::Float): {
-            const double v = sqlite3_column_double(s, 2);
-            if (valueType != SQLITE_FLOAT || std::isnan(v) || (std::isfinite(v) && std::fabs(v) > FLT_MAX))
-                problem = "a bad float value";
-            else value = static_cast<float>(v);
-            break;
-        }
-        case static_cast<int>(Kind::Text):
-            if (valueType != SQLITE_TEXT) problem = "a bad text value";
-            else value = q.text(2);
-            break;
-        default:
-            problem = fmt::format("bad kind {:.32}",
-                                  sqlite3_column_type(s, 1) == SQLITE_INTEGER ? std::to_string(kind) : q.text(1));
-        }
-        if (!problem.empty()) {
-            bad.push_back(fmt::format("key '{:.64}' has {}", key, problem));
-            continue;
-        }
-        loaded.emplace(std::move(key), Entry{std::move(value)});
-    }
+    while ((rc = q.step()) == SQLITE_ROW) takeRow(q.get(), loaded, bad);
     if (rc != SQLITE_DONE) {
         reason = describe(rc);
         return isCorruption(rc) ? Outcome::Corrupt : Outcome::Unusable;
     }
     return Outcome::Ok;
+}
+
+bool Settings::salvageRows(Map& loaded, std::vector<std::string>& bad, std::vector<std::string>& lost) {
+    std::size_t steps = 0;
+    // From both ends of the key order: a scan stops at the first damaged page it meets.
+    for (const char* sql : {"SELECT key, kind, value FROM settings ORDER BY key",
+                            "SELECT key, kind, value FROM settings ORDER BY key DESC"}) {
+        Query q(db_, sql, steps);
+        while (q.step() == SQLITE_ROW && steps < 10000000) takeRow(q.get(), loaded, bad);
+    }
+    // A lookup reads only the pages on its key's way: a key between two damaged pages is found
+    // this way, and one on a damaged page is known to be lost.
+    Query q(db_, "SELECT key, kind, value FROM settings WHERE key = ?1", steps);
+    for (const std::string& key : expected_) {
+        if (loaded.count(key)) continue;
+        sqlite3_reset(q.get());
+        sqlite3_bind_text(q.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const int rc = q.step();
+        if (rc == SQLITE_ROW) takeRow(q.get(), loaded, bad);
+        else if (rc != SQLITE_DONE) lost.push_back(key);
+    }
+    statements_ += steps;
+    return !loaded.empty();
 }
 
 Settings::Outcome Settings::prepareStatements(std::string& reason) {

@@ -33,7 +33,10 @@ public:
     Settings& operator=(const Settings&) = delete;
 
     // Opens or creates the store file and loads every key. An unreadable or foreign file is moved
-    // aside as `<file>.corrupt-N` and replaced by an empty store. A store whose table is sound but
+    // aside as `<file>.corrupt-N` and replaced by an empty store. A file of ours with damaged
+    // pages (its integrity check fails) gives up only what is on them: every row that can still
+    // be read (scanning from both ends, and looking up each expected key) goes into the new store,
+    // and the expected keys that could not be read are named. A store whose table is sound but
     // holds bad rows (a value of the wrong type, a NaN, an unknown kind) or objects of its own
     // (an index, a table) is moved aside the same way, and the new store starts with every good
     // key of it; the bad ones are named by key. Returns false only when no store file can be used
@@ -45,9 +48,12 @@ public:
     // What the last open() had to move aside, if anything.
     struct MovedAside {
         std::filesystem::path from, to;
-        std::string reason;       // why the file could not be used as it was
-        std::size_t keptKeys = 0; // good keys carried into the new store
+        std::string reason;                // why the file could not be used as it was
+        std::size_t keptKeys = 0;          // good keys carried into the new store
+        std::vector<std::string> lostKeys; // expected keys a damaged file no longer gave
     };
+    // The keys the game keeps; open() looks each up in a damaged file.
+    void expectKeys(std::vector<std::string> keys) { expected_ = std::move(keys); }
     const std::optional<MovedAside>& movedAside() const { return movedAside_; }
 
     // A key that is missing or holds another type yields `def`.
@@ -114,6 +120,11 @@ private:
     Outcome createSchema(const Map& seed, std::string& reason);
     // Every good row into `loaded`; the bad ones described in `bad`.
     Outcome loadRows(Map& loaded, std::vector<std::string>& bad, std::string& reason);
+    // A damaged file's rows, as far as they can be read; the expected keys not among them that a
+    // lookup cannot read go into `lost`. False when nothing at all could be read.
+    bool salvageRows(Map& loaded, std::vector<std::string>& bad, std::vector<std::string>& lost);
+    // One row of a query over key, kind, value into `loaded`, or its problem into `bad`.
+    void takeRow(sqlite3_stmt* s, Map& loaded, std::vector<std::string>& bad);
     Outcome prepareStatements(std::string& reason);
     // Runs a prepared statement to completion and resets it; returns SQLITE_OK or the error.
     int run(sqlite3_stmt* stmt);
@@ -123,6 +134,8 @@ private:
 
     Log& log_;
     Map values_;
+    std::vector<std::string> expected_;
+    std::vector<std::string> lost_; // filled by openFile for the MovedAside of a damaged file
     std::vector<Map::value_type*> dirty_;
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;

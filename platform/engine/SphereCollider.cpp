@@ -4,6 +4,7 @@ namespace engine {
 
 ENGINE_COMPONENT(SphereCollider) {
     t.field("center", &SphereCollider::center);
+    t.isSize("radius");
     t.field("radius", &SphereCollider::radius);
     t.field("isTrigger", &SphereCollider::isTrigger);
 }

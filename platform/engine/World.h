@@ -72,6 +72,8 @@ struct WorldOptions {
     std::uint64_t seed = 1;
     std::shared_ptr<WallClock> wallClock; // default: simulated
     double fixedStep = 0.02;
+    // The keys the game keeps in the store: a damaged store names those it lost (Settings::expectKeys).
+    std::vector<std::string> storeKeys;
 };
 
 class World {

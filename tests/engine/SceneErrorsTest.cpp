@@ -196,6 +196,20 @@ std::vector<BadCase> badCases() {
          "nested deeper than 256 levels"},
         {"NotAnObject", "[]", "bad.json", "", "expected a scene object, got array"},
         {"NoEntities", "{}", "bad.json", "/entities", "a scene needs an \"entities\" array"},
+        {"KeyWrittenTwice", R"({"entities": [{"name": "A"}, {"name": "B", "position": [0, 0, 0], "name": "C"}]})",
+         "bad.json", "/entities/1/name", "written twice"},
+        {"FieldWrittenTwice", withFields(R"("count": 1, "speed": 2, "count": 3)"), "bad.json", probeAt + "count",
+         "written twice"},
+        {"NegativeRadius",
+         R"({"entities": [{"name": "A", "components": [{"type": "SphereCollider", "fields": {"radius": -1}}]}]})",
+         "bad.json", "/entities/0/components/0/fields/radius", "cannot be negative"},
+        {"NegativeBoxSize",
+         R"({"entities": [{"name": "A", "components": [{"type": "BoxCollider", "fields": {"size": [1, -2, 1]}}]}]})",
+         "bad.json", "/entities/0/components/0/fields/size", "cannot be negative"},
+        {"PositionFarOut", R"({"entities": [{"name": "A", "position": [0, 1e38, 0]}]})", "bad.json",
+         "/entities/0/position", "beyond"},
+        {"ScaleFarOut", R"({"entities": [{"name": "A", "scale": [2000000, 1, 1]}]})", "bad.json", "/entities/0/scale",
+         "beyond"},
     };
 }
 
