@@ -12,7 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/BuildSettings.h"
-#include "platform/engine/SceneLibrary.h"
+#include "platform/engine/scene/SceneLibrary.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {

@@ -79,9 +79,8 @@ private:
 
 // The files the game keeps in its data folder: the store and its journal, the game log and its
 // rotated copies, the analytics log. The lock file is checked where it is taken.
-inline constexpr const char* kDataFiles[] = {"progress.db",     "progress.db-wal", "progress.db-shm",
-                                             "progress.db-journal", "game.log",    "game.1.log",
-                                             "game.2.log",      "analytics.jsonl"};
+inline constexpr const char* kDataFiles[] = {"progress.db", "progress.db-wal", "progress.db-shm", "progress.db-journal",
+                                             "game.log",    "game.1.log",      "game.2.log",      "analytics.jsonl"};
 
 // Each of kDataFiles in `dir` is absent or a plain file: a link, pipe, socket, device or folder in
 // its place would be written through or would block the game, so it is refused, naming it.

@@ -7,11 +7,11 @@
 
 #include "app/play/PlayScreen.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NPCRegistry.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
 #include "platform/sdk/Sdks.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace app {
 
@@ -29,11 +29,11 @@ constexpr KeyDef kKeys[] = {GAME_PROGRESS_KEYS(APP_PROGRESS_KEY)};
 #undef APP_PROGRESS_KEY
 
 // The guns' owned flags in the shop's order; each name must be a property of the store.
-#define APP_GUN(name) ((void)static_cast<int (game::Gamemanager::*)() const>(&game::Gamemanager::name), #name)
+#define APP_GUN(name) ((void)static_cast<int (game::PlayerProgress::*)() const>(&game::PlayerProgress::name), #name)
 constexpr const char* kGuns[] = {APP_GUN(UMP), APP_GUN(MiniUzi), APP_GUN(ScarL),   APP_GUN(Carbine),
                                  APP_GUN(M16), APP_GUN(M416),    APP_GUN(Sniper1), APP_GUN(Sniper2)};
 #undef APP_GUN
-#define APP_KEY(name) ((void)static_cast<int (game::Gamemanager::*)() const>(&game::Gamemanager::name), #name)
+#define APP_KEY(name) ((void)static_cast<int (game::PlayerProgress::*)() const>(&game::PlayerProgress::name), #name)
 constexpr std::string_view kCash = APP_KEY(TotalEarning);
 constexpr std::string_view kSubwayUnlocked = APP_KEY(UnlockedLevel);
 constexpr std::string_view kCityUnlocked = APP_KEY(CityUnlockedlevel);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/play/Timeline.h"
-#include "platform/engine/LineFile.h"
+#include "platform/engine/store/LineFile.h"
 
 namespace app {
 

@@ -7,8 +7,8 @@
 
 #include "app/play/AutopilotSight.h"
 #include "app/play/PlayScreen.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/World.h"
+#include "platform/engine/input/Input.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/MouseLook.h"
 

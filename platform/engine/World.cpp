@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/Physics.h"
-#include "platform/engine/SceneLibrary.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/scene/SceneLibrary.h"
 
 #include <fmt/format.h>
 
@@ -80,7 +80,6 @@ void* World::cachedService(const std::type_info& type, bool newest, void* (*cast
 // ---------------------------------------------------------------- the frame
 
 void World::frame(double step) {
-    inFrame_ = true;
     mainThread_.beginFrame();
     applySceneChange(); // 1
     startPending();     // 2
@@ -122,7 +121,6 @@ void World::frame(double step) {
     // after it already runs in the new scene (its onStart comes in that frame's step 2).
     if (pendingScene_) applySceneChange();
     for (auto* s : services_) s->onFrameEnd();
-    inFrame_ = false;
 }
 
 void World::startPending() {

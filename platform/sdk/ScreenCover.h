@@ -17,7 +17,6 @@ public:
     // Main thread: an ad came on screen / left it (each opened() is matched by one left()).
     void opened();
     void left();
-    bool covered() const { return open_ > 0; }
 
 private:
     engine::World& world_;

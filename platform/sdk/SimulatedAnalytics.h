@@ -16,8 +16,8 @@
 #include <map>
 #include <string>
 
-#include "platform/engine/LineFile.h"
 #include "platform/engine/WallClock.h"
+#include "platform/engine/store/LineFile.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/Behaviour.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/Settings.h"
-#include "progress/Gamemanager.h"
+#include "platform/engine/store/Settings.h"
+#include "progress/PlayerProgress.h"
 
 namespace game {
 namespace {

@@ -20,7 +20,7 @@
 #include "app/Program.h"
 #include "app/play/Play.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Settings.h"
+#include "platform/engine/store/Settings.h"
 #include "tests/support/TempDir.h"
 
 namespace app {
@@ -198,8 +198,10 @@ TEST_F(PlayDataFolder, StoredValuesOutOfRangeAreCorrectedSaidAndStored) {
 TEST_F(PlayDataFolder, ABrokenBuildSettingsFileStopsTheGameWithWhereItIsBroken) {
     const fs::path settings = tmp_.path() / "build-settings.json";
     std::ofstream(settings) << "{\n  \"mediation\": {\n    \"sdkKey\": \"secret-key\",,\n  }\n}\n";
-    const std::vector<std::string> args = {"fpsgame", "play", "--data-dir", data_.string(), "--build-settings",
-                                           settings.string(), "--scenes", FPS_SOURCE_DIR "/scenes"};
+    const std::vector<std::string> args = {"fpsgame",          "play",
+                                           "--data-dir",       data_.string(),
+                                           "--build-settings", settings.string(),
+                                           "--scenes",         FPS_SOURCE_DIR "/scenes"};
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     testing::internal::CaptureStderr();
