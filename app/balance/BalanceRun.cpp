@@ -16,14 +16,13 @@
 #include "app/play/PlayScreen.h"
 #include "app/play/Timeline.h"
 #include "app/replay/MotionSampler.h"
-#include "platform/engine/Button.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NPCRegistry.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
-#include "progress/Gamemanager.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
 
 namespace app {
 

@@ -14,12 +14,12 @@
 
 #include "app/play/Timeline.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/SoldierAttack.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 namespace app {
 
