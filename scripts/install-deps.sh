@@ -6,7 +6,7 @@ packages=(
   libsqlite3-dev libbullet-dev libglm-dev nlohmann-json3-dev
   libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev librecast-dev
   dpkg-dev lintian help2man
-  python3 chromium
+  python3 python3-yaml chromium parallel
 )
 missing=()
 for p in "${packages[@]}"; do
