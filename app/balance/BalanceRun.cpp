@@ -22,8 +22,8 @@
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
 #include "platform/framework/soldier/AI.h"
-#include "platform/sdk/Sdks.h"
 #include "platform/framework/soldier/NPCRegistry.h"
+#include "platform/sdk/Sdks.h"
 
 namespace app {
 
