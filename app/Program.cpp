@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/play/Play.h"
 #include "app/replay/ReplayPage.h"
 #include "app/scenario/ScenarioRunner.h"
+#include "app/serve/Serve.h"
 
 namespace app {
 namespace {
@@ -106,19 +108,33 @@ int fail(const std::string& why) {
     return 1;
 }
 
-int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill) {
+// What play and serve set up alike: the data folder, the build settings, the ad fill.
+bool preparePlay(Options o, PlayOptions& p, const std::vector<std::string>& adFill, std::string& why) {
     fs::path dir = o.dataDir;
-    std::string why;
-    if (dir.empty() && !defaultDataDir(dir, why)) return fail(why);
+    if (dir.empty() && !defaultDataDir(dir, why)) return false;
     o.dataDir = dir.string();
     // A game without its ad ids and links would look fine and be wrong; say so before it starts.
-    if (std::ifstream settings(o.buildSettings); !settings)
-        return fail(
-            fmt::format("cannot read the build settings \"{}\"; give the file with --build-settings", o.buildSettings));
+    if (std::ifstream settings(o.buildSettings); !settings) {
+        why =
+            fmt::format("cannot read the build settings \"{}\"; give the file with --build-settings", o.buildSettings);
+        return false;
+    }
     for (const auto& fill : adFill)
-        if (!parseAdFill(fill, p.sdk, why)) return fail(why);
+        if (!parseAdFill(fill, p.sdk, why)) return false;
     p.game = gameOptions(o);
+    return true;
+}
+
+int playCommand(const Options& o, PlayOptions p, const std::vector<std::string>& adFill) {
+    std::string why;
+    if (!preparePlay(o, p, adFill, why)) return fail(why);
     return play(p, std::cout, std::cerr);
+}
+
+int serveCommand(const Options& o, ServeOptions s, const std::vector<std::string>& adFill) {
+    std::string why;
+    if (!preparePlay(o, s.play, adFill, why)) return fail(why);
+    return serve(s, std::cout, std::cerr);
 }
 
 int run(const Options& o, const std::vector<std::string>& files) {
@@ -166,6 +182,31 @@ int runProgram(int argc, char** argv) {
     playCmd->add_option("--trace", trace, "Also write every event as a JSON line to this file");
     std::string replayPage;
     playCmd->add_option("--replay", replayPage, "Also write a replay page of the run (one HTML file) to this file");
+
+    ServeOptions serveOpts;
+    serveOpts.play.seconds = std::numeric_limits<double>::infinity();
+    std::string serveTrace, serveReplay, serveRecord;
+    auto* serveCmd =
+        app.add_subcommand("serve", "Play the game yourself in a browser: serve it live on a page, in first person");
+    serveCmd->footer("Open the address printed on the first line. The game runs at real time as play runs it, "
+                     "on the same data folder; the page draws the scene and its widgets and sends your keys, mouse "
+                     "and clicks. Ctrl-C ends it, as do --seconds and 10 s with no page open after one was.");
+    addCommon(*serveCmd, opts,
+              "Folder of the store and the game's logs (default: $XDG_DATA_HOME/fpsgame or ~/.local/share/fpsgame)");
+    serveCmd->add_option("--port", serveOpts.port, "Port to listen on (0: any free one)")->capture_default_str();
+    serveCmd->add_option("--listen", serveOpts.listen, "Address to listen on (other machines reach it only if told)")
+        ->capture_default_str();
+    serveCmd->add_option("--scene", serveOpts.play.scene, "Start in this scene");
+    serveCmd->add_flag("--autopilot", serveOpts.autopilot, "Let the built-in player play while the page watches");
+    serveCmd->add_option("--speed", serveOpts.speed, "Game speed against the wall clock")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    serveCmd->add_option("--seconds", serveOpts.play.seconds, "Stop when the game clock reaches this many seconds")
+        ->check(kNotNegative);
+    serveCmd->add_option("--record", serveRecord, "Write the session as a scenario script to this file");
+    serveCmd->add_option("--trace", serveTrace, "Also write every event as a JSON line to this file");
+    serveCmd->add_option("--replay", serveReplay, "Also write a replay page of the run (one HTML file) to this file");
+    serveCmd->add_option("--ad-fill", adFill, "Whether loads of an ad format fill: FORMAT=on|off (as for play)");
 
     std::string replayTrace, replayOut;
     auto* replayCmd =
@@ -236,6 +277,12 @@ int runProgram(int argc, char** argv) {
         playOpts.trace = trace;
         playOpts.replay = replayPage;
         return playCommand(opts, playOpts, adFill);
+    }
+    if (serveCmd->parsed()) {
+        serveOpts.play.trace = serveTrace;
+        serveOpts.play.replay = serveReplay;
+        serveOpts.record = serveRecord;
+        return serveCommand(opts, serveOpts, adFill);
     }
     if (balanceCmd->parsed()) {
         if (worker) return balanceWorker(opts.scenes, opts.buildSettings, std::cin, std::cout);

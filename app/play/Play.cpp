@@ -64,7 +64,7 @@ bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why) 
     return false;
 }
 
-int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
+int play(const PlayOptions& o, std::ostream& out, std::ostream& err, PlayDriver* driver) {
     auto fail = [&](const std::string& why) {
         err << "fpsgame: " << why << '\n';
         return 1;
@@ -121,6 +121,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     RangeRun range(world, [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json data) {
         timeline.note(kind, line, std::move(data));
     });
+    if (driver && !driver->open(game, timeline, screen, why)) return fail(why);
     timeline.start();
 
     auto observe = [&] {
@@ -129,6 +130,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         if (sampler) sampler->afterFrame();
         range.observe();
         trace.endFrame();
+        if (driver) driver->afterFrame();
     };
     if (o.scene.empty() ? !game.boot(why) : !game.load(o.scene, why)) return fail(why);
     observe();
@@ -147,19 +149,25 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         else if (clock.time() + engine::kTimeEpsilon >= o.seconds)
             stop = fmt::format("the time limit of {} s", o.seconds);
         else if (world.quitRequested()) stop = "the game quit";
-        else if (frozenSince >= 0 && clock.unscaledTime() - frozenSince >= kFrozenLimit)
+        else if (frozenSince >= 0 && clock.unscaledTime() - frozenSince >= kFrozenLimit &&
+                 !(driver && driver->person()))
             stop = "the game stayed paused";
         if (!stop.empty()) break;
         if (clock.timeScale() > 0) frozenSince = -1;
         else if (frozenSince < 0) frozenSince = clock.unscaledTime();
-        if (walking) range.act();
-        else pilot.act();
+        if (!driver || driver->autopilot()) {
+            if (walking) range.act();
+            else pilot.act();
+        }
+        if (driver && !(stop = driver->beforeFrame()).empty()) break;
         timeline.beforeFrame();
         game.frame();
         observe();
     }
 
     range.finish();
+    std::string closeWhy;
+    const bool closed = !driver || driver->close(closeWhy);
     const Progress p = timeline.progress();
     const engine::Clock& clock = world.clock();
     const CampaignRoad::Campaign& subway = pilot.road().campaigns()[0];
@@ -211,7 +219,7 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
          {"logWarnings", timeline.warnings()}});
     trace.endFrame();
     out.flush();
-    int rc = 0;
+    int rc = closed ? 0 : fail(closeWhy);
     if (world.sceneRefusals() != refusals) {
         const auto& refused = world.lastSceneRefusal();
         std::string why = fmt::format("the game asked for scene \"{}\", which cannot be entered:", refused.scene);
