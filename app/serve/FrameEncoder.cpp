@@ -9,9 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Audio.h"
+#include "platform/engine/Button.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Text.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 #include "platform/framework/AI.h"

@@ -76,6 +76,7 @@ private:
         engine::Ref<engine::Entity> entity;
         std::string sent; // the record as last sent; empty: not on screen
         int order = 0;
+        bool label = false; // a button's own text: it goes with the button
     };
 
     void rescan();

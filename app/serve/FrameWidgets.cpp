@@ -46,6 +46,12 @@ std::string FrameEncoder::widgetJson(const Widget& w) const {
     }
     if (const auto* b = e.get<engine::Button>()) {
         j["b"] = 1;
+        if (!j.contains("x"))
+            for (const auto& ch : e.children())
+                if (const auto* t = ch->get<engine::Text>(); t && ch->activeInHierarchy()) {
+                    j["x"] = t->text;
+                    break;
+                }
         j["ia"] = b->pressable() ? 1 : 0;
     }
     if (const auto* s = e.get<engine::Slider>()) {
@@ -110,7 +116,7 @@ std::vector<std::string> FrameEncoder::afterFrame() {
     keptWidgets.reserve(widgets_.size());
     for (auto& x : widgets_) {
         const engine::Entity* e = x.entity.get();
-        const bool shown = e && e->activeInHierarchy();
+        const bool shown = e && e->activeInHierarchy() && !x.label;
         if (!shown) {
             if (!x.sent.empty()) wg += (wg.empty() ? "" : ",") + std::to_string(x.id);
             x.sent.clear();

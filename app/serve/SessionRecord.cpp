@@ -1,6 +1,8 @@
 #include "app/serve/SessionRecord.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -28,9 +30,12 @@ std::map<std::string, engine::Settings::Kind> storedKeys(const engine::Settings&
 } // namespace
 
 std::string scriptNumber(float v) {
+    if (v == 0 || !std::isfinite(v)) return "0";
     std::string s = fmt::format("{}", v);
-    // The script's numbers are plain decimals: no exponent.
-    if (s.find_first_of("eE") != std::string::npos) s = fmt::format("{:.9f}", v);
+    // The script's numbers are plain decimals: no exponent, as many places as give v back.
+    for (int places = 9;
+         places <= 60 && (s.find_first_of("eE") != std::string::npos || std::strtof(s.c_str(), nullptr) != v); ++places)
+        s = fmt::format("{:.{}f}", v, places);
     return s;
 }
 

@@ -22,12 +22,12 @@ scene.add(sun);
 // The player's gun, held in view.
 const gun = new THREE.Group();
 const gunMat = new THREE.MeshLambertMaterial({ color: 0x2b2b2b });
-const barrel = new THREE.Mesh(new THREE.BoxGeometry(0.07, 0.08, 0.5), gunMat);
+const barrel = new THREE.Mesh(new THREE.BoxGeometry(0.05, 0.06, 0.36), gunMat);
 barrel.position.set(0, 0, -0.2);
-const grip = new THREE.Mesh(new THREE.BoxGeometry(0.06, 0.16, 0.08), gunMat);
+const grip = new THREE.Mesh(new THREE.BoxGeometry(0.045, 0.12, 0.06), gunMat);
 grip.position.set(0, -0.1, 0);
 gun.add(barrel, grip);
-gun.position.set(0.22, -0.22, -0.45);
+gun.position.set(0.2, -0.2, -0.5);
 camera.add(gun);
 
 const mats = new Map();
@@ -46,7 +46,7 @@ const kindColour = { robot: 0x9aa3ad, orb: 0x66ddff, pillar: 0xbb9955, portal: 0
 function solidRole(o) {
   if (o.tr) return 'trigger';
   const top = o.p[1] + o.sz[1] / 2;
-  if (o.sz[1] <= 0.5 && top <= 0.6) return 'floor';
+  if (top <= 0.3 && o.sz[0] >= 1.5 && o.sz[2] >= 1.5) return 'floor';
   if (o.sz[1] >= 1.8) return 'wall';
   return 'cover';
 }
@@ -422,7 +422,9 @@ window.fpsgame = {
   // soldier (down or not), and the kinds of the other things.
   inView() {
     camera.updateMatrixWorld();
-    frustum.setFromProjectionMatrix(new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+    const m = new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse);
+    if (frustum.setFromProjectionMatrix) frustum.setFromProjectionMatrix(m);
+    else frustum.setFromMatrix(m); // three.js before r113
     const out = [];
     for (const o of state.objects.values()) {
       if (!o.mesh.visible) continue;
@@ -431,6 +433,13 @@ window.fpsgame = {
       out.push({ id: o.id, role: o.k === 'solid' ? solidRole(o) : o.k, name: o.n, down: !!o.dn, faction: o.f });
     }
     return out;
+  },
+  // Presses the enabled button with that label or name, as a click on it would.
+  click(label) {
+    const w = [...state.widgets.values()].find((x) => x.b && x.ia && (x.el.textContent === label || x.n === label));
+    if (!w) return false;
+    w.el.click();
+    return true;
   },
   buttons() { return [...state.widgets.values()].filter((w) => w.b).map((w) => ({ id: w.id, label: w.el.textContent, name: w.n, enabled: !!w.ia })); },
 };
