@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -17,7 +18,9 @@
 #include "app/play/TraceWriter.h"
 #include "app/replay/MotionSampler.h"
 #include "app/replay/ReplayPage.h"
+#include "platform/engine/Input.h"
 #include "platform/sdk/Sdks.h"
+#include "progress/Gamemanager.h"
 
 namespace app {
 
@@ -71,6 +74,9 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err, PlayDriver*
     };
     std::string why;
     if (o.game.dataDir.empty()) return fail("play needs a data folder");
+    // A folder that is not there yet is made; saying so shows a mistyped path for what it is.
+    std::error_code ec;
+    const bool newDataDir = !std::filesystem::exists(o.game.dataDir, ec);
     if (!prepareDataDir(o.game.dataDir, why)) return fail(why);
     // Taken before the store opens, held until the game has closed it.
     std::optional<StoreLock> lock = StoreLock::acquire(o.game.dataDir, why);
@@ -123,6 +129,38 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err, PlayDriver*
     });
     if (driver && !driver->open(game, timeline, screen, why)) return fail(why);
     timeline.start();
+    if (newDataDir)
+        timeline.note("new data folder", fmt::format("new data folder {}", o.game.dataDir.string()),
+                      {{"dir", o.game.dataDir.string()}});
+    // For `fpsgame record`: what the run started from, and every axis and key the driver sets.
+    struct DriverListener {
+        engine::Input& input;
+        ~DriverListener() { input.setDriverListener(nullptr); }
+    } listening{engine::inputOf(world)};
+    if (!o.trace.empty()) {
+        nlohmann::ordered_json fill = nlohmann::ordered_json::object();
+        for (std::size_t f = 0; f < sdk::kAdFormats; ++f)
+            fill[std::string(sdk::formatName(static_cast<sdk::AdFormat>(f)))] = behaviour.fill[f];
+        for (int t = 1; t <= 3; ++t) fill[fmt::format("tier{}", t)] = behaviour.tierFills(t);
+        nlohmann::ordered_json stored = nlohmann::ordered_json::object();
+#define APP_STORED_KEY(name, def) stored[#name] = world.settings().getInt(#name, def);
+        GAME_PROGRESS_KEYS(APP_STORED_KEY)
+#undef APP_STORED_KEY
+        timeline.note("options", {},
+                      {{"seed", o.game.seed},
+                       {"fps", o.game.fps},
+                       {"network", o.network},
+                       {"fill", fill},
+                       {"startScene", o.scene},
+                       {"progress", stored}});
+    }
+    if (!o.trace.empty() || driver)
+        listening.input.setDriverListener(
+            [&timeline, driver, traced = !o.trace.empty()](std::string_view name, bool key, float value) {
+                if (traced && key) timeline.note("key", {}, {{"key", name}, {"down", value != 0}});
+                else if (traced) timeline.note("input", {}, {{"axis", name}, {"value", value}});
+                if (driver) driver->input(name, key, value);
+            });
 
     auto observe = [&] {
         screen.refresh();

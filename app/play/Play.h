@@ -50,6 +50,8 @@ public:
     // Before each frame (after the built-in player acted): waits for the frame's turn and applies
     // what came in; a reason to stop ends the run before that frame.
     virtual std::string beforeFrame() = 0;
+    // Each axis or key that the page or the built-in player sets, as it is set (a key: 1 down, 0 up).
+    virtual void input(std::string_view name, bool key, float value) = 0;
     // After each frame, the screen and timeline having seen it.
     virtual void afterFrame() = 0;
     // The run has stopped, before the summary; false with the reason fails the run.

@@ -215,7 +215,10 @@ void Timeline::afterFrame() {
 void Timeline::screenChanges() {
     for (const auto& c : screen_.panelChanges()) {
         if (!c.shown) {
-            emit("hidden", fmt::format("hidden {}", c.name), Json{{"path", c.path}});
+            // Gone with its entity or only hidden: a recorded script checks the two differently.
+            Json data{{"path", c.path}};
+            if (!world_.findPath(c.path)) data["gone"] = true;
+            emit("hidden", fmt::format("hidden {}", c.name), std::move(data));
             continue;
         }
         std::string line = fmt::format("shown {}", c.name);

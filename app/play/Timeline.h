@@ -12,7 +12,8 @@
 //     screen).
 // Every event has a readable line unless it is for tools only (raw SDK calls, warnings, progress
 // keys the player does not see); sinks get them all. Nothing in an event depends on the wall
-// clock, the data folder's path or thread timing, so equal runs give equal timelines.
+// clock, the data folder's path (but for the line that names a folder made for the run) or
+// thread timing, so equal runs give equal timelines.
 #include <cstdint>
 #include <functional>
 #include <map>

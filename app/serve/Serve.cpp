@@ -55,10 +55,6 @@ public:
         // A person closes a full-screen ad on the page themselves.
         if (!o_.autopilot) sdk::of(world).behaviour().autoclose = false;
         record_.begin(world, game.options().seed, o_.play.scene);
-        engine::inputOf(world).setObserver([this](std::string_view name, bool key, float value) {
-            if (key) record_.key(name, value != 0);
-            else record_.axis(name, value);
-        });
         // The built-in player's presses, as the timeline hears of them.
         timeline.addSink([this](const PlayEvent& e) {
             if (e.kind == "press" && e.data.contains("path")) record_.click(e.data["path"].get<std::string>());
@@ -71,6 +67,10 @@ public:
     }
 
     bool autopilot() const override { return o_.autopilot; }
+    void input(std::string_view name, bool key, float value) override {
+        if (key) record_.key(name, value != 0);
+        else record_.axis(name, value);
+    }
     bool person() const override { return !o_.autopilot; }
 
     std::string beforeFrame() override {
@@ -96,9 +96,7 @@ public:
     }
 
     bool close(std::string& why) override {
-        engine::World& world = game_->world();
-        engine::inputOf(world).setObserver(nullptr);
-        return o_.record.empty() || record_.write(world, o_.record, why);
+        return o_.record.empty() || record_.write(game_->world(), o_.record, why);
     }
 
 private:
@@ -128,7 +126,7 @@ private:
                         record_.slide(e->path(), m.x);
                 break;
             case PageMessage::Kind::Close:
-                if (sdk::of(world).closeFullScreenAd()) record_.line("sdk close");
+                if (sdk::of(world).closeFullScreenAd()) record_.sdk("close");
                 break;
             }
         }

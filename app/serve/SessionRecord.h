@@ -1,5 +1,6 @@
 #pragma once
-// A served session as a scenario script: `fpsgame run FILE` plays it again to the same end.
+// A served session as a scenario script (written with ScriptWriter): `fpsgame run FILE` plays it
+// again to the same end.
 //
 // The script starts as the session did: the seed, the stored values the data folder held, the
 // SDK settings in force, then `boot` (or `load "Scene"`). Each action taken through the input
@@ -11,7 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "app/scenario/ScriptWriter.h"
 
 namespace engine {
 class World;
@@ -23,7 +25,7 @@ class SessionRecord {
 public:
     // Before anything ran: the seed, the store as it is, the SDK settings, the first scene.
     void begin(engine::World& world, std::uint64_t seed, std::string_view scene);
-    // One frame ran.
+    // One frame ran (the first scene's own frames count as one: as play runs them).
     void frameRan() { ++frames_; }
 
     // Actions, before the frame that sees them.
@@ -31,22 +33,19 @@ public:
     void key(std::string_view name, bool down);
     void click(std::string_view path);
     void slide(std::string_view path, float value);
-    void line(std::string text); // any other form, as written
+    void sdk(std::string_view args);
 
     // The end: expectations of the world as it is now, then the file; false with the reason.
     bool write(engine::World& world, const std::filesystem::path& file, std::string& why);
 
-    const std::vector<std::string>& lines() const { return lines_; }
+    const std::string& text() const { return writer_.text(); }
 
 private:
-    void at();
+    template <class F> void add(F&& f);
 
-    std::vector<std::string> lines_;
-    std::uint64_t frames_ = 0, written_ = 1; // boot or load runs the first frame itself
+    ScriptWriter writer_;
+    std::uint64_t frames_ = 0;
+    std::string failed_; // the first action that could not be written
 };
-
-// A number as the script reads it back to the same float.
-std::string scriptNumber(float v);
-std::string scriptText(std::string_view s);
 
 } // namespace app

@@ -33,10 +33,10 @@ public:
     void setKey(std::string_view name, bool down);
     void setMousePosition(const glm::vec2& p) { mousePosition_ = p; }
     void setXrPresent(bool on) { xrPresent_ = on; }
-    // Told of every axis or key the driver sets to another value than it last set (a recorder
-    // of the session); nullptr: none. For a key, `value` is 1 down and 0 up.
-    using Observer = std::function<void(std::string_view name, bool key, float value)>;
-    void setObserver(Observer o) { observer_ = std::move(o); }
+    // Told of each axis or key the driver changes, in order (a recorder of the session); a key
+    // reports 1 down, 0 up.
+    using DriverListener = std::function<void(std::string_view name, bool key, float value)>;
+    void setDriverListener(DriverListener listener) { driverListener_ = std::move(listener); }
 
     // ---- read by the game
     float axis(std::string_view name) const;
@@ -80,7 +80,7 @@ private:
     CursorLockMode cursorLock_ = CursorLockMode::None;
     bool cursorVisible_ = true;
     bool xrPresent_ = false;
-    Observer observer_;
+    DriverListener driverListener_;
 };
 
 // The world's input service, made on first use.

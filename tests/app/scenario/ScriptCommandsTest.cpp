@@ -201,7 +201,7 @@ TEST_F(ScriptCommandsTest, ReportsScriptErrors) {
 TEST_F(ScriptCommandsTest, HitsComeFromTheirAttacker) {
     { // one live world at a time: the player's instance slot is class-wide
         Game game(options());
-        ASSERT_EQ(run("load \"Soldiers\"\n", &game), "0 passed, 0 failed\n");
+        ASSERT_EQ(run("load \"Soldiers\"\nexpect scene \"Soldiers\"\n", &game), "1 passed, 0 failed\n");
         engine::World& w = game.world();
         auto* grunt = w.findPath("Soldiers/Grunt")->get<testsupport::TestSoldierDamage>();
         auto* brute = w.findPath("Soldiers/Brute")->get<testsupport::TestSoldierDamage>();
@@ -296,7 +296,7 @@ TEST_F(ScriptCommandsTest, TheGameStartsTheSdksAndKeepsItsLogsInTheDataFolder) {
         EXPECT_TRUE(b.dependencyFailure.empty());
         std::ostringstream out;
         ScenarioRunner r(o, out);
-        r.runIn(game, "load \"Sdk\"\ncall TestSdkProbe.LogEvent \"subway\"\n", "t.scn");
+        r.runIn(game, "load \"Sdk\"\ncall TestSdkProbe.LogEvent \"subway\"\nexpect scene \"Sdk\"\n", "t.scn");
         EXPECT_EQ(out.str(), "");
     }
     std::ifstream events(o.dataDir / "analytics.jsonl");

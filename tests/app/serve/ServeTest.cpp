@@ -12,7 +12,6 @@
 
 #include "app/scenario/ScenarioRunner.h"
 #include "app/serve/Serve.h"
-#include "app/serve/SessionRecord.h"
 
 namespace app {
 namespace {
@@ -99,14 +98,6 @@ TEST_F(ServeTest, ItCannotStartWithoutItsPortOrThreeJs) {
         EXPECT_EQ(serve(o_, out, err), 1) << c.says;
         EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
         EXPECT_EQ(out.str(), "") << c.says; // nothing ran
-    }
-}
-
-TEST(SessionRecordTest, NumbersReadBackToTheSameFloat) {
-    for (float v : {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 1.1920929e-07f, -3.4e-12f, 12345.678f, 1e20f}) {
-        const std::string s = scriptNumber(v);
-        EXPECT_EQ(s.find_first_of("eE"), std::string::npos) << s;
-        EXPECT_EQ(std::strtof(s.c_str(), nullptr), v) << s;
     }
 }
 
