@@ -28,9 +28,9 @@
 #include "app/scenario/JunitReport.h"
 #include "app/scenario/ObjectDump.h"
 #include "app/scenario/ScenarioRunner.h"
-#include "app/serve/Serve.h"
 #include "app/scenario/ScriptCommands.h"
 #include "app/scenario/TraceRecorder.h"
+#include "app/serve/Serve.h"
 
 namespace app {
 namespace {

@@ -95,9 +95,7 @@ public:
         }
     }
 
-    bool close(std::string& why) override {
-        return o_.record.empty() || record_.write(game_->world(), o_.record, why);
-    }
+    bool close(std::string& why) override { return o_.record.empty() || record_.write(game_->world(), o_.record, why); }
 
 private:
     void apply(std::vector<PageMessage> messages) {
