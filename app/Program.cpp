@@ -398,6 +398,8 @@ int runProgram(int argc, char** argv) {
     app.footer(
         withExitCodes("Run fpsgame COMMAND --help for a command's options.", "the game or an expectation failed"));
     if (const int rc = unknownCommand(app, argc, argv); rc >= 0) return rc;
+    bool checkStats = false;
+    checkCmd->add_flag("--stats", checkStats, "Print each scene's colliders, mesh polygons and places checked");
 
     try {
         app.parse(argc, argv);
@@ -442,7 +444,7 @@ int runProgram(int argc, char** argv) {
     if (replayCmd->parsed()) return replayFromTrace(replayTrace, opts.scenes, replayOut, std::cerr);
     if (runCmd->parsed()) return run(opts, scripts, junit);
     if (inspectCmd->parsed()) return inspect(opts, inspectScene, inspectAt);
-    return checkScenes(opts.scenes, std::cout);
+    return checkScenes(opts.scenes, std::cout, checkStats);
 }
 
 } // namespace app

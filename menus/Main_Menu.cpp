@@ -34,7 +34,12 @@ void Main_Menu::onStart() {
     requestAd(world(), &AdManager::HideMRECAd);
 }
 
-void Main_Menu::onUpdate() { TotalCOins->setText(std::to_string(Gamemanager::instance->TotalEarning())); }
+// The scene is drawn once before anything of it starts or updates: the counter shows the store then.
+void Main_Menu::onCreate() { showCash(); }
+
+void Main_Menu::onUpdate() { showCash(); }
+
+void Main_Menu::showCash() { TotalCOins->setText(std::to_string(Gamemanager::instance->TotalEarning())); }
 
 void Main_Menu::spawnOverlay() { world().spawn(intersitial, glm::vec3(0.0f)); }
 

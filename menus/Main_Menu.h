@@ -9,7 +9,8 @@
 
 namespace game {
 
-// The main menu: the cash display (refreshed every frame) and the roads into play. The campaign
+// The main menu: the cash display (written as the scene loads, so its first frame shows the
+// stored cash, and every frame after) and the roads into play. The campaign
 // button leads to "gunselection" 3 s later; the team-deathmatch button leads to "ENV" after 3 s
 // of `Loading` and 5 s of `TDMLoading` once the tutorial was finished, and to the tutorial
 // scene "StartCutscene" at once before that. Both spawn the interstitial overlay first. The
@@ -34,10 +35,12 @@ public:
     void ShowMrec();
     void HideMrec();
 
+    void onCreate() override;
     void onStart() override;
     void onUpdate() override;
 
 private:
+    void showCash();
     void spawnOverlay();
     void openLink(const std::optional<std::string>& link, const char* what);
 };

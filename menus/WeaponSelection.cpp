@@ -80,6 +80,8 @@ WeaponAttributes& WeaponSelection::gun(int k) {
 
 void WeaponSelection::onCreate() {
     if (!instance) instance.set(this);
+    // The scene is drawn once before it starts: the cash shown then is the stored cash.
+    totalEarninig->setText(std::to_string(Gamemanager::instance->TotalEarning()));
 }
 
 void WeaponSelection::onStart() {

@@ -51,7 +51,7 @@ float wrap(float deg) { return std::remainder(deg, 360.0f); }
 
 Autopilot::Autopilot(engine::World& world, const PlayScreen& screen, Notify notify)
     : world_(world), screen_(screen), sight_(world), notify_(std::move(notify)), input_(engine::inputOf(world)),
-      sdks_(sdk::of(world)), tutorial_(world, screen, sight_, notify_) {}
+      sdks_(sdk::of(world)), tutorial_(world, screen, sight_, notify_), path_(world) {}
 
 bool Autopilot::ready() const { return world_.clock().unscaledTime() >= readyAt_; }
 
@@ -139,7 +139,7 @@ void Autopilot::act() {
     // A stopped game with a way on (a paused screen, a cutscene waiting for the player).
     if (world_.clock().timeScale() == 0) {
         releaseControls();
-        if (ready())
+        if (ready() && !toShop())
             for (const char* label : {"Resume", "Continue", "Skip"})
                 if (pressLabel(label)) break;
         return;
@@ -152,6 +152,8 @@ void Autopilot::act() {
         const CampaignRoad::Campaign& c = road_.current();
         notify_("won", fmt::format("won {} level {}", c.name, road_.level()),
                 Json{{"campaign", c.name}, {"level", road_.level()}});
+        // Next first: it keeps the level unlocked that Home would not.
+        if (const auto cash = shownNumber("TotalCoins"); cash && affordsBetterGun(*cash)) shopTrip_ = true;
         press(*next);
         leave();
         finishing_ = road_.won();
@@ -168,6 +170,11 @@ void Autopilot::act() {
         return;
     }
     if ((levelScreen_ && levelSelection()) || (shopScreen_ && shop())) return releaseControls();
+    if (shopTrip_ && arena_ == Arena::Off && screen_.button("Pause")) {
+        releaseControls();
+        if (ready()) pressLabel("Pause");
+        return;
+    }
     if (screen_.button("Campaign")) {
         releaseControls();
         if (ready() && pressLabel("Campaign")) leave();
@@ -209,7 +216,29 @@ void Autopilot::trialOffer() {
     if (press(*tryButton)) trialGun_ = *gun;
 }
 
+bool Autopilot::affordsBetterGun(int cash) const {
+    float inHand = 0;
+    for (const Gun& g : guns_)
+        if (g.label == shopGun_) inHand = g.firepower;
+    return std::any_of(guns_.begin(), guns_.end(),
+                       [&](const Gun& g) { return !g.owned && g.price <= cash && g.firepower > inHand; });
+}
+
+bool Autopilot::toShop() {
+    if (!shopTrip_ || arena_ != Arena::Off) return false;
+    for (const char* label : {"Home", "Back"}) {
+        const auto b = screen_.button(label);
+        if (!b || !b->button || !b->button->pressable()) continue;
+        notify_("shop trip", "back to the shop for a better gun", Json{{"from", label}});
+        press(*b);
+        leave();
+        return true;
+    }
+    return false;
+}
+
 bool Autopilot::levelSelection() {
+    if (ready() && toShop()) return true;
     int last = 0, best = 0;
     std::optional<PlayScreen::ButtonView> pick;
     const CampaignRoad::Campaign& c = road_.current();
@@ -238,6 +267,7 @@ bool Autopilot::shop() {
     if (guns.empty() || (!screen_.button("Play") && !screen_.button("Buy"))) return false;
     if (shopScene_ != world_.sceneLoads()) {
         shopScene_ = world_.sceneLoads();
+        shopTrip_ = false;
         shop_ = Shop::Survey;
         guns_.clear();
         freeCashTaken_ = false;
@@ -304,8 +334,10 @@ bool Autopilot::shop() {
         }
         // Bought: the gun on show has its play button now. Refused (the cash was short after
         // all): close the notice and play with what is owned.
-        if (screen_.button("Play")) playing_ = buying_;
-        else if (pressLabel("OK")) return true;
+        if (screen_.button("Play")) {
+            playing_ = buying_;
+            guns_[*buying_].owned = true;
+        } else if (pressLabel("OK")) return true;
         buying_.reset();
         shop_ = Shop::Play;
         return true;
@@ -337,6 +369,9 @@ void Autopilot::fight() {
         scanned_ = 0;
         walkUntil_ = 0;
         roadHeading_.reset();
+        roadPoint_.reset();
+        roadReached_ = false;
+        path_.forget();
         stuckCheck_ = now + kStuckEvery;
         strafeUntil_ = 0;
         sensitivity_ = 1;
@@ -352,7 +387,10 @@ void Autopilot::fight() {
             target_ = seen.front();
             scanned_ = 0;
             walkUntil_ = 0;
-            if (View v; !roadHeading_ && sight_.view(v)) roadHeading_ = heading(target_->aimPoint - v.eye);
+            if (View v; !roadHeading_ && sight_.view(v)) {
+                roadHeading_ = heading(target_->aimPoint - v.eye);
+                roadPoint_ = target_->aimPoint;
+            }
             notify_("target", {},
                     Json{{"name", target_->soldier->entity().name()},
                          {"distance", std::round(target_->distance * 10) / 10}});
@@ -361,16 +399,32 @@ void Autopilot::fight() {
 
     bool onTarget = false;
     float forward = 0;
+    side_ = 0;
+    View here;
+    const bool viewing = sight_.view(here);
     if (target_) {
         onTarget = aimAt(*target_, dt);
-        forward = target_->distance > kCloseIn ? 1.0f : 0.0f;
+        if (target_->distance > kCloseIn) {
+            // Closer along the path: round the cover between, aiming all the while.
+            const auto dir = viewing ? path_.toward(here.eye, target_->aimPoint, kCloseIn) : std::nullopt;
+            forward = dir ? walkToward(here, *dir, false, dt) : 1.0f;
+        }
     } else if (now < walkUntil_) {
-        View v;
-        const float yawErr = roadHeading_ && sight_.view(v) ? wrap(*roadHeading_ - heading(v.forward)) : 0.0f;
-        const float step = kTurnRate * dt;
-        input_.setAxis("Mouse X", std::clamp(yawErr, -step, step) / sensitivity_);
-        input_.setAxis("Mouse Y", 0);
-        forward = 1;
+        // First to where the level's first enemy stood, then on the way it came from.
+        std::optional<glm::vec3> dir;
+        if (roadPoint_ && !roadReached_ && viewing) {
+            dir = path_.toward(here.eye, *roadPoint_, 2.0f);
+            if (!dir) roadReached_ = true;
+        }
+        if (dir) {
+            forward = walkToward(here, *dir, true, dt);
+        } else {
+            const float yawErr = roadHeading_ && viewing ? wrap(*roadHeading_ - heading(here.forward)) : 0.0f;
+            const float step = kTurnRate * dt;
+            input_.setAxis("Mouse X", std::clamp(yawErr, -step, step) / sensitivity_);
+            input_.setAxis("Mouse Y", 0);
+            forward = 1;
+        }
     } else {
         scan(dt);
     }
@@ -385,7 +439,7 @@ void Autopilot::fight() {
         lastPos_ = v.eye;
     }
     input_.setAxis("Vertical", forward);
-    input_.setAxis("Horizontal", now < strafeUntil_ ? strafe_ : 0.0f);
+    input_.setAxis("Horizontal", now < strafeUntil_ ? strafe_ : side_);
     if (onTarget != firing_) input_.setKey("mouse 0", onTarget);
     firing_ = onTarget;
 }
@@ -402,6 +456,19 @@ bool Autopilot::aimAt(const SeenSoldier& s, float dt) {
     // On target when the crosshair is within a hand's width of the chest.
     const float tolerance = std::max(0.6f, glm::degrees(std::atan(0.2f / std::max(s.distance, 0.1f))));
     return std::hypot(yawErr, upErr) <= tolerance;
+}
+
+float Autopilot::walkToward(const View& v, const glm::vec3& dir, bool turn, float dt) {
+    const float rel = wrap(heading(dir) - heading(v.forward));
+    if (turn) {
+        const float step = kTurnRate * dt;
+        input_.setAxis("Mouse X", std::clamp(rel, -step, step) / sensitivity_);
+        input_.setAxis("Mouse Y", std::clamp(-elevation(v.forward), -step, step) / sensitivity_);
+        // Walks once it faces the corner well enough not to brush the wall beside it.
+        return std::abs(rel) <= 30.0f ? 1.0f : 0.0f;
+    }
+    side_ = std::sin(glm::radians(rel));
+    return std::cos(glm::radians(rel));
 }
 
 void Autopilot::scan(float dt) {

@@ -10,7 +10,10 @@
 // none, buys the gun with the most firepower that it can afford and plays with the best gun it
 // owns, picks the highest unlocked level of the campaign at hand (the Subway, then Urban City),
 // fights, presses Next after a win and Restart after a loss, and takes a weapon trial station's
-// gun where it beats the one in hand. A cutscene that stops the clock gets its continue
+// gun where it beats the one in hand. When the cash a won level shows buys a gun with more
+// firepower than the one it plays with, it goes back to the shop as a player would (from the
+// next level's pause panel, or from the level selection, Home to the main menu and Campaign),
+// buys that gun, plays with it and goes on with the level it had reached. A cutscene that stops the clock gets its continue
 // control. With the last level of both campaigns won it turns to the arena
 // (AutopilotArena.cpp): back to the main menu, the team-deathmatch road (on a first run it
 // leads through the tutorial, which TutorialRoad follows by its prompts, and back to the
@@ -20,7 +23,9 @@
 //
 // Fighting: it turns to the nearest enemy in sight and fires once the crosshair is on it, walks
 // closer to enemies far away, and with nobody in sight turns round to look and then walks on,
-// the way the first enemies of the level came from (so it walks into what lies further on).
+// to where the level's first enemy was seen and then on the way it came from (so it walks into
+// what lies further on). It walks along paths on the level's navigation mesh (AutopilotPath),
+// turning toward the next corner, or stepping toward it while it aims elsewhere.
 // It fights only while the fire controls are on screen (not in cutscenes or on panels).
 #include <cstdint>
 #include <functional>
@@ -30,6 +35,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/play/AutopilotPath.h"
 #include "app/play/AutopilotSight.h"
 #include "app/play/CampaignRoad.h"
 #include "app/play/PlayScreen.h"
@@ -83,9 +89,16 @@ private:
     bool levelSelection();
     void trialOffer();
     bool shop();
+    // A gun it does not own, with more firepower than the one it plays with, costs no more than cash.
+    bool affordsBetterGun(int cash) const;
+    // On the way back to the shop: leave the level or the level selection for the main menu.
+    bool toShop();
     void fight();
     bool aimAt(const SeenSoldier& s, float dt);
     void scan(float dt);
+    // Walks one step's worth along `dir` (flat, unit): turning to it, or, while aiming
+    // elsewhere, with the forward and side axes.
+    float walkToward(const View& v, const glm::vec3& dir, bool turn, float dt);
     std::optional<int> shownNumber(const char* textName) const;
     // The arena road, once the campaigns are done; true when it took this frame.
     bool arena();
@@ -131,8 +144,9 @@ private:
     std::optional<std::size_t> buying_, playing_;
     bool choseShown_ = false;
     bool buyPressed_ = false;
-    std::string shopGun_;  // the gun taken into play from the shop; empty when unknown
-    std::string trialGun_; // a gun taken at a trial station, for the rest of its scene
+    std::string shopGun_;   // the gun taken into play from the shop; empty when unknown
+    bool shopTrip_ = false; // a won level's cash buys a better gun: back to the shop
+    std::string trialGun_;  // a gun taken at a trial station, for the rest of its scene
     std::uint64_t trialScene_ = 0;
 
     // Fighting
@@ -141,6 +155,10 @@ private:
     float scanned_ = 0; // degrees turned while looking for someone
     double walkUntil_ = 0;
     std::optional<float> roadHeading_; // where the level's first enemy was seen
+    std::optional<glm::vec3> roadPoint_;
+    bool roadReached_ = false;
+    AutopilotPath path_;
+    float side_ = 0; // the side axis the path asks for this frame
     glm::vec3 lastPos_{0.0f};
     double stuckCheck_ = 0;
     double strafeUntil_ = 0;

@@ -49,6 +49,7 @@ void PlayScreen::addPending(std::vector<Node>& out, const Reading& from) {
                 n.seenText = std::move(o->seenText);
                 n.textChangedAt = o->textChangedAt;
                 n.ticks = o->ticks;
+                n.pressesAtChange = o->pressesAtChange;
             } else if (from.sceneLoad) {
                 // The new scene as it starts is the screen itself, not a change to it.
                 n.visible = p.entity->activeInHierarchy();
@@ -250,8 +251,10 @@ void PlayScreen::refresh() {
         const engine::Text* t = n.text;
         if (!n.visible || t->text.empty() || t->text == n.seenText) continue;
         n.seenText = t->text;
-        n.ticks = n.textChangedAt >= 0 && now - n.textChangedAt <= kTick ? n.ticks + 1 : 0;
+        const bool afterPress = n.pressesAtChange != world_.buttonPresses();
+        n.ticks = !afterPress && n.textChangedAt >= 0 && now - n.textChangedAt <= kTick ? n.ticks + 1 : 0;
         n.textChangedAt = now;
+        n.pressesAtChange = world_.buttonPresses();
         if (n.ticks >= kClockTicks && n.ticks % 60 != 0) continue;
         texts_.push_back(TextChange{n.name, n.path, t->text});
     }

@@ -14,8 +14,9 @@
 // appears is one change, not one per widget. A text is new when a visible text that is not a
 // button's label shows something other than it showed when last seen; after a scene load every
 // visible text counts as new. A running clock (a text that has changed about every second five
-// times in a row) is news once a minute. The new scene as it loads and starts (its first frame)
-// is the screen itself, not a change to it.
+// times in a row, with no button pressed in between) is news once a minute; a text that changed
+// after a press is news whatever its pace (a shop's prices as its guns are pressed in turn). The
+// new scene as it loads and starts (its first frame) is the screen itself, not a change to it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,8 +99,9 @@ private:
         std::string name, path;
         std::vector<std::size_t>* named = nullptr; // its name's entry in byName_
         std::string seenText;
-        double textChangedAt = -1; // game time of its last change
-        int ticks = 0;             // changes in a row at most about a second apart
+        double textChangedAt = -1;         // game time of its last change
+        int ticks = 0;                     // changes in a row at most about a second apart
+        std::uint64_t pressesAtChange = 0; // the world's button presses when it last changed
     };
     // What one scene root holds, as read when the root had that stamp.
     struct Root {

@@ -1,5 +1,7 @@
 #include "platform/engine/Button.h"
 
+#include "platform/engine/World.h"
+
 namespace engine {
 
 ENGINE_COMPONENT(Button) {
@@ -10,7 +12,9 @@ ENGINE_COMPONENT(Button) {
 }
 
 void Button::press() {
-    if (pressable()) onClick.invoke();
+    if (!pressable()) return;
+    world().notePress();
+    onClick.invoke();
 }
 
 } // namespace engine

@@ -166,8 +166,14 @@ public:
     // Reads the scene on a worker thread; the switch happens at the start of the frame after it completes.
     void loadSceneInBackground(std::string_view name);
     const std::string& sceneName() const { return sceneName_; }
+    // The definition the current scene was entered from (kept by the library while unchanged).
+    const std::shared_ptr<const SceneDef>& sceneDefinition() const { return sceneDef_; }
     bool sceneChangePending() const { return pendingScene_.has_value() || background_.valid(); }
     std::uint64_t sceneLoads() const { return sceneLoads_; }
+    // Presses of buttons that could be pressed, so far: what changed after one changed because
+    // of it (a tool that tells a clock's ticks from other text changes asks).
+    std::uint64_t buttonPresses() const { return buttonPresses_; }
+    void notePress() { ++buttonPresses_; }
     // Scene changes refused because the scene file has errors, and the last one: the scene and
     // its errors, one "file: place: reason" line each. (A name the build lacks is only logged.)
     struct SceneRefusal {
@@ -281,6 +287,7 @@ private:
     std::string sceneName_;
     std::shared_ptr<const SceneDef> sceneDef_;
     std::uint64_t sceneLoads_ = 0;
+    std::uint64_t buttonPresses_ = 0;
     std::uint64_t structureSerial_ = 0;
     std::uint64_t sceneRefusals_ = 0;
     SceneRefusal lastRefusal_;

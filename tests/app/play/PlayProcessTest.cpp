@@ -254,7 +254,7 @@ TEST(PlayProcess, ASecondGameOnTheSameDataFolderIsRefusedAndNeitherHarmsTheStore
     const std::string out = slurp(scratch.path() / "out1.txt");
     EXPECT_NE(out.find("stopped: the time limit of 60 s"), std::string::npos) << out;
     const State s = readStore(data);
-    EXPECT_GT(s.cash, 0) << "the first kept its progress";
+    EXPECT_GT(s.finished(), 0) << "the first kept its progress";
 }
 
 TEST(PlayProcess, TheSameSeedAndOptionsGiveTheSameRunByteForByte) {

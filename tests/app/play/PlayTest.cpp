@@ -158,7 +158,7 @@ TEST_F(PlayTest, TheSecondNetworksAdsAreCountedByTierApart) {
         << out_;
     EXPECT_EQ(m[1], m[2]);
     EXPECT_GE(std::stoi(m[3]), 1);
-    EXPECT_TRUE(printed("ads        requested: banner 1, interstitial 3,")) << out_;
+    EXPECT_TRUE(printed("ads        requested: banner 1, interstitial 5,")) << out_;
 }
 
 TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {

@@ -60,11 +60,12 @@ protected:
 };
 
 TEST_F(ReplayTest, PositionSamplesComeAtTheirRateListOnlyWhatMovedAndRepeatForEqualSeeds) {
-    playTrace("unsampled", 60, false);
+    // Long enough to fight after the shop trip that the first won level pays for.
+    playTrace("unsampled", 90, false);
     const std::string unsampled = lastOut_;
-    const auto trace = playTrace("a", 60);
+    const auto trace = playTrace("a", 90);
     EXPECT_EQ(lastOut_, unsampled) << "sampling changed the game";
-    EXPECT_EQ(trace, playTrace("b", 60));
+    EXPECT_EQ(trace, playTrace("b", 90));
 
     std::map<int, json> actors; // id -> its "actor" event
     std::map<int, json> last;   // id -> its last sampled [x, z, yaw]
