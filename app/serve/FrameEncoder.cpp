@@ -161,6 +161,7 @@ void FrameEncoder::scanEntity(engine::Entity& e, int& order) {
             track(std::move(o));
         }
     }
+    if (kind == "soldier") return; // its parts are its own, its health bar floats over it in the scene
     if (!kind.empty() || player) {
         // Their parts are theirs; only widgets below them are looked for.
         std::function<void(engine::Entity&)> widgetsBelow = [&](engine::Entity& x) {

@@ -22,12 +22,12 @@ scene.add(sun);
 // The player's gun, held in view.
 const gun = new THREE.Group();
 const gunMat = new THREE.MeshLambertMaterial({ color: 0x2b2b2b });
-const barrel = new THREE.Mesh(new THREE.BoxGeometry(0.05, 0.06, 0.36), gunMat);
-barrel.position.set(0, 0, -0.2);
-const grip = new THREE.Mesh(new THREE.BoxGeometry(0.045, 0.12, 0.06), gunMat);
-grip.position.set(0, -0.1, 0);
+const barrel = new THREE.Mesh(new THREE.BoxGeometry(0.035, 0.045, 0.3), gunMat);
+barrel.position.set(0, 0, -0.15);
+const grip = new THREE.Mesh(new THREE.BoxGeometry(0.03, 0.09, 0.045), gunMat);
+grip.position.set(0, -0.06, 0);
 gun.add(barrel, grip);
-gun.position.set(0.2, -0.2, -0.5);
+gun.position.set(0.16, -0.15, -0.42);
 camera.add(gun);
 
 const mats = new Map();
