@@ -59,7 +59,8 @@ template <class Controller> bool levelsOf(const engine::Component& c, std::vecto
 std::vector<Level> campaignLevels(const engine::World& world) {
     std::vector<Level> levels;
     world.forEachComponent([&](engine::Component& c) {
-        if (levels.empty() && !levelsOf<game::SUBWAYController>(c, levels)) levelsOf<game::UrbanCityController>(c, levels);
+        if (levels.empty() && !levelsOf<game::SUBWAYController>(c, levels))
+            levelsOf<game::UrbanCityController>(c, levels);
     });
     return levels;
 }
@@ -78,7 +79,8 @@ std::vector<Place> placesOf(const engine::World& world) {
     world.forEachComponent([&](engine::Component& comp) {
         c.level = -1;
         for (std::size_t i = 0; i < levels.size(); ++i)
-            if (const engine::Entity* o = levels[i].objects; o && (o == &comp.entity() || o->isAncestorOf(comp.entity())))
+            if (const engine::Entity* o = levels[i].objects;
+                o && (o == &comp.entity() || o->isAncestorOf(comp.entity())))
                 c.level = static_cast<int>(i);
         if (auto* w = dynamic_cast<game::WaveSpawner*>(&comp)) c.add("spawn point", w->spawnPoints);
         else if (auto* s = dynamic_cast<game::spawn*>(&comp)) {
