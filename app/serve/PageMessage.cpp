@@ -21,8 +21,9 @@ constexpr std::array<std::string_view, 2> kAxes = {"Horizontal", "Vertical"};
 constexpr double kMaxLook = 1000; // per message; more is no hand on a mouse
 
 bool only(const Json& j, std::initializer_list<const char*> fields, std::string& why) {
-    for (const auto& [k, v] : j.items())
-        if (std::none_of(fields.begin(), fields.end(), [&](const char* f) { return k == f; })) {
+    for (const auto& item : j.items())
+        if (const std::string& k = item.key();
+            std::none_of(fields.begin(), fields.end(), [&](const char* f) { return k == f; })) {
             why = fmt::format("unknown field \"{}\"", k.substr(0, 40));
             return false;
         }

@@ -129,17 +129,20 @@ struct PageServer::Impl::Socket : std::enable_shared_from_this<PageServer::Impl:
             if (server.inbox.size() < kMaxQueued) server.inbox.push_back(std::move(m));
             return;
         }
+        why = printable(why);
         server.refuse(why);
-        nlohmann_escape(why);
         send(std::make_shared<const std::string>(fmt::format(R"({{"t":"refused","why":"{}"}})", why)));
     }
 
-    static void nlohmann_escape(std::string& s) {
+    // A reason quotes a little of what the page sent: kept to plain ASCII, fit for the log and a
+    // JSON string.
+    static std::string printable(std::string_view s) {
         std::string o;
-        for (char c : s)
-            if (c == '"' || c == '\\') o += std::string("\\") + c;
-            else if (static_cast<unsigned char>(c) >= 0x20) o += c;
-        s = std::move(o);
+        for (char c : s) {
+            const auto u = static_cast<unsigned char>(c);
+            o += u < 0x20 || u >= 0x7f || c == '"' || c == '\\' ? '?' : c;
+        }
+        return o;
     }
 
     void send(std::shared_ptr<const std::string> m) {
