@@ -86,7 +86,7 @@ def subway():
         # The maintenance bay at the north-east: a cart on the East line, tool crates, a cage.
         piece("Maintenance Cart", "Crate", [-7.0, 0, 25.5], size=[2.2, 1.3, 3.0]),
         piece("Tool Crate 1", "Crate", [4.5, 0, 19.0]),
-        piece("Tool Crate 2", "Crate", [9.5, 0, 12.8], size=[1.2, 1.0, 1.6]),
+        piece("Tool Crate 2", "Crate", [14.6, 0, 19.0], size=[1.2, 1.0, 1.6]),
         piece("Cable Drum", "Crate", [1.0, 0, 9.5], size=[1.4, 1.1, 1.4]),
         box("Maintenance Cage", 13.2, E, 8, 18, y1=2.6),
         piece("Signal Cabinet", "Crate", [14.8, 0, -30], size=[1.4, 2.2, 1.6]),

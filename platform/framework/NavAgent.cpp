@@ -33,19 +33,20 @@ bool NavAgent::arrived() const { return glm::length(flat(destination - transform
 void NavAgent::leave() {
     if (crowdId_ < 0) return;
     engine::Navigation& nav = engine::Navigation::of(world());
-    if (nav.generation() == generation_) nav.removeAgent(crowdId_);
+    if (nav.agentLive(crowdId_, token_)) nav.removeAgent(crowdId_);
     crowdId_ = -1;
     moving_ = false;
 }
 
 bool NavAgent::join(engine::Navigation& nav) {
-    if (crowdId_ >= 0 && nav.generation() != generation_) crowdId_ = -1; // the mesh it walked is gone
+    // The mesh it walked is gone, or it was left out of the crowd while disabled.
+    if (crowdId_ >= 0 && !nav.agentLive(crowdId_, token_)) crowdId_ = -1;
     if (crowdId_ >= 0 && glm::length(transform().position() - placed_) > kMovedAway) leave();
     if (crowdId_ < 0) {
         if (!nav.ready()) return false;
         crowdId_ = nav.addAgent(transform().position(), {speed, engine::NavMesh::kAgentRadius});
         if (crowdId_ < 0) return false;
-        generation_ = nav.generation();
+        token_ = nav.agentToken(crowdId_);
         joinedSpeed_ = speed;
         placed_ = transform().position();
         moving_ = false;
@@ -82,6 +83,7 @@ void NavAgent::onUpdate() {
         requested_ = destination;
         if (!moving_) nav.stopAgent(crowdId_);
     }
+    nav.touch(crowdId_);
     nav.update();
     const glm::vec3 now = nav.agentPosition(crowdId_);
     const glm::vec3 here = transform().position();

@@ -34,7 +34,7 @@ private:
     void walkStraight();
 
     int crowdId_ = -1;
-    std::uint64_t generation_ = 0;
+    std::uint64_t token_ = 0; // the crowd's name for this agent
     float joinedSpeed_ = -1.0f;
     glm::vec3 placed_{0.0f};    // where this agent last put its entity
     glm::vec3 requested_{0.0f}; // the target last asked of the crowd

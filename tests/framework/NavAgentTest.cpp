@@ -43,6 +43,18 @@ TEST(NavAgent, ReachesAPointBehindAWallThroughTheDoorway) {
     EXPECT_NEAR(crossedAt, navtest::WalledRoom::kDoorX, 1.25f) << "through the doorway";
 }
 
+TEST(NavAgent, ADestinationInsideAWallIsTheNearestPointBesideIt) {
+    navtest::WalledRoom room;
+    NavAgent& a = walker(room.w, "Soldier", {-8, 0, -6});
+    engine::Navigation::of(room.w).rebuild();
+    a.setDestination({-8, 1, 0});
+    fwtest::run(room.w, 5);
+    const glm::vec3 at = a.transform().position();
+    EXPECT_NEAR(at.x, -8.0f, 0.3f);
+    EXPECT_GT(at.z, -1.5f) << "walked up to the wall";
+    EXPECT_LT(at.z, -0.2f) << "and stopped at its face";
+}
+
 TEST(NavAgent, ShutDoorKeepsASoldierOnItsSide) {
     navtest::WalledRoom room;
     room.door->setActive(true);

@@ -130,7 +130,7 @@ unsigned char* bakeTile(const Config& c, int tx, int tz, const std::vector<Solid
     if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *w.hf, cfg.walkableClimb))
         return fail(error, "rasterising failed"), nullptr;
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *w.hf);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *w.hf);
+    // No ledge filter: erosion already keeps walkers a radius from any drop they cannot step.
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *w.hf);
     w.chf = rcAllocCompactHeightfield();
     if (!w.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *w.hf, *w.chf))
@@ -250,13 +250,16 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* er
     }
     if (solids.empty()) return fail(error, "no solid geometry in the bounds"), nullptr;
     // The height range is the geometry's own, inside the bounds asked for.
-    bmin.y = std::max(bmin.y, ylo) - 0.5f;
+    // The floor of the height cells sits a hair above a multiple of their height, so a surface
+    // at such a height (0, or 0.3 up) is rounded onto itself instead of a cell higher.
+    constexpr float kCellHeight = 0.1f;
+    bmin.y = std::floor((std::max(bmin.y, ylo) - 0.5f) / kCellHeight) * kCellHeight + 0.002f;
     bmax.y = std::min(bmax.y, yhi) + kAgentHeight + 0.5f;
 
     Config c;
     rcConfig& cfg = c.cfg;
     cfg.cs = cellSizeFor(bmin, bmax);
-    cfg.ch = 0.1f;
+    cfg.ch = kCellHeight;
     cfg.walkableSlopeAngle = kMaxSlope;
     cfg.walkableHeight = static_cast<int>(std::ceil(kAgentHeight / cfg.ch));
     cfg.walkableClimb = static_cast<int>(std::floor(kAgentClimb / cfg.ch));

@@ -90,7 +90,9 @@ void automaticBounds(Gathered& g) {
         if (size.y * 4.0f < std::min(size.x, size.z) && std::max(size.x, size.z) > 40.0f) continue;
         in.areas.emplace_back(l - m, h + m);
     }
-    for (const glm::vec3& p : g.walkers) in.areas.emplace_back(p - m, p + m);
+    // A field of nothing but floors is walked all over.
+    if (!in.areas.empty())
+        for (const glm::vec3& p : g.walkers) in.areas.emplace_back(p - m, p + m);
     if (in.areas.empty()) {
         in.boundsMin = allLo;
         in.boundsMax = allHi;
@@ -130,6 +132,7 @@ Navigation::~Navigation() { dropCrowd(); }
 void Navigation::dropCrowd() {
     dtFreeCrowd(crowd_);
     crowd_ = nullptr;
+    slots_.clear();
 }
 
 void Navigation::makeCrowd() {
@@ -234,8 +237,8 @@ dtCrowdAgentParams crowdParams(const NavAgentParams& p) {
     a.collisionQueryRange = p.radius * 12.0f;
     a.pathOptimizationRange = p.radius * 30.0f;
     a.separationWeight = 2.0f;
-    a.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS |
-        DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    a.updateFlags =
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
     a.obstacleAvoidanceType = 0;
     a.queryFilterType = 0;
     return a;
@@ -252,11 +255,28 @@ int Navigation::addAgent(const glm::vec3& position, const NavAgentParams& params
     if (dtStatusFailed(q->findNearestPoly(&position.x, kOnMeshReach, crowd_->getFilter(0), &ref, on)) || !ref)
         return -1;
     const dtCrowdAgentParams a = crowdParams(params);
-    return crowd_->addAgent(on, &a);
+    const int id = crowd_->addAgent(on, &a);
+    if (id < 0) return -1;
+    if (slots_.size() <= static_cast<std::size_t>(id)) slots_.resize(static_cast<std::size_t>(id) + 1);
+    slots_[static_cast<std::size_t>(id)] = {nextToken_++, world_.clock().frameCount()};
+    return id;
 }
 
 void Navigation::removeAgent(int id) {
-    if (crowd_ && id >= 0) crowd_->removeAgent(id);
+    if (!crowd_ || id < 0 || static_cast<std::size_t>(id) >= slots_.size()) return;
+    crowd_->removeAgent(id);
+    slots_[static_cast<std::size_t>(id)] = {};
+}
+
+std::uint64_t Navigation::agentToken(int id) const {
+    return id >= 0 && static_cast<std::size_t>(id) < slots_.size() ? slots_[static_cast<std::size_t>(id)].token : 0;
+}
+
+bool Navigation::agentLive(int id, std::uint64_t token) const { return crowd_ && token && agentToken(id) == token; }
+
+void Navigation::touch(int id) {
+    if (id >= 0 && static_cast<std::size_t>(id) < slots_.size())
+        slots_[static_cast<std::size_t>(id)].touched = world_.clock().frameCount();
 }
 
 void Navigation::setAgentParams(int id, const NavAgentParams& params) {
@@ -302,6 +322,8 @@ void Navigation::update() {
     const std::uint64_t frame = world_.clock().frameCount();
     if (!crowd_ || frame == updatedFrame_) return;
     updatedFrame_ = frame;
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].token && slots_[i].touched + 1 < frame) removeAgent(static_cast<int>(i));
     syncObstacles();
     const float dt = world_.clock().deltaTime();
     if (dt > 0) crowd_->update(dt, nullptr);

@@ -16,7 +16,8 @@
 //   that scene; a changed file gives a new definition and so a new bake.
 // - Crowd: agents added at a point on the mesh walk to their targets along Detour paths at their
 //   speed, steering round each other; a target off the mesh is taken to the nearest point on it.
-//   update() runs once a frame, whoever asks first.
+//   update() runs once a frame, whoever asks first; an agent not touched in the frame before
+//   (its walker disabled, dead or gone) leaves the crowd then.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -75,6 +76,11 @@ public:
     // The crowd. -1 when there is no mesh, the point is off it or the crowd is full.
     int addAgent(const glm::vec3& position, const NavAgentParams& params);
     void removeAgent(int id);
+    // Names the agent of that id now, as against a later one given the same id.
+    std::uint64_t agentToken(int id) const;
+    bool agentLive(int id, std::uint64_t token) const;
+    // The agent's walker is still about: keeps it in the crowd.
+    void touch(int id);
     void setAgentParams(int id, const NavAgentParams& params);
     // False when no point of the mesh is near the target.
     bool moveAgent(int id, const glm::vec3& target);
@@ -103,6 +109,11 @@ private:
     bool reused_ = false;
     std::uint64_t generation_ = 0;
     std::uint64_t updatedFrame_ = UINT64_MAX;
+    struct Slot {
+        std::uint64_t token = 0, touched = 0;
+    };
+    std::vector<Slot> slots_; // by crowd index; token 0: free
+    std::uint64_t nextToken_ = 1;
     struct Kept {
         std::weak_ptr<const SceneDef> def;
         std::shared_ptr<NavMesh> mesh;

@@ -2,6 +2,12 @@
 // shuts and opens, what counts as geometry, and the mesh kept with its scene.
 #include "platform/engine/navigation/Navigation.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -81,6 +87,43 @@ TEST(Navigation, OffTheMeshIsNearestOnIt) {
     EXPECT_GE(std::abs(on.z), 0.2f + engine::NavMesh::kAgentRadius - 0.3f);
     EXPECT_NEAR(on.y, 0.0f, 0.15f) << "on the ground's top";
     EXPECT_FALSE(nav.query()->nearest({-8, 0, 40}, on, {2, 2, 2})) << "far off the area";
+}
+
+} // namespace
+
+namespace {
+
+// The mesh goes with the kept scene: a second entry takes it again, a changed file bakes anew.
+TEST(Navigation, TheMeshIsKeptWithItsSceneUntilTheFileChanges) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("navkeep-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "manifest.json") << R"({ "startup": "Yard", "scenes": { "Yard": "yard.json" } })";
+    auto writeYard = [&](float wallX) {
+        std::ofstream(dir / "yard.json", std::ios::trunc)
+            << R"({ "entities": [
+          { "name": "Ground", "position": [0, -0.5, 0], "components": [{ "type": "BoxCollider", "fields": { "size": [20, 1, 20] } }] },
+          { "name": "Wall", "position": [)"
+            << wallX
+            << R"(, 1.5, 0], "components": [{ "type": "BoxCollider", "fields": { "size": [0.4, 3, 12] } }] } ] })";
+    };
+    writeYard(0);
+    engine::WorldOptions o;
+    o.scenesDir = dir;
+    engine::World w(o);
+    engine::Navigation& nav = engine::Navigation::of(w);
+    struct Step {
+        bool rewrite;
+        bool reused;
+    };
+    for (const Step s : {Step{false, false}, Step{false, true}, Step{true, false}, Step{false, true}}) {
+        if (s.rewrite) writeYard(3);
+        w.loadScene("Yard");
+        w.frame(1.0 / 60);
+        ASSERT_TRUE(nav.ready()) << nav.buildError();
+        EXPECT_EQ(nav.reusedLastMesh(), s.reused) << "rewritten: " << s.rewrite;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
