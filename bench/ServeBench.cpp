@@ -6,26 +6,13 @@
 #include <memory>
 
 #include "app/serve/FrameEncoder.h"
-#include "platform/engine/World.h"
-#include "platform/framework/FPSPlayer.h"
+#include "bench/SubwayFight.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using bench::kFrame;
 
-std::unique_ptr<engine::World> levelTenFight() {
-    engine::WorldOptions o;
-    o.scenesDir = FPS_SOURCE_DIR "/scenes";
-    auto w = std::make_unique<engine::World>(o);
-    w->settings().setInt("UnlockedLevel", 10);
-    w->settings().setInt("Selectedlevel", 9);
-    w->loadScene(w->scenes().startupScene()); // the ad manager lives there
-    w->frame(kFrame);
-    w->loadScene("Subway");
-    for (int i = 0; i < 7 * 60; ++i) w->frame(kFrame); // the level has started and the soldiers close in
-    framework::FPSPlayer::instance->invulnerable = true;
-    return w;
-}
+std::unique_ptr<engine::World> levelTenFight() { return bench::subwayFight(9); }
 
 // Arg 0: the frame only; 1: the frame and its message.
 void BM_ServeFightFrame(benchmark::State& state) {

@@ -98,7 +98,7 @@ struct PageServer::Impl::Socket : std::enable_shared_from_this<PageServer::Impl:
 
     void joined() {
         server.sockets[id] = shared_from_this();
-        const bool control = server.controller == 0;
+        const bool control = !server.options.watchOnly && server.controller == 0;
         if (control) server.controller = id;
         send(std::make_shared<const std::string>(fmt::format(R"({{"t":"role","control":{}}})", control)));
         for (auto& m : server.welcome()) send(std::make_shared<const std::string>(std::move(m)));
@@ -278,7 +278,7 @@ void Impl::accept() {
 
 void Impl::promote() {
     // The longest-watching page takes over, so a page that stayed is not left watching nobody.
-    controller = sockets.empty() ? 0 : sockets.begin()->first;
+    controller = sockets.empty() || options.watchOnly ? 0 : sockets.begin()->first;
     inbox.clear();
     if (controller)
         sockets.begin()->second->send(std::make_shared<const std::string>(R"({"t":"role","control":true})"));

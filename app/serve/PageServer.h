@@ -28,6 +28,7 @@ struct PageServerOptions {
     unsigned short port = 8080; // 0: any free one
     std::string token;
     std::filesystem::path threeDir; // three.module.js lives here
+    bool watchOnly = false;         // no page controls (the built-in player plays)
 };
 
 class PageServer {

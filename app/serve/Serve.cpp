@@ -48,6 +48,7 @@ public:
         so.port = o_.port;
         so.token = newToken();
         so.threeDir = o_.threeDir;
+        so.watchOnly = o_.autopilot;
         server_.emplace(
             std::move(so), [&world](const std::string& line) { world.log().warning(line); },
             [this] { return encoder_->welcome(); });
@@ -103,7 +104,6 @@ private:
         engine::Input& input = engine::inputOf(world);
         float lookX = 0, lookY = 0;
         for (const auto& m : messages) {
-            if (o_.autopilot) continue; // the pages watch
             switch (m.kind) {
             case PageMessage::Kind::Key: input.setKey(m.name, m.down); break;
             case PageMessage::Kind::Axis: input.setAxis(m.name, m.x); break;

@@ -34,11 +34,14 @@ constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 
 class PageServerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start(false); }
+    void start(bool watchOnly) {
+        server_.reset();
         three_ = fs::temp_directory_path() / ("fps-pageserver-" + std::to_string(getpid()));
         fs::create_directories(three_);
         std::ofstream(three_ / "three.module.js") << "export const REVISION = 'test';\n";
         PageServerOptions o;
+        o.watchOnly = watchOnly;
         o.port = 0;
         o.token = kToken;
         o.threeDir = three_;
@@ -65,13 +68,21 @@ protected:
     }
     void serveFor(std::chrono::milliseconds d) { server_->runUntil(std::chrono::steady_clock::now() + d); }
 
-    http::response<http::string_body> get(const std::string& target) {
+    // One plain request; as a browser's socket upgrade from a page at `origin` when one is given.
+    http::response<http::string_body> get(const std::string& target, const std::string* origin = nullptr) {
         return whileServing([&] {
             asio::io_context io;
             beast::tcp_stream s(io);
             s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server_->port()));
             http::request<http::empty_body> req(http::verb::get, target, 11);
             req.set(http::field::host, host_);
+            if (origin) {
+                req.set(http::field::connection, "Upgrade");
+                req.set(http::field::upgrade, "websocket");
+                req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+                req.set(http::field::sec_websocket_version, "13");
+                if (!origin->empty()) req.set(http::field::origin, *origin);
+            }
             http::write(s, req);
             beast::flat_buffer b;
             http::response<http::string_body> res;
@@ -104,27 +115,6 @@ protected:
             return !ec;
         });
         return ok ? std::move(page) : nullptr;
-    }
-    // The status an upgrade request gets, as a browser would send it.
-    unsigned upgradeStatus(const std::string& target, const std::string& origin) {
-        return whileServing([&] {
-            asio::io_context io;
-            beast::tcp_stream s(io);
-            s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server_->port()));
-            http::request<http::empty_body> req(http::verb::get, target, 11);
-            req.set(http::field::host, host_);
-            req.set(http::field::connection, "Upgrade");
-            req.set(http::field::upgrade, "websocket");
-            req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
-            req.set(http::field::sec_websocket_version, "13");
-            if (!origin.empty()) req.set(http::field::origin, origin);
-            http::write(s, req);
-            beast::flat_buffer b;
-            http::response_parser<http::empty_body> res;
-            res.skip(true);
-            http::read_header(s, b, res);
-            return res.get().result_int();
-        });
     }
     std::string readOn(Page& p) {
         return whileServing([&] { return p.read(); });
@@ -193,7 +183,7 @@ TEST_F(PageServerTest, TheSocketNeedsTheTokenAndThePagesOwnOrigin) {
         {ws, own, 101},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(upgradeStatus(c.target, c.origin), c.status) << c.target << " from " << c.origin;
+        EXPECT_EQ(get(c.target, &c.origin).result_int(), c.status) << c.target << " from " << c.origin;
         EXPECT_EQ(open(c.target, c.origin) != nullptr, c.status == 101) << c.target << " from " << c.origin;
     }
 }
@@ -230,6 +220,18 @@ TEST_F(PageServerTest, OnePageControlsAndTheOthersWatch) {
 
     server_->broadcast(R"({"t":"f","fr":7})");
     EXPECT_EQ(json::parse(readOn(*second))["fr"], 7);
+}
+
+TEST_F(PageServerTest, WhileTheBuiltInPlayerPlaysEveryPageWatches) {
+    start(true);
+    const std::string ws = std::string("/") + kToken + "/ws", own = "http://" + host_;
+    auto page = open(ws, own);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(json::parse(readOn(*page))["control"], false);
+    readOn(*page);
+    write(*page, R"({"t":"key","name":"mouse 0","down":true})");
+    EXPECT_TRUE(server_->take().empty());
+    EXPECT_EQ(json::parse(readOn(*page))["t"], "refused");
 }
 
 TEST_F(PageServerTest, BadMessagesAreRefusedAndTheRestGoesOn) {
