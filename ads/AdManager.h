@@ -3,7 +3,7 @@
 // six show and hide operations; none of them reports whether an ad was shown and it grants no
 // reward (a caller offering one grants it when it asks).
 //
-// After the SDK reports that it is initialised (Initilize), each kind is set up once:
+// After the SDK reports that it is initialised (AdSdkInitializer), each kind is set up once:
 // interstitial and rewarded ads are kept loaded, reloading at once after a close or a failed
 // display, and after a failed load with a delay of 2^min(6, n) seconds, n being that kind's
 // consecutive failures (2, 4, 8, 16, 32, 64, 64 ...; a success sets n back to 0). Banner and MREC
@@ -39,7 +39,7 @@ public:
     void ShowMRECAd();
     void HideMRECAd();
 
-    // ---- set-up, once the SDK is ready (Initilize calls them in this order)
+    // ---- set-up, once the SDK is ready (AdSdkInitializer calls them in this order)
     void InitializeInterstitialAds();
     void InitializeBannerAds();
     void InitializeRewardedAds();

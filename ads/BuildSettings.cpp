@@ -114,6 +114,7 @@ BuildSettings& BuildSettings::use(engine::World& world, const std::filesystem::p
 
 void BuildSettings::read(engine::Log& log, const std::filesystem::path& path) {
     const std::string file = path.string();
+    unusable_ = true;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         log.errorf("Build settings {}: cannot be read (missing or not readable); the built-in placeholders are used",
@@ -141,7 +142,18 @@ void BuildSettings::read(engine::Log& log, const std::filesystem::path& path) {
         j = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         // The parser's own message quotes the text around the fault, which may hold the SDK key.
-        log.errorf("Build settings {}: not valid JSON (at byte {}); the built-in placeholders are used", file, e.byte);
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        log.errorf("Build settings {}: line {}, column {}: not valid JSON (at byte {}); the built-in placeholders are "
+                   "used",
+                   file, line, column, e.byte);
         return;
     } catch (const nlohmann::json::exception&) {
         // A number beyond a double, for one.
@@ -154,6 +166,7 @@ void BuildSettings::read(engine::Log& log, const std::filesystem::path& path) {
                    typeName(j));
         return;
     }
+    unusable_ = false;
     walk(*this, j, "", log, file);
 }
 

@@ -37,7 +37,12 @@ public:
 
     static constexpr std::size_t kMaxFileBytes = 1u << 20;
 
+    // The file as a whole could not be used (missing, too large, not JSON, not an object): only
+    // the placeholders are there. A program refuses to start a game on it.
+    bool unusable() const { return unusable_; }
+
 private:
+    bool unusable_ = false;
     void read(engine::Log& log, const std::filesystem::path& file);
 };
 

@@ -3,7 +3,7 @@
 // most one ad object: a load starts at `tierIndex`; a tier that does not fill hands on to the
 // next at once, and a failure at tier 3 ends the chain (back to tier 1, nothing more until the
 // next show request). A loaded ad is shown while its load is under 4 hours old; closing it starts
-// a new tier-1 load. The one caller is the tiered interstitial overlay (`tiercount`).
+// a new tier-1 load. The one caller is the tiered interstitial overlay (`TieredInterstitialOverlay`).
 //
 // Availability also needs the held ad to have finished loading: one still loading or whose load
 // failed is never shown, and a load still in flight is left to answer rather than thrown away

@@ -1,14 +1,18 @@
 #include "app/Game.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
+
+#include <sys/stat.h>
 
 #include <fmt/format.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "ads/BuildSettings.h"
-#include "platform/engine/SceneLibrary.h"
+#include "platform/engine/scene/SceneLibrary.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {
@@ -31,8 +35,10 @@ Game::Game(const GameOptions& options) : options_(options), wallClock_(std::make
     w.dataDir = options_.dataDir;
     w.seed = options_.seed;
     w.wallClock = wallClock_;
+    for (const auto& r : game::storedRanges()) w.storeKeys.emplace_back(r.key);
     world_ = std::make_unique<engine::World>(std::move(w));
     if (!options_.dataDir.empty()) openLogFile();
+    corrections_ = game::correctStoredProgress(world_->settings(), world_->log());
     if (!options_.buildSettings.empty()) game::BuildSettings::use(*world_, options_.buildSettings);
     // The simulated services start as scripts are written for, whatever the SDKs' own defaults.
     sdk::Behaviour& b = sdk::of(*world_).behaviour();
@@ -70,6 +76,9 @@ void Game::openLogFile() {
         log.setSink(std::move(logger));
     } catch (const spdlog::spdlog_ex& e) {
         log.errorf("Game log \"{}\" cannot be written: {}; lines are kept in memory only", file.string(), e.what());
+        // Said where a person reads it: the log it would go to is the one that failed.
+        std::lock_guard lock(logFailure_->mutex);
+        if (logFailure_->first.empty()) logFailure_->first = fmt::format("it cannot be opened: {}", e.what());
     }
 }
 
@@ -120,6 +129,33 @@ bool Game::enter(std::string_view scene, std::string& why) {
     return false;
 }
 
+namespace {
+// What a name in the data folder is when it is not a plain file; empty for a plain file or none.
+std::string notAFile(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+    if (S_ISREG(st.st_mode)) return {};
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a named pipe";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "a device";
+}
+} // namespace
+
+bool checkDataFiles(const std::filesystem::path& dir, std::string& why) {
+    for (const char* name : kDataFiles) {
+        const std::filesystem::path file = dir / name;
+        if (const std::string what = notAFile(file); !what.empty()) {
+            why = fmt::format("\"{}\" in the data folder is {}, not a plain file; the game uses it and will not write "
+                              "through it: move it away or choose another folder with --data-dir",
+                              file.string(), what);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool prepareDataDir(const std::filesystem::path& dir, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -129,6 +165,7 @@ bool prepareDataDir(const std::filesystem::path& dir, std::string& why) {
                           ec ? ec.message() : std::string("it is not a folder"));
         return false;
     }
+    if (!checkDataFiles(dir, why)) return false;
     const fs::path probe = dir / ".fpsgame-write-check";
     {
         std::ofstream f(probe, std::ios::binary | std::ios::trunc);

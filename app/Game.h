@@ -15,9 +15,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/WallClock.h"
 #include "platform/engine/World.h"
+#include "progress/StoredProgress.h"
 
 namespace app {
 
@@ -52,6 +54,9 @@ public:
     // Loads that scene and runs one frame, booting first if the game has not booted yet.
     bool load(std::string_view scene, std::string& why);
     bool booted() const { return booted_; }
+    // Stored progress values that were out of their range or of the wrong type, as the game
+    // found them before it started, and what it uses instead.
+    const std::vector<game::StoredCorrection>& storeCorrections() const { return corrections_; }
     // Why the game log in the data folder could not be written, the first time it could not; empty
     // while every line got there.
     std::string logFileFailure() const;
@@ -64,6 +69,7 @@ private:
     std::shared_ptr<engine::SimulatedWallClock> wallClock_;
     std::unique_ptr<engine::World> world_;
     bool booted_ = false;
+    std::vector<game::StoredCorrection> corrections_;
     struct LogFailure {
         std::mutex mutex;
         std::string first;
@@ -71,8 +77,17 @@ private:
     std::shared_ptr<LogFailure> logFailure_ = std::make_shared<LogFailure>();
 };
 
-// Creates the data folder if needed and checks that files can be written in it; false with the
-// reason otherwise.
+// The files the game keeps in its data folder: the store and its journal, the game log and its
+// rotated copies, the analytics log. The lock file is checked where it is taken.
+inline constexpr const char* kDataFiles[] = {"progress.db", "progress.db-wal", "progress.db-shm", "progress.db-journal",
+                                             "game.log",    "game.1.log",      "game.2.log",      "analytics.jsonl"};
+
+// Each of kDataFiles in `dir` is absent or a plain file: a link, pipe, socket, device or folder in
+// its place would be written through or would block the game, so it is refused, naming it.
+bool checkDataFiles(const std::filesystem::path& dir, std::string& why);
+
+// Creates the data folder if needed and checks that files can be written in it and that the
+// game's files in it are plain files; false with the reason otherwise, nothing in it changed.
 bool prepareDataDir(const std::filesystem::path& dir, std::string& why);
 
 } // namespace app

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "ads/BuildSettings.h"
 #include "app/Game.h"
 #include "app/GameFiles.h"
 #include "app/SceneChecker.h"
@@ -31,6 +32,7 @@
 #include "app/scenario/ScriptCommands.h"
 #include "app/scenario/TraceRecorder.h"
 #include "app/serve/Serve.h"
+#include "platform/engine/Log.h"
 
 namespace app {
 namespace {
@@ -125,6 +127,12 @@ bool preparePlay(Options o, PlayOptions& p, const std::vector<std::string>& adFi
     if (std::ifstream settings(o.buildSettings); !settings) {
         why =
             fmt::format("cannot read the build settings \"{}\"; give the file with --build-settings", o.buildSettings);
+        return false;
+    }
+    if (engine::Log log; game::BuildSettings(log, o.buildSettings).unusable()) {
+        why = log.lines().empty() ? "the build settings cannot be used" : log.lines().back().text;
+        if (const auto k = why.find("; the built-in placeholders are used"); k != std::string::npos) why.erase(k);
+        why += "; the game does not start without its ad ids and links";
         return false;
     }
     for (const auto& fill : adFill)

@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/SceneCheck.h"
-#include "platform/engine/SceneLibrary.h"
 #include "platform/engine/World.h"
+#include "platform/engine/scene/SceneCheck.h"
+#include "platform/engine/scene/SceneLibrary.h"
 
 namespace app {
 

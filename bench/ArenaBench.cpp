@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "bench/ViewRays.h"
-#include "combat/spawn.h"
+#include "combat/ArenaSpawner.h"
 #include "missions/GameController.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/SoldierAttack.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::unique_ptr<engine::World> arenaFight(int soldiers) {
     w->frame(kFrame);
     w->loadScene("ENV");
     w->frame(kFrame);
-    game::spawn& s = *game::spawn::instance;
+    game::ArenaSpawner& s = *game::ArenaSpawner::instance;
     s.minimumEnemies = s.minimumAllies = soldiers / 2;
     s.instantiatedenemys.resize(static_cast<std::size_t>(soldiers / 2));
     s.instantiatedAllies.resize(static_cast<std::size_t>(soldiers / 2));

@@ -1,5 +1,5 @@
 // The engine core: an empty frame, update calls, delayed calls, and a progress read through
-// Gamemanager against a plain map lookup.
+// PlayerProgress against a plain map lookup.
 #include <benchmark/benchmark.h>
 
 #include "bench/AllocationCounter.h"
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/engine/World.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace enginebench {
 
@@ -111,9 +111,9 @@ void BM_GamemanagerRead(benchmark::State& state) {
     engine::World world;
     int n = 0;
     for (const char* key : kProgressKeys) world.settings().setInt(key, ++n);
-    world.createEntity("GameManager").add<game::Gamemanager>();
+    world.createEntity("GameManager").add<game::PlayerProgress>();
     const std::size_t before = bench::allocations();
-    for (auto _ : state) benchmark::DoNotOptimize(game::Gamemanager::instance->TotalEarning());
+    for (auto _ : state) benchmark::DoNotOptimize(game::PlayerProgress::instance->TotalEarning());
     state.counters["allocations"] = static_cast<double>(bench::allocations() - before);
 }
 BENCHMARK(BM_GamemanagerRead);

@@ -2,14 +2,14 @@
 // turning, walking and shooting, with their sight rays through the physics world.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/CapsuleCollider.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/framework/DamageReceiver.h"
-#include "platform/framework/NPCRegistry.h"
-#include "platform/framework/NavAgent.h"
-#include "platform/framework/SoldierAttack.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
+#include "platform/framework/soldier/NavAgent.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "platform/engine/Audio.h"
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/World.h"
+#include "platform/engine/audio/Audio.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/input/Input.h"
 
 #include <benchmark/benchmark.h>
 

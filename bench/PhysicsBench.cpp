@@ -12,13 +12,13 @@
 
 #include "bench/AllocationCounter.h"
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/CapsuleCollider.h"
-#include "platform/engine/CharacterController.h"
-#include "platform/engine/Physics.h"
-#include "platform/engine/Rigidbody.h"
-#include "platform/engine/SphereCollider.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CapsuleCollider.h"
+#include "platform/engine/physics/CharacterController.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/physics/SphereCollider.h"
 
 namespace engine {
 

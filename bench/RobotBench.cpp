@@ -7,8 +7,8 @@
 
 #include "bench/AllocationCounter.h"
 #include "combat/Robot.h"
-#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/sdk/Sdks.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "bench/AllocationCounter.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SceneLibrary.h"
 #include "platform/engine/World.h"
+#include "platform/engine/scene/SceneLibrary.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/engine/Settings.h"
+#include "platform/engine/store/Settings.h"
 
 #include "platform/engine/Log.h"
 

@@ -10,7 +10,7 @@
 #include "bench/ViewRays.h"
 #include "platform/engine/World.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/SoldierAttack.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 namespace {
 

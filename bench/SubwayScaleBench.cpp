@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "bench/AllocationCounter.h"
-#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/SoldierAttack.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // frame benchmark: 0 both off, 1 as shipped (the crosshair's ray; auto-fire switched off),
 // 2 both on, with the gun in hand put away so that auto-fire casts its ray without changing the
 // fight.
-#include "menus/autoshot.h"
-#include "menus/crosshaircolor.h"
+#include "menus/hud/AutoFire.h"
+#include "menus/hud/CrosshairColour.h"
 #include "platform/engine/World.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
@@ -12,8 +12,8 @@
 namespace bench {
 
 inline void setViewRays(engine::World& w, int setting) {
-    for (auto* c : w.findComponents<game::crosshaircolor>()) c->setEnabled(setting >= 1);
-    for (auto* a : w.findComponents<game::autoshot>()) {
+    for (auto* c : w.findComponents<game::CrosshairColour>()) c->setEnabled(setting >= 1);
+    for (auto* a : w.findComponents<game::AutoFire>()) {
         a->setEnabled(setting >= 1);
         a->autofire = setting >= 2;
         if (setting >= 2)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "combat/spawn.h"
+#include "combat/ArenaSpawner.h"
 #include "missions/GameController.h"
 #include "platform/engine/Entity.h"
 
@@ -10,7 +10,7 @@ namespace game {
 
 namespace {
 void clearArena() {
-    for (const auto& slot : spawn::instance->instantiatedenemys)
+    for (const auto& slot : ArenaSpawner::instance->instantiatedenemys)
         if (engine::Entity* e = slot.get()) e->destroy();
 }
 } // namespace

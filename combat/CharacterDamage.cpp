@@ -2,26 +2,26 @@
 
 #include "combat/ArenaCount.h"
 #include "combat/WaveSpawner.h"
-#include "menus/KillFeed.h"
+#include "menus/hud/KillFeed.h"
 #include "missions/GameController.h"
-#include "missions/SUBWAYController.h"
+#include "missions/SubwayController.h"
 #include "missions/UrbanCityController.h"
-#include "platform/engine/Physics.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/framework/ArrowObject.h"
 #include "platform/framework/BodyRemover.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NPCRegistry.h"
-#include "platform/framework/NPCSpawner.h"
-#include "platform/framework/NavAgent.h"
 #include "platform/framework/PlayClip.h"
 #include "platform/framework/PlayerWalker.h"
-#include "platform/framework/SoldierAttack.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
 #include "platform/framework/WeaponPickup.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
+#include "platform/framework/soldier/NPCSpawner.h"
+#include "platform/framework/soldier/NavAgent.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 namespace game {
 
@@ -384,7 +384,7 @@ void CharacterDamage::slider() {
 void CharacterDamage::sliderdisable() { health->entity().setActive(false); }
 
 void CharacterDamage::effect() {
-    if (SUBWAYController* s = SUBWAYController::instance.get()) {
+    if (SubwayController* s = SubwayController::instance.get()) {
         s->ShowMultipleKill();
         log().info("aa");
     }

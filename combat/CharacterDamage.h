@@ -22,10 +22,10 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/engine/Rigidbody.h"
-#include "platform/engine/SceneDef.h"
 #include "platform/engine/SceneEvent.h"
-#include "platform/engine/Slider.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/scene/SceneDef.h"
+#include "platform/engine/ui/Slider.h"
 #include "platform/framework/DamageReceiver.h"
 
 namespace framework {

@@ -1,8 +1,8 @@
 #pragma once
 // When any collider enters its trigger volume, it enables another trigger collider: the
 // edge-climb trigger of a ledge, off until someone comes near.
-#include "platform/engine/BoxCollider.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/physics/BoxCollider.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "combat/EnemyTrigger.h"
 
-#include "platform/engine/Collider.h"
+#include "platform/engine/physics/Collider.h"
 
 namespace game {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/engine/AudioSource.h"
+#include "platform/engine/audio/AudioSource.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace game {
 
@@ -24,12 +24,12 @@ ENGINE_COMPONENT(Health) {
 void Health::onStart() { showKits(); }
 
 void Health::showKits() {
-    TotalKits = Gamemanager::instance->Health();
+    TotalKits = PlayerProgress::instance->Health();
     Kits->setText(std::to_string(TotalKits));
 }
 
 void Health::PowerSyringe() {
-    Gamemanager& gm = *Gamemanager::instance;
+    PlayerProgress& gm = *PlayerProgress::instance;
     framework::FPSPlayer& player = *health;
     if (gm.Health() < 1 || player.hitPoints >= kFullHitPoints) return;
     Syringe->setActive(true);

@@ -3,7 +3,7 @@
 // the player below 200 hit points refills them to 200, shows the syringe in place of the gun
 // for 5 s (its sound 1.5 s in) and stores one kit less. Otherwise a press does nothing.
 #include "platform/engine/Component.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Text.h"
 
 namespace framework {
 class FPSPlayer;

@@ -1,8 +1,8 @@
 #include "combat/OrbBrain.h"
 
 #include "combat/PortalControl.h"
-#include "platform/engine/Collider.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Collider.h"
 
 namespace game {
 

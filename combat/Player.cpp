@@ -4,9 +4,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine/Collider.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/World.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/sdk/Sdks.h"
 
 namespace game {

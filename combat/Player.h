@@ -6,8 +6,8 @@
 // indicators' angle between 50 degrees and 0. It changes no hit points.
 #include <vector>
 
-#include "platform/engine/CharacterController.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/physics/CharacterController.h"
 #include "platform/framework/ViewCamera.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include "combat/PortalControl.h"
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/Collider.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Collider.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 // pool of two orbs. An attempt with no orb free still starts the 2-second wait.
 #include "combat/OrbBrain.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneDef.h"
+#include "platform/engine/scene/SceneDef.h"
 #include "platform/sdk/OrbPool.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 // brings the player back through the camera mover (full hit points, controls, crosshair, the
 // arena HUD) and idles the current weapon ("IdleForward").
 #include "platform/engine/Component.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Text.h"
 
 namespace framework {
 class CameraMover;

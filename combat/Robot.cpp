@@ -4,9 +4,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine/Collider.h"
-#include "platform/engine/SphereCollider.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/SphereCollider.h"
 #include "platform/sdk/Sdks.h"
 
 namespace game {

@@ -14,11 +14,11 @@
 
 #include <glm/vec4.hpp>
 
-#include "platform/engine/Animation.h"
-#include "platform/engine/AudioSource.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Material.h"
-#include "platform/engine/Physics.h"
+#include "platform/engine/animation/Animation.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/physics/Physics.h"
 
 namespace game {
 

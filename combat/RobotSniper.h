@@ -8,9 +8,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine/AudioSource.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Physics.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/physics/Physics.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/physics/Rigidbody.h"
 
 namespace game {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneDef.h"
 #include "platform/engine/SceneEvent.h"
+#include "platform/engine/scene/SceneDef.h"
 
 namespace game {
 

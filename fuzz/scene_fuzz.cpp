@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneEvent.h"
-#include "platform/engine/SceneLibrary.h"
+#include "platform/engine/animation/AnimationCurve.h"
+#include "platform/engine/scene/SceneLibrary.h"
 #include "tests/support/TestFieldProbe.h"
 
 namespace scenefuzz {

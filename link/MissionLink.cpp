@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "combat/ArenaCount.h"
-#include "combat/spawn.h"
+#include "combat/ArenaSpawner.h"
 #include "missions/GameController.h"
-#include "missions/SUBWAYController.h"
+#include "missions/SubwayController.h"
 #include "missions/UrbanCityController.h"
 #include "platform/framework/WeaponInventory.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace game {
 
@@ -17,20 +17,20 @@ const engine::WorldInitializer install([](engine::World& w) { w.adoptService(std
 
 constexpr int kFirstGunEntry = 2; // entries 2 to 9 hold the shop's eight guns, in its order
 
-// The campaign controller in charge (SUBWAYController first, then Urban City's) handed to `use`.
-template <class F> auto withCampaign(F use) -> decltype(use(*SUBWAYController::instance.get())) {
-    if (SUBWAYController* s = SUBWAYController::instance.get()) return use(*s);
+// The campaign controller in charge (SubwayController first, then Urban City's) handed to `use`.
+template <class F> auto withCampaign(F use) -> decltype(use(*SubwayController::instance.get())) {
+    if (SubwayController* s = SubwayController::instance.get()) return use(*s);
     if (UrbanCityController* c = UrbanCityController::instance.get()) return use(*c);
     return {};
 }
 } // namespace
 
 bool MissionLink::missionControllerPresent() {
-    return SUBWAYController::instance.get() || UrbanCityController::instance.get() || GameController::instance.get();
+    return SubwayController::instance.get() || UrbanCityController::instance.get() || GameController::instance.get();
 }
 
 int MissionLink::startingWeaponIndex() {
-    Gamemanager& gm = *Gamemanager::instance;
+    PlayerProgress& gm = *PlayerProgress::instance;
     if (UrbanCityController::instance.get() && gm.CitySelectedlevel() == UrbanCityController::kLevelWithLastGun)
         return kFirstGunEntry + 7;
     return gm.SelectedGun() + kFirstGunEntry;
@@ -56,7 +56,7 @@ engine::Entity* MissionLink::arenaHud() { return GameController::instance->UI.ge
 
 engine::Entity* MissionLink::arenaRespawnPanel() { return GameController::instance->RespawnPanel.get(); }
 
-void MissionLink::arenaPlacePlayer() { spawn::instance->test(); }
+void MissionLink::arenaPlacePlayer() { ArenaSpawner::instance->test(); }
 
 void MissionLink::arenaAllyLost(int& playerCount) {
     int one = 0;

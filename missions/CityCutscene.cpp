@@ -1,9 +1,9 @@
 #include "missions/CityCutscene.h"
 
 #include "missions/UrbanCityController.h"
-#include "platform/engine/Collider.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/framework/CameraMover.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace game {
 
@@ -20,7 +20,7 @@ ENGINE_COMPONENT(CityCutscene) {
 
 namespace {
 UrbanCityController& controller() { return *UrbanCityController::instance; }
-int level() { return Gamemanager::instance->CitySelectedlevel(); }
+int level() { return PlayerProgress::instance->CitySelectedlevel(); }
 constexpr int kLastLevel = 9; // its cutscene keeps the camera for the scene to go on from END
 } // namespace
 

@@ -1,10 +1,10 @@
 #include "missions/Cutscene.h"
 
-#include "missions/SUBWAYController.h"
-#include "platform/engine/Collider.h"
+#include "missions/SubwayController.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/framework/CameraMover.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace game {
 
@@ -24,12 +24,12 @@ ENGINE_COMPONENT(Cutscene) {
 }
 
 namespace {
-SUBWAYController& controller() { return *SUBWAYController::instance; }
-int level() { return Gamemanager::instance->Selectedlevel(); }
+SubwayController& controller() { return *SubwayController::instance; }
+int level() { return PlayerProgress::instance->Selectedlevel(); }
 } // namespace
 
 std::vector<engine::Ref<engine::Entity>>* Cutscene::listOf(int levelIndex) const {
-    SUBWAYController& c = controller();
+    SubwayController& c = controller();
     switch (levelIndex) {
     case 1: return &c.level2cutscenes;
     case 2: return &c.level3cutscenes;
@@ -92,7 +92,7 @@ void Cutscene::startCutscene(std::vector<engine::Ref<engine::Entity>>& list) {
 void Cutscene::delay() { callLater(&Cutscene::cutscenelvl4, 0.5f); }
 
 void Cutscene::cutscenelvl4() {
-    SUBWAYController& c = controller();
+    SubwayController& c = controller();
     const auto n = static_cast<std::size_t>(cutsceneNumber);
     c.PlayerPosition->cinemaCamera = listEntry(c.level4cutscenes, n);
     c.Player->transform().setPosition(SpawnPosition->transform().position());
@@ -103,7 +103,7 @@ void Cutscene::cutscenelvl4() {
 }
 
 void Cutscene::cutscenelvl6() {
-    SUBWAYController& c = controller();
+    SubwayController& c = controller();
     showEntity(listEntry(c.level6cutscenes, 0), false);
     c.PlayerPosition->cinemaCamera = listEntry(c.level6cutscenes, 1);
     showEntity(listEntry(c.level6cutscenes, 1), true);
@@ -114,7 +114,7 @@ void Cutscene::cutscenelvl6() {
 void Cutscene::timestop() { world().clock().setTimeScale(0); }
 
 void Cutscene::CutsceneOff() {
-    SUBWAYController& c = controller();
+    SubwayController& c = controller();
     const int l = level();
     const auto n = static_cast<std::size_t>(cutsceneNumber);
     if (l == 1) {

@@ -5,7 +5,7 @@
 // `cutsceneNumber`; `duration` seconds later (the screen fading half a second before) the
 // camera and HUD groups 0-2 come back and `END` fires. Level index 1 stops the clock 4.2 s in
 // until the scene resumes it; level index 3 starts only when the scene calls `delay`; level
-// index 5 plays in two stages. The lists and the player come from SUBWAYController.
+// index 5 plays in two stages. The lists and the player come from SubwayController.
 #include <vector>
 
 #include "platform/engine/Component.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "missions/MissionFlow.h"
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
 
 namespace framework {
 class WeaponInventory;

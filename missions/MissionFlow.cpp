@@ -1,14 +1,14 @@
 #include "missions/MissionFlow.h"
 
 #include "ads/AdManager.h"
-#include "platform/engine/Animator.h"
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Text.h"
 #include "platform/engine/World.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/framework/FPSPlayer.h"
 #include "progress/Cash.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace game {
 
@@ -22,23 +22,23 @@ StreakStep streakStep(StreakTable table, int n) {
 }
 
 int storedSelectedLevel(MissionLevels levels) {
-    Gamemanager& gm = *Gamemanager::instance;
+    PlayerProgress& gm = *PlayerProgress::instance;
     return levels == MissionLevels::UrbanCity ? gm.CitySelectedlevel() : gm.Selectedlevel();
 }
 
 void storeSelectedLevel(MissionLevels levels, int value) {
-    Gamemanager& gm = *Gamemanager::instance;
+    PlayerProgress& gm = *PlayerProgress::instance;
     if (levels == MissionLevels::UrbanCity) gm.CitySelectedlevel(value);
     else gm.Selectedlevel(value);
 }
 
 int storedUnlockedLevel(MissionLevels levels) {
-    Gamemanager& gm = *Gamemanager::instance;
+    PlayerProgress& gm = *PlayerProgress::instance;
     return levels == MissionLevels::UrbanCity ? gm.CityUnlockedlevel() : gm.UnlockedLevel();
 }
 
 void storeUnlockedLevel(MissionLevels levels, int value) {
-    Gamemanager& gm = *Gamemanager::instance;
+    PlayerProgress& gm = *PlayerProgress::instance;
     if (levels == MissionLevels::UrbanCity) gm.CityUnlockedlevel(value);
     else gm.UnlockedLevel(value);
 }
@@ -69,16 +69,16 @@ void hideBannerAd(engine::World& world) { requestAd(world, &AdManager::HideBanne
 void reloadCurrentScene(engine::World& world) { world.loadScene(world.sceneName()); }
 
 void payLevelReward() {
-    Gamemanager& gm = *Gamemanager::instance;
+    PlayerProgress& gm = *PlayerProgress::instance;
     gm.TotalEarning(cashAfter(gm.TotalEarning(), kMissionReward));
 }
 
-int storedCash() { return Gamemanager::instance->TotalEarning(); }
+int storedCash() { return PlayerProgress::instance->TotalEarning(); }
 
 void setCashText(engine::Text& text) { text.setText(std::to_string(storedCash())); }
 
 void grantOwnedGuns(const OwnedGuns& guns) {
-    Gamemanager& gm = *Gamemanager::instance;
+    PlayerProgress& gm = *PlayerProgress::instance;
     // A flag is only ever set here, so a gun the scene marks owned stays owned.
     const std::pair<int, engine::Ref<framework::Weapon>*> list[] = {
         {gm.UMP(), guns.UMP}, {gm.MiniUzi(), guns.MINIUZI}, {gm.ScarL(), guns.ScarL},     {gm.Carbine(), guns.Carbine},

@@ -24,16 +24,16 @@
 
 #include <fmt/format.h>
 
-#include "menus/SniperTry.h"
-#include "menus/TryScarl.h"
-#include "menus/tryGun.h"
+#include "menus/trials/M4TrialStation.h"
+#include "menus/trials/ScarLTrialStation.h"
+#include "menus/trials/SniperTrialStation.h"
 #include "missions/PlayerAttribute.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/SceneCheck.h"
-#include "platform/engine/SceneDef.h"
 #include "platform/engine/World.h"
+#include "platform/engine/scene/SceneCheck.h"
+#include "platform/engine/scene/SceneDef.h"
 #include "platform/framework/CameraMover.h"
 #include "platform/framework/Weapon.h"
 
@@ -80,7 +80,7 @@ struct MissionRules {
     OverlayRule leaveOverlay = OverlayRule::WithNetwork; // Restart and Home
 };
 
-// The stored progress keys of a campaign, read and written through Gamemanager.
+// The stored progress keys of a campaign, read and written through PlayerProgress.
 int storedSelectedLevel(MissionLevels levels);
 void storeSelectedLevel(MissionLevels levels, int value);
 int storedUnlockedLevel(MissionLevels levels);
@@ -114,7 +114,7 @@ bool trialAdAsked(engine::World& world);
 
 // The scene checker's rule for a campaign controller: every level of the campaign needs its
 // record, as a short list would stop the game at that level. Each campaign adds it once:
-//   [[maybe_unused]] static const bool levelsChecked = checkCampaignLevels<SUBWAYController>();
+//   [[maybe_unused]] static const bool levelsChecked = checkCampaignLevels<SubwayController>();
 template <class C> bool checkCampaignLevels() {
     return engine::SceneCheck::add<C>([](const C& c, std::vector<std::string>& problems) {
         if (c.levels.size() < static_cast<std::size_t>(kMissionLevelCount))
@@ -227,13 +227,13 @@ public:
 
     // Weapon trials, bound to the try buttons of the stations' panels.
     void tryM4() {
-        if (trialAdAsked(world())) tryGun::instance->trybutton();
+        if (trialAdAsked(world())) M4TrialStation::instance->trybutton();
     }
     void trySniper() {
-        if (trialAdAsked(world())) SniperTry::instance->trybutton();
+        if (trialAdAsked(world())) SniperTrialStation::instance->trybutton();
     }
     void tryScarL() {
-        if (trialAdAsked(world())) TryScarl::instance->trybutton();
+        if (trialAdAsked(world())) ScarLTrialStation::instance->trybutton();
     }
 
     // The operations every controller offers, registered under their names; campaign

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "ads/AdManager.h"
-#include "platform/engine/Animator.h"
 #include "platform/engine/World.h"
+#include "platform/engine/animation/Animator.h"
 #include "platform/framework/CameraMover.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/WeaponInventory.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace game {
 
@@ -120,7 +120,7 @@ void Tutorial::complete() {
 
 void Tutorial::Next() {
     world().clock().setTimeScale(1);
-    Gamemanager& gm = *Gamemanager::instance;
+    PlayerProgress& gm = *PlayerProgress::instance;
     gm.tutorial(gm.tutorial() + 1);
     world().loadScene("MainMenu");
 }

@@ -15,11 +15,11 @@
 
 #include "missions/MissionFlow.h"
 #include "missions/PlayerAttribute.h"
-#include "platform/engine/AudioSource.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/SceneDef.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/scene/SceneDef.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
 
 namespace framework {
 class CameraMover;

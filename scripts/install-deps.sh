@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs; does nothing when they are all present.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev lld clang-format clang-tidy pkg-config
   libsqlite3-dev libbullet-dev libglm-dev nlohmann-json3-dev
   libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev librecast-dev
   libboost-dev libjs-three

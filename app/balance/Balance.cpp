@@ -121,8 +121,9 @@ bool balanceCases(const BalanceOptions& o, std::vector<BalanceCase>& cases, std:
         const auto colon = o.levels.find(':');
         const std::string name = o.levels.substr(0, colon);
         int level = 0;
-        const char* first = o.levels.data() + colon + 1;
+        // Without a colon there is no number; data() + npos + 1 would point nowhere.
         const char* last = o.levels.data() + o.levels.size();
+        const char* first = colon == std::string::npos ? last : o.levels.data() + colon + 1;
         const bool number =
             colon != std::string::npos && std::from_chars(first, last, level).ptr == last && first != last;
         if (balanceScene(name).empty() || !number || level < 1 || level > kLevels) {

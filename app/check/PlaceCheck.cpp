@@ -4,22 +4,22 @@
 
 #include <fmt/format.h>
 
+#include "combat/ArenaSpawner.h"
 #include "combat/EnemyTrigger.h"
 #include "combat/Player.h"
 #include "combat/Robot.h"
 #include "combat/WaveSpawner.h"
-#include "combat/spawn.h"
-#include "menus/TrialStation.h"
+#include "menus/trials/TrialStation.h"
 #include "missions/CityCutscene.h"
 #include "missions/Cutscene.h"
-#include "missions/SUBWAYController.h"
+#include "missions/SubwayController.h"
+#include "missions/TutorialTrigger.h"
 #include "missions/UrbanCityController.h"
-#include "missions/triggerTutorial.h"
 #include "platform/engine/World.h"
 #include "platform/engine/navigation/Navigation.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NPCSpawner.h"
 #include "platform/framework/WeaponPickup.h"
+#include "platform/framework/soldier/NPCSpawner.h"
 
 namespace app {
 
@@ -59,7 +59,7 @@ template <class Controller> bool levelsOf(const engine::Component& c, std::vecto
 std::vector<Level> campaignLevels(const engine::World& world) {
     std::vector<Level> levels;
     world.forEachComponent([&](engine::Component& c) {
-        if (levels.empty() && !levelsOf<game::SUBWAYController>(c, levels))
+        if (levels.empty() && !levelsOf<game::SubwayController>(c, levels))
             levelsOf<game::UrbanCityController>(c, levels);
     });
     return levels;
@@ -83,7 +83,7 @@ std::vector<Place> placesOf(const engine::World& world) {
                 o && (o == &comp.entity() || o->isAncestorOf(comp.entity())))
                 c.level = static_cast<int>(i);
         if (auto* w = dynamic_cast<game::WaveSpawner*>(&comp)) c.add("spawn point", w->spawnPoints);
-        else if (auto* s = dynamic_cast<game::spawn*>(&comp)) {
+        else if (auto* s = dynamic_cast<game::ArenaSpawner*>(&comp)) {
             c.add("spawn point", s->enemiesSpawn);
             c.add("spawn point", s->AlliesSpawn);
             c.add("spawn point", s->FPSPlayerSpawn);
@@ -94,7 +94,7 @@ std::vector<Place> placesOf(const engine::World& world) {
         } else if (auto* city = dynamic_cast<game::CityCutscene*>(&comp)) {
             c.add("trigger", &city->entity());
             c.add("spawn point", city->SpawnPosition.get());
-        } else if (dynamic_cast<game::EnemyTrigger*>(&comp) || dynamic_cast<game::triggerTutorial*>(&comp))
+        } else if (dynamic_cast<game::EnemyTrigger*>(&comp) || dynamic_cast<game::TutorialTrigger*>(&comp))
             c.add("trigger", &comp.entity());
         else if (auto* r = dynamic_cast<game::Robot*>(&comp)) c.add("waypoint", r->nodes);
         else if (dynamic_cast<game::TrialStation*>(&comp)) c.add("station", &comp.entity());

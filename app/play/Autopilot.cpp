@@ -11,11 +11,11 @@
 #include <glm/trigonometric.hpp>
 
 #include "app/play/TrialOffer.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
+#include "platform/engine/input/Input.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/MouseLook.h"
+#include "platform/framework/soldier/AI.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {

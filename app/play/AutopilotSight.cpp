@@ -6,11 +6,11 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
-#include "platform/framework/NPCRegistry.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/framework/ViewCamera.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
 
 namespace app {
 

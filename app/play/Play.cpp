@@ -18,9 +18,9 @@
 #include "app/play/TraceWriter.h"
 #include "app/replay/MotionSampler.h"
 #include "app/replay/ReplayPage.h"
-#include "platform/engine/Input.h"
+#include "platform/engine/input/Input.h"
 #include "platform/sdk/Sdks.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace app {
 
@@ -67,16 +67,27 @@ bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why) 
     return false;
 }
 
-int play(const PlayOptions& o, std::ostream& out, std::ostream& err, PlayDriver* driver) {
+int play(const PlayOptions& given, std::ostream& out, std::ostream& err, PlayDriver* driver) {
     auto fail = [&](const std::string& why) {
         err << "fpsgame: " << why << '\n';
         return 1;
     };
     std::string why;
-    if (o.game.dataDir.empty()) return fail("play needs a data folder");
+    if (given.game.dataDir.empty()) return fail("play needs a data folder");
+    // A folder reached through a link is resolved once: a link changed during the run moves nothing.
+    PlayOptions o = given;
+    std::string linkedFolder;
+    if (std::error_code ec; std::filesystem::is_symlink(o.game.dataDir, ec)) {
+        o.game.dataDir = std::filesystem::canonical(given.game.dataDir, ec);
+        if (ec)
+            return fail(fmt::format("the data folder \"{}\" is a link that leads nowhere: {}",
+                                    given.game.dataDir.string(), ec.message()));
+        linkedFolder = fmt::format("data folder \"{}\" is a link: using \"{}\"", given.game.dataDir.string(),
+                                   o.game.dataDir.string());
+    }
     // A folder that is not there yet is made; saying so shows a mistyped path for what it is.
-    std::error_code ec;
-    const bool newDataDir = !std::filesystem::exists(o.game.dataDir, ec);
+    std::error_code newEc;
+    const bool newDataDir = !std::filesystem::exists(o.game.dataDir, newEc);
     if (!prepareDataDir(o.game.dataDir, why)) return fail(why);
     // Taken before the store opens, held until the game has closed it.
     std::optional<StoreLock> lock = StoreLock::acquire(o.game.dataDir, why);
@@ -161,7 +172,15 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err, PlayDriver*
                 else if (traced) timeline.note("input", {}, {{"axis", name}, {"value", value}});
                 if (driver) driver->input(name, key, value);
             });
+    if (!linkedFolder.empty()) timeline.note("data folder", linkedFolder, {{"folder", o.game.dataDir.string()}});
+    for (const auto& c : game.storeCorrections())
+        timeline.note(
+            "store value",
+            fmt::format("stored {} was {}, out of its range or not a whole number: using {}", c.key, c.stored, c.used),
+            {{"key", c.key}, {"stored", c.stored}, {"used", c.used}});
 
+    bool traceFailing = false;
+    std::size_t commits = world.settings().transactionsWritten();
     auto observe = [&] {
         screen.refresh();
         timeline.afterFrame();
@@ -169,6 +188,21 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err, PlayDriver*
         range.observe();
         trace.endFrame();
         if (driver) driver->afterFrame();
+        if (trace.lines().failing() != traceFailing) {
+            traceFailing = trace.lines().failing();
+            const engine::LineFile& f = trace.lines();
+            if (traceFailing)
+                timeline.note("trace failing",
+                              fmt::format("trace not written: {}; {} event{} wait in memory, retrying", f.error(),
+                                          f.waiting(), f.waiting() == 1 ? "" : "s"),
+                              {{"reason", f.error()}, {"waiting", f.waiting()}});
+            else timeline.note("trace written", "trace written again", {{"dropped", f.dropped()}});
+        }
+        // What the store has kept is on the output too, so the timeline is never behind it.
+        if (world.settings().transactionsWritten() != commits) {
+            commits = world.settings().transactionsWritten();
+            out.flush();
+        }
     };
     if (o.scene.empty() ? !game.boot(why) : !game.load(o.scene, why)) return fail(why);
     observe();
@@ -219,6 +253,9 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err, PlayDriver*
                       timeline.deaths() == 1 ? "" : "s", pilot.matchesWon(), pilot.matchesLost(),
                       pilot.matchScore().empty() ? "" : "; last " + pilot.matchScore());
     timeline.note("stop", "stopped: " + stop, {{"reason", stop}});
+    // The last chance for events that waited for space; what is still out is dropped.
+    sdk::of(world).analytics().retryFile();
+    const engine::LineFile& analyticsFile = sdk::of(world).analytics().lines();
     timeline.note(
         "summary",
         fmt::format("summary after {:.3f} s of game time ({} frames)\n"
@@ -226,13 +263,14 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err, PlayDriver*
                     "  {}\n"
                     "  ads        requested: {}; shown: {}\n"
                     "  tiered ads requested: {}; shown: {}\n"
-                    "  analytics  {}\n"
+                    "  analytics  {} ({} written to analytics.jsonl, {} dropped)\n"
                     "  game log   {} error{}, {} warning{} (game.log in the data folder)",
                     clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked, fmt::join(p.guns, ", "),
                     driverLine, counts(timeline.adsRequested()), counts(timeline.adsShown()),
                     counts(timeline.tierAdsRequested()), counts(timeline.tierAdsShown()),
-                    counts(timeline.analyticsSent()), timeline.errors(), timeline.errors() == 1 ? "" : "s",
-                    timeline.warnings(), timeline.warnings() == 1 ? "" : "s"),
+                    counts(timeline.analyticsSent()), analyticsFile.written(),
+                    analyticsFile.waiting() + analyticsFile.dropped(), timeline.errors(),
+                    timeline.errors() == 1 ? "" : "s", timeline.warnings(), timeline.warnings() == 1 ? "" : "s"),
         {{"cash", p.cash},
          {"subwayUnlocked", p.subwayUnlocked},
          {"cityUnlocked", p.cityUnlocked},
@@ -253,6 +291,8 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err, PlayDriver*
          {"secondNetworkRequested", countsJson(timeline.tierAdsRequested())},
          {"secondNetworkShown", countsJson(timeline.tierAdsShown())},
          {"analytics", countsJson(timeline.analyticsSent())},
+         {"analyticsWritten", analyticsFile.written()},
+         {"analyticsDropped", analyticsFile.waiting() + analyticsFile.dropped()},
          {"logErrors", timeline.errors()},
          {"logWarnings", timeline.warnings()}});
     trace.endFrame();
@@ -272,7 +312,11 @@ int play(const PlayOptions& o, std::ostream& out, std::ostream& err, PlayDriver*
                               "it held before",
                               settings.dirtyCount(), settings.dirtyCount() == 1 ? "" : "s", settings.file().string(),
                               settings.commitError().empty() ? "the last write failed" : settings.commitError()));
-    if (trace.failed()) rc = fail(fmt::format("the trace \"{}\" could not be written in full", o.trace.string()));
+    if (trace.failed())
+        rc =
+            fail(fmt::format("the trace \"{}\" could not be written in full: {} event line{} not in it ({})",
+                             o.trace.string(), trace.lines().waiting() + trace.lines().dropped(),
+                             trace.lines().waiting() + trace.lines().dropped() == 1 ? "" : "s", trace.lines().error()));
     if (!out) rc = fail("the timeline could not be written in full to the output");
     if (page && !page->write(o.replay, why)) rc = fail(why);
     if (const std::string logFailure = game.logFileFailure(); !logFailure.empty())

@@ -24,12 +24,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/Button.h"
 #include "platform/engine/Entity.h"
-#include "platform/engine/Image.h"
 #include "platform/engine/Ref.h"
-#include "platform/engine/Scrollbar.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Scrollbar.h"
+#include "platform/engine/ui/Text.h"
 
 namespace engine {
 class World;

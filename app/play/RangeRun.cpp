@@ -9,8 +9,8 @@
 #include "combat/PortalControl.h"
 #include "combat/Robot.h"
 #include "combat/RobotSniper.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/World.h"
+#include "platform/engine/input/Input.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {

@@ -7,11 +7,11 @@
 
 #include "app/play/PlayScreen.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NPCRegistry.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
 #include "platform/sdk/Sdks.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 
 namespace app {
 
@@ -29,11 +29,11 @@ constexpr KeyDef kKeys[] = {GAME_PROGRESS_KEYS(APP_PROGRESS_KEY)};
 #undef APP_PROGRESS_KEY
 
 // The guns' owned flags in the shop's order; each name must be a property of the store.
-#define APP_GUN(name) ((void)static_cast<int (game::Gamemanager::*)() const>(&game::Gamemanager::name), #name)
+#define APP_GUN(name) ((void)static_cast<int (game::PlayerProgress::*)() const>(&game::PlayerProgress::name), #name)
 constexpr const char* kGuns[] = {APP_GUN(UMP), APP_GUN(MiniUzi), APP_GUN(ScarL),   APP_GUN(Carbine),
                                  APP_GUN(M16), APP_GUN(M416),    APP_GUN(Sniper1), APP_GUN(Sniper2)};
 #undef APP_GUN
-#define APP_KEY(name) ((void)static_cast<int (game::Gamemanager::*)() const>(&game::Gamemanager::name), #name)
+#define APP_KEY(name) ((void)static_cast<int (game::PlayerProgress::*)() const>(&game::PlayerProgress::name), #name)
 constexpr std::string_view kCash = APP_KEY(TotalEarning);
 constexpr std::string_view kSubwayUnlocked = APP_KEY(UnlockedLevel);
 constexpr std::string_view kCityUnlocked = APP_KEY(CityUnlockedlevel);
@@ -82,13 +82,16 @@ void Timeline::start() {
     const engine::Settings& s = world_.settings();
     if (const auto& moved = s.movedAside())
         emit("store replaced",
-             fmt::format("progress store replaced: \"{}\" could not be used as it was ({}); moved it aside to \"{}\"{}",
-                         moved->from.string(), moved->reason, moved->to.string(),
-                         moved->keptKeys ? fmt::format(", kept its {} good keys", moved->keptKeys) : std::string()),
+             fmt::format(
+                 "progress store replaced: \"{}\" could not be used as it was ({}); moved it aside to \"{}\"{}{}",
+                 moved->from.string(), moved->reason, moved->to.string(),
+                 moved->keptKeys ? fmt::format(", kept its {} good keys", moved->keptKeys) : std::string(),
+                 moved->lostKeys.empty() ? std::string() : fmt::format("; lost: {}", fmt::join(moved->lostKeys, ", "))),
              Json{{"from", moved->from.string()},
                   {"to", moved->to.string()},
                   {"reason", moved->reason},
-                  {"keptKeys", moved->keptKeys}});
+                  {"keptKeys", moved->keptKeys},
+                  {"lostKeys", moved->lostKeys}});
     for (Key& k : keys_) k.seen = s.getInt(k.name, k.def);
     const Progress p = progress();
     emit("progress",
@@ -116,6 +119,22 @@ void Timeline::storeHealth() {
         emit("store failing", fmt::format("progress not saved: {}; kept in memory, retrying", s.commitError()),
              Json{{"reason", s.commitError()}, {"unsaved", s.dirtyCount()}});
     else emit("store saved", "progress saved again", Json::object());
+}
+
+// A full disk stops the analytics log's lines; they wait and go in once there is space again.
+void Timeline::analyticsFileHealth() {
+    const engine::LineFile& f = sdks_.analytics().lines();
+    if (f.failing() == analyticsFailing_) return;
+    analyticsFailing_ = f.failing();
+    if (analyticsFailing_)
+        emit("analytics failing",
+             fmt::format("analytics log not written: {}; {} event{} wait in memory, retrying", f.error(), f.waiting(),
+                         f.waiting() == 1 ? "" : "s"),
+             Json{{"reason", f.error()}, {"waiting", f.waiting()}, {"dropped", f.dropped()}});
+    else
+        emit("analytics written",
+             fmt::format("analytics log written again; {} event{} dropped", f.dropped(), f.dropped() == 1 ? "" : "s"),
+             Json{{"dropped", f.dropped()}});
 }
 
 void Timeline::sceneCheck() {
@@ -207,6 +226,7 @@ void Timeline::afterFrame() {
     screenChanges();
     progressChanges();
     storeHealth();
+    analyticsFileHealth();
     playerAndSoldiers();
     arenaChanges();
     ads();

@@ -117,6 +117,7 @@ private:
     void ads();
     void analyticsEvents();
     void storeHealth();
+    void analyticsFileHealth();
     void logLine(engine::LogLevel level, const std::string& text);
     void arenaChanges();
 
@@ -150,6 +151,7 @@ private:
     std::size_t analyticsSeen_ = 0;
     int errors_ = 0, warnings_ = 0;
     bool storeFailing_ = false;
+    bool analyticsFailing_ = false;
     std::uint64_t sceneLoads_ = 0;
     // Cut off when the timeline ends first: the listeners stay with the world.
     std::shared_ptr<Timeline*> self_;

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "app/play/Timeline.h"
-#include "menus/KillFeed.h"
-#include "menus/KillFeedManager.h"
+#include "menus/hud/KillFeed.h"
+#include "menus/hud/KillFeedRow.h"
 #include "missions/GameController.h"
 
 namespace app {
@@ -29,7 +29,7 @@ void Timeline::arenaChanges() {
         engine::Entity* row = it->get();
         if (std::any_of(feedRows_.begin(), feedRows_.end(), [&](const auto& r) { return r.get() == row; })) continue;
         feedRows_.emplace_back(row);
-        const game::KillFeedManager* m = row->get<game::KillFeedManager>();
+        const game::KillFeedRow* m = row->get<game::KillFeedRow>();
         const engine::Text* killer = m ? m->KilledPerson.get() : nullptr;
         const engine::Text* victim = m ? m->KilledBy.get() : nullptr;
         const engine::Image* how = m ? m->howImageDisplay.get() : nullptr;

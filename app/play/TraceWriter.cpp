@@ -1,27 +1,17 @@
 #include "app/play/TraceWriter.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <fmt/format.h>
 
 namespace app {
 
 bool TraceWriter::open(const std::filesystem::path& file, std::string& why) {
-    out_ = std::fopen(file.c_str(), "w");
-    if (!out_) {
-        why = fmt::format("cannot write the trace \"{}\": {}", file.string(), std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
-TraceWriter::~TraceWriter() {
-    if (out_) std::fclose(out_);
+    if (file_.open(file, true, why)) return true;
+    why = "cannot write the trace " + why;
+    return false;
 }
 
 void TraceWriter::write(const PlayEvent& e) {
-    if (!out_) return;
+    if (!file_.isOpen()) return;
     nlohmann::ordered_json j = {{"t", e.time}, {"frame", e.frame}, {"scene", e.scene}, {"event", e.kind}};
     for (const auto& [k, v] : e.data.items()) j[k] = v;
     pending_ += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -29,9 +19,12 @@ void TraceWriter::write(const PlayEvent& e) {
 }
 
 void TraceWriter::endFrame() {
-    if (!out_ || pending_.empty()) return;
-    if (std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size() || std::fflush(out_) != 0)
-        failed_ = true;
+    if (!file_.isOpen()) return;
+    if (pending_.empty()) {
+        file_.retry();
+        return;
+    }
+    file_.appendLines(std::move(pending_));
     pending_.clear();
 }
 

@@ -8,9 +8,9 @@
 
 #include "app/play/AutopilotSight.h"
 #include "app/play/PlayScreen.h"
-#include "missions/triggerTutorial.h"
-#include "platform/engine/Input.h"
+#include "missions/TutorialTrigger.h"
 #include "platform/engine/World.h"
+#include "platform/engine/input/Input.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/MouseLook.h"
 
@@ -45,7 +45,7 @@ void TutorialRoad::findGates() {
     path_.forget();
     View v;
     if (!sight_.view(v)) return;
-    for (game::triggerTutorial* g : world_.findComponents<game::triggerTutorial>())
+    for (game::TutorialTrigger* g : world_.findComponents<game::TutorialTrigger>())
         gates_.push_back(g->transform().position());
     std::sort(gates_.begin(), gates_.end(),
               [&](const glm::vec3& a, const glm::vec3& b) { return glm::length(a - v.eye) < glm::length(b - v.eye); });

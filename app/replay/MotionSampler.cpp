@@ -12,13 +12,13 @@
 #include "platform/engine/Entity.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NPCRegistry.h"
-#include "platform/framework/SoldierAttack.h"
 #include "platform/framework/ViewCamera.h"
 #include "platform/framework/Weapon.h"
 #include "platform/framework/WeaponInventory.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
+#include "platform/framework/soldier/SoldierAttack.h"
 
 namespace app {
 

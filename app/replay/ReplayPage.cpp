@@ -11,7 +11,7 @@
 #include "app/replay/ReplayTemplate.h"
 #include "app/replay/SceneMap.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SceneLibrary.h"
+#include "platform/engine/scene/SceneLibrary.h"
 
 namespace app {
 

@@ -6,8 +6,8 @@
 #include <glm/mat4x4.hpp>
 
 #include "platform/engine/Registry.h"
-#include "platform/engine/SceneDef.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/scene/SceneDef.h"
 
 namespace app {
 

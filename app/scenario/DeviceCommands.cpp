@@ -1,10 +1,10 @@
 // Scenario commands on the device around the game: held input, and what the game played,
 // opened and asked for.
 #include "app/scenario/ScriptParts.h"
-#include "platform/engine/Audio.h"
 #include "platform/engine/Device.h"
-#include "platform/engine/Input.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/audio/Audio.h"
+#include "platform/engine/input/Input.h"
 
 namespace app {
 namespace {
@@ -19,7 +19,7 @@ std::string openedList(const engine::Device& d) {
 }
 
 // The clip of `expect played`: a quoted text as written; a word that targets something (it starts
-// with a registered type, as SUBWAYController.KillSound[0] does) the clip name it holds; any other
+// with a registered type, as SubwayController.KillSound[0] does) the clip name it holds; any other
 // word as written, as clip names always could be.
 std::string clipName(const ScriptContext& ctx, const Line& line) {
     const Token& tok = line.tokens.at(2);

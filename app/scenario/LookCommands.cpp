@@ -4,8 +4,8 @@
 #include <glm/vec4.hpp>
 
 #include "app/scenario/ScriptParts.h"
-#include "platform/engine/Image.h"
 #include "platform/engine/Material.h"
+#include "platform/engine/ui/Image.h"
 
 namespace app {
 namespace {

@@ -4,8 +4,8 @@
 #include <glm/geometric.hpp>
 
 #include "app/scenario/ScriptParts.h"
-#include "platform/engine/Animator.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/animation/Animator.h"
 #include "platform/framework/PlayerWalker.h"
 
 namespace app {

@@ -1,9 +1,9 @@
 // Scenario commands on physics: trigger contacts delivered as a physics step would, and the
 // rigid bodies' kinematic flag.
 #include "app/scenario/ScriptParts.h"
-#include "platform/engine/Collider.h"
-#include "platform/engine/Physics.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/physics/Rigidbody.h"
 
 namespace app {
 namespace {

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "platform/engine/Registry.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/DamageReceiver.h"
+#include "platform/framework/soldier/AI.h"
 
 namespace app {
 

@@ -1,10 +1,10 @@
 // Scenario commands on the UI widgets: pressing buttons, dragging sliders, and what texts,
 // images and buttons show.
 #include "app/scenario/ScriptParts.h"
-#include "platform/engine/Button.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Slider.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Text.h"
 
 namespace app {
 namespace {

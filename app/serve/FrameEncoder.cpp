@@ -8,17 +8,17 @@
 #include <glm/gtc/matrix_access.hpp>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Audio.h"
-#include "platform/engine/Button.h"
-#include "platform/engine/Collider.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/Text.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
+#include "platform/engine/audio/Audio.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/ViewCamera.h"
+#include "platform/framework/soldier/AI.h"
 
 namespace app {
 

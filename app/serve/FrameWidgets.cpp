@@ -5,17 +5,17 @@
 #include <nlohmann/json.hpp>
 
 #include "app/serve/FrameEncoder.h"
-#include "platform/engine/Audio.h"
-#include "platform/engine/Button.h"
 #include "platform/engine/Entity.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Slider.h"
-#include "platform/engine/Text.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
+#include "platform/engine/audio/Audio.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/ViewCamera.h"
+#include "platform/framework/soldier/AI.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {

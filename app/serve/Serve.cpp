@@ -14,10 +14,10 @@
 #include "app/serve/FrameEncoder.h"
 #include "app/serve/PageServer.h"
 #include "app/serve/SessionRecord.h"
-#include "platform/engine/Button.h"
 #include "platform/engine/Entity.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Slider.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Slider.h"
 #include "platform/sdk/Sdks.h"
 
 namespace app {

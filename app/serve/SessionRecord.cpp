@@ -10,9 +10,9 @@
 #include <fmt/format.h>
 
 #include "app/scenario/ScriptParser.h"
-#include "platform/engine/Button.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/World.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/sdk/Behaviour.h"
 #include "platform/sdk/Sdks.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Entity.h"
-#include "platform/engine/SceneDef.h"
+#include "platform/engine/scene/SceneDef.h"
 
 namespace engine {
 

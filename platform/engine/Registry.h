@@ -11,6 +11,7 @@
 //       t.event("opened", &Door::opened);
 //       t.slot(Door::instance);
 //   }
+// ENGINE_COMPONENT_AS(Class, "name") registers a class under another name than its own.
 #include <any>
 #include <cstddef>
 #include <functional>
@@ -93,6 +94,8 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
     // List fields a scene must give at least one entry, with the reason (a scene error otherwise).
     std::vector<std::pair<std::string, std::string>> requiredEntries;
+    // Number or vector fields that are sizes: a negative one is a scene error.
+    std::vector<std::string> sizeFields;
     // isA's answers by the component's type index (0 not asked yet, 1 yes, -1 no); main thread only.
     mutable std::vector<signed char> isAKnown;
     // The class has onUpdate or onLateUpdate of its own: only such components join the frame's update loops.
@@ -103,7 +106,6 @@ struct TypeInfo {
     // The component is of this type or one derived from it.
     bool isA(const Component& c) const;
     // This type is `base` or derives from it.
-    bool derivesFrom(const TypeInfo& base) const { return base.catchesFn(throwSelf); }
     template <class C> const OpInfo* opFor(void (C::*m)()) const {
         for (const auto& o : ops)
             if (auto p = std::any_cast<void (C::*)()>(&o.member); p && *p == m) return &o;
@@ -271,6 +273,12 @@ public:
         return *this;
     }
 
+    // A size (a radius, a box's extents): never negative in a scene.
+    TypeBuilder& isSize(std::string name) {
+        info_.sizeFields.push_back(std::move(name));
+        return *this;
+    }
+
     template <class S> TypeBuilder& slot(S& s) {
         info_.instance = [&s]() -> Component* { return s.get(); };
         return *this;
@@ -350,11 +358,15 @@ bool writeField(const FieldInfo& f, void* owner, const Value& v, std::string& wh
 
 } // namespace engine
 
-#define ENGINE_COMPONENT(C)                                                                                            \
+// A component whose registered name (the one scene files and scripts write) is not its C++ name:
+//   ENGINE_COMPONENT_AS(ArenaMatchClock, "time") { ... }
+#define ENGINE_COMPONENT_AS(C, registeredName)                                                                         \
     static void engineReflect_##C(::engine::TypeBuilder<C>& t);                                                        \
     [[maybe_unused]] static const bool engineRegistered_##C =                                                          \
-        ::engine::Registry::global().addComponent<C>(#C, &engineReflect_##C);                                          \
+        ::engine::Registry::global().addComponent<C>(registeredName, &engineReflect_##C);                              \
     static void engineReflect_##C([[maybe_unused]] ::engine::TypeBuilder<C>& t)
+
+#define ENGINE_COMPONENT(C) ENGINE_COMPONENT_AS(C, #C)
 
 #define ENGINE_RECORD(R)                                                                                               \
     static void engineReflect_##R(::engine::RecordBuilder<R>& t);                                                      \

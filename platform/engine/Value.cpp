@@ -23,20 +23,4 @@ std::string describe(const Value& v) {
     return std::visit(V{}, v);
 }
 
-bool asNumber(const Value& v, double& out) {
-    if (auto i = std::get_if<int>(&v)) {
-        out = *i;
-        return true;
-    }
-    if (auto f = std::get_if<float>(&v)) {
-        out = *f;
-        return true;
-    }
-    if (auto b = std::get_if<bool>(&v)) {
-        out = *b ? 1 : 0;
-        return true;
-    }
-    return false;
-}
-
 } // namespace engine

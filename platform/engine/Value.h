@@ -18,6 +18,5 @@ using Value = std::variant<std::monostate, int, float, bool, std::string, glm::v
 std::string describe(const Value& v);
 
 // Numeric view of int, float and bool values; nullopt-like false for others.
-bool asNumber(const Value& v, double& out);
 
 } // namespace engine

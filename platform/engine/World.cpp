@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/Physics.h"
-#include "platform/engine/SceneLibrary.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/scene/SceneLibrary.h"
 
 #include <fmt/format.h>
 
@@ -24,6 +24,7 @@ World::World(WorldOptions options)
     : options_(std::move(options)), random_(options_.seed),
       wallClock_(options_.wallClock ? options_.wallClock : std::make_shared<SimulatedWallClock>()),
       settings_(std::make_unique<Settings>(log_)), scenes_(std::make_unique<SceneLibrary>(log_)) {
+    settings_->expectKeys(options_.storeKeys);
     if (!options_.dataDir.empty()) settings_->open(options_.dataDir / "progress.db");
     if (!options_.scenesDir.empty()) scenes_->loadManifest(options_.scenesDir);
     physics_ = std::make_unique<Physics>(*this);
@@ -79,7 +80,6 @@ void* World::cachedService(const std::type_info& type, bool newest, void* (*cast
 // ---------------------------------------------------------------- the frame
 
 void World::frame(double step) {
-    inFrame_ = true;
     mainThread_.beginFrame();
     applySceneChange(); // 1
     startPending();     // 2
@@ -121,7 +121,6 @@ void World::frame(double step) {
     // after it already runs in the new scene (its onStart comes in that frame's step 2).
     if (pendingScene_) applySceneChange();
     for (auto* s : services_) s->onFrameEnd();
-    inFrame_ = false;
 }
 
 void World::startPending() {

@@ -34,12 +34,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Random.h"
-#include "platform/engine/SceneDef.h"
-#include "platform/engine/SceneLibrary.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Sequence.h"
-#include "platform/engine/Settings.h"
 #include "platform/engine/WallClock.h"
+#include "platform/engine/scene/SceneDef.h"
+#include "platform/engine/scene/SceneLibrary.h"
+#include "platform/engine/store/Settings.h"
 
 namespace engine {
 
@@ -72,6 +72,8 @@ struct WorldOptions {
     std::uint64_t seed = 1;
     std::shared_ptr<WallClock> wallClock; // default: simulated
     double fixedStep = 0.02;
+    // The keys the game keeps in the store: a damaged store names those it lost (Settings::expectKeys).
+    std::vector<std::string> storeKeys;
 };
 
 class World {
@@ -118,7 +120,6 @@ public:
 
     // ---- the frame
     void frame(double unscaledStep);
-    bool inFrame() const { return inFrame_; }
 
     // ---- hierarchy
     Entity& createEntity(std::string name, Entity* parent = nullptr);
@@ -291,7 +292,6 @@ private:
     std::uint64_t structureSerial_ = 0;
     std::uint64_t sceneRefusals_ = 0;
     SceneRefusal lastRefusal_;
-    bool inFrame_ = false;
     bool paused_ = false;
     bool quit_ = false;
     bool network_ = true;

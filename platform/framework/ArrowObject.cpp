@@ -4,8 +4,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/framework/HitLocation.h"
 

@@ -6,9 +6,9 @@
 // again, solid, tagged "Usable", `falling` set).
 #include <glm/vec3.hpp>
 
-#include "platform/engine/BoxCollider.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Rigidbody.h"
 
 namespace framework {
 

@@ -1,7 +1,7 @@
 #include "platform/framework/CameraMover.h"
 
-#include "platform/engine/Animator.h"
 #include "platform/engine/World.h"
+#include "platform/engine/animation/Animator.h"
 #include "platform/framework/CameraControl.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/GameLink.h"

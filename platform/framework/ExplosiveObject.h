@@ -8,7 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneDef.h"
+#include "platform/engine/scene/SceneDef.h"
 
 namespace framework {
 

@@ -1,7 +1,7 @@
 #include "platform/framework/FPSPlayer.h"
 
-#include "platform/engine/Image.h"
 #include "platform/engine/World.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/framework/GameLink.h"
 
 namespace framework {

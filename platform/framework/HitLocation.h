@@ -2,7 +2,7 @@
 // A hit-location zone: a collider of a soldier's body (head, chest, limb) that passes the hits
 // it takes to the soldier's damage receiver with its own rigid body and push force.
 #include "platform/engine/Component.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/physics/Rigidbody.h"
 
 namespace framework {
 

@@ -1,6 +1,6 @@
 #include "platform/framework/PlayClip.h"
 
-#include "platform/engine/Audio.h"
+#include "platform/engine/audio/Audio.h"
 
 namespace framework {
 

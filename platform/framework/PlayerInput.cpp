@@ -1,7 +1,7 @@
 #include "platform/framework/PlayerInput.h"
 
-#include "platform/engine/Input.h"
 #include "platform/engine/World.h"
+#include "platform/engine/input/Input.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/IronSights.h"
 #include "platform/framework/PlayerWalker.h"

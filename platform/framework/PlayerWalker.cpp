@@ -2,8 +2,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Physics.h"
 
 namespace framework {
 

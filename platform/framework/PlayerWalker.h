@@ -7,8 +7,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/engine/CharacterController.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/physics/CharacterController.h"
 
 namespace framework {
 
@@ -28,7 +28,6 @@ public:
     engine::CharacterController* capsule() const;
     // Puts the player (its capsule centre) at `position`, dropping any fall speed.
     void teleport(const glm::vec3& position);
-    float verticalSpeed() const { return verticalSpeed_; }
 
     void onUpdate() override;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/framework/ExplosiveObject.h"
 #include "platform/framework/FPSPlayer.h"

@@ -13,9 +13,9 @@
 // blow lands (a short ray of meleeRange with meleeDamage, delivered like a shot).
 #include <glm/vec3.hpp>
 
-#include "platform/engine/Animator.h"
-#include "platform/engine/AudioSource.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/audio/AudioSource.h"
 
 namespace framework {
 

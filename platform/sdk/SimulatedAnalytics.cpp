@@ -44,9 +44,7 @@ SimulatedAnalytics::SimulatedAnalytics(engine::World& world, const Behaviour& be
     if (!world.options().dataDir.empty()) path_ = world.options().dataDir / "analytics.jsonl";
 }
 
-SimulatedAnalytics::~SimulatedAnalytics() {
-    if (out_) std::fclose(out_);
-}
+SimulatedAnalytics::~SimulatedAnalytics() = default;
 
 std::string SimulatedAnalytics::jsonLine(const AnalyticsEvent& event, engine::WallClock::TimePoint utc) {
     nlohmann::ordered_json params = nlohmann::ordered_json::array();
@@ -67,27 +65,23 @@ void SimulatedAnalytics::logEvent(std::string_view name, std::vector<Parameter> 
 
 void SimulatedAnalytics::append(const std::string& line) {
     if (unwritable_) return;
-    auto fail = [&](const char* what) {
-        world_.log().errorf("Analytics log \"{}\" {}: {}; events are kept in memory only", path_.string(), what,
-                            std::strerror(errno));
-        if (out_) std::fclose(out_);
-        out_ = nullptr;
-        unwritable_ = true;
-    };
-    if (!out_) {
-        // A line cut short by a kill stays on its own line; the next event starts a fresh one.
-        bool cutShort = false;
-        if (std::FILE* in = std::fopen(path_.c_str(), "rb")) {
-            if (std::fseek(in, -1, SEEK_END) == 0) cutShort = std::fgetc(in) != '\n';
-            std::fclose(in);
+    if (!file_.isOpen()) {
+        std::string why;
+        if (!file_.open(path_, false, why)) {
+            world_.log().errorf("Analytics log {}; events are kept in memory only", why);
+            unwritable_ = true;
+            return;
         }
-        out_ = std::fopen(path_.c_str(), "ab");
-        if (!out_) return fail("cannot be opened");
-        if (cutShort && std::fputc('\n', out_) == EOF) return fail("cannot be written");
     }
-    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fputc('\n', out_) == EOF ||
-        std::fflush(out_) != 0)
-        fail("cannot be written");
+    const bool wasFailing = file_.failing();
+    file_.append(line);
+    if (file_.failing() && !wasFailing)
+        world_.log().warningf("Analytics log \"{}\" cannot be written ({}); {} event{} wait in memory and go in when "
+                              "it can be written again",
+                              path_.string(), file_.error(), file_.waiting(), file_.waiting() == 1 ? "" : "s");
+    else if (wasFailing && !file_.failing())
+        world_.log().infof("Analytics log \"{}\" written again; {} event{} dropped while it could not be",
+                           path_.string(), file_.dropped(), file_.dropped() == 1 ? "" : "s");
 }
 
 void SimulatedAnalytics::checkAndFixDependencies(std::function<void(const DependencyStatus&)> done) {

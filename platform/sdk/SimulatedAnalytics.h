@@ -6,8 +6,10 @@
 // had sent:
 //   {"event":"subway","utc":"2026-01-01T00:00:12.500Z","params":[{"name":"subway_Start","value":"3"}]}
 // Texts are escaped to plain ASCII (bytes that are not UTF-8 become U+FFFD); numbers keep their
-// kind (integer or floating point). A file that cannot be written is logged once; events are
-// still kept in memory.
+// kind (integer or floating point). A file that cannot be opened is logged once; events are
+// still kept in memory. A write that fails (a full disk) is logged once and its line waits, whole,
+// to go in with a later event once there is space (engine::LineFile); what had to be dropped is
+// counted.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "platform/engine/WallClock.h"
+#include "platform/engine/store/LineFile.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/Behaviour.h"
 
@@ -45,6 +48,10 @@ public:
     const AnalyticsEvent* last(std::string_view name) const;
     // Empty when the world has no data folder.
     const std::filesystem::path& file() const { return path_; }
+    // The analytics log's lines: written, waiting for space, dropped.
+    const engine::LineFile& lines() const { return file_; }
+    // Tries the lines that wait for space again.
+    void retryFile() { file_.retry(); }
 
     static std::string jsonLine(const AnalyticsEvent& event, engine::WallClock::TimePoint utc);
 
@@ -60,7 +67,7 @@ private:
     std::filesystem::path path_;
     std::map<std::uint64_t, std::function<void(const DependencyStatus&)>> pendingChecks_;
     std::uint64_t nextCheck_ = 1;
-    std::FILE* out_ = nullptr;
+    engine::LineFile file_;
     bool unwritable_ = false;
 };
 

@@ -8,7 +8,7 @@
 
 #include "app/StoreLock.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Settings.h"
+#include "platform/engine/store/Settings.h"
 #include "tests/support/TempDir.h"
 
 #include <atomic>

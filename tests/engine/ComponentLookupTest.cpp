@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/Button.h"
-#include "platform/engine/CharacterController.h"
-#include "platform/engine/Rigidbody.h"
-#include "platform/engine/SphereCollider.h"
-#include "platform/engine/Text.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CharacterController.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/physics/SphereCollider.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 
 namespace enginetest_lookup {
 

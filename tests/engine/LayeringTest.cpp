@@ -40,6 +40,8 @@ std::map<std::string, std::set<std::string>> allowedEdges() {
 }
 
 // The folder a path relative to the root belongs to: platform/X for the platform, else the top.
+// The engine's rooms (platform/engine/scene, physics, store...) and the game's sub-folders
+// (menus/hud...) are one layer each with their folder: they may include each other.
 std::string folderOf(const fs::path& rel) {
     auto it = rel.begin();
     if (it == rel.end()) return "";

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/Animator.h"
+#include "platform/engine/animation/Animator.h"
 #include "platform/framework/CameraControl.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/IronSights.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/Audio.h"
+#include "platform/engine/audio/Audio.h"
 #include "platform/framework/FPSPlayer.h"
 #include "tests/framework/FrameworkTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Soldiers walking on the navigation mesh: round a wall through its doorway, and past each other
 // in a corridor.
-#include "platform/framework/NavAgent.h"
+#include "platform/framework/soldier/NavAgent.h"
 
 #include <algorithm>
 

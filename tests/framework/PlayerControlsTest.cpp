@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/CharacterController.h"
-#include "platform/engine/Input.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CharacterController.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/IronSights.h"
 #include "platform/framework/PlayerWalker.h"

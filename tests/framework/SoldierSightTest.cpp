@@ -2,11 +2,11 @@
 // through the open doorway is, and a shut door hides the player again.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Physics.h"
-#include "platform/framework/AI.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/framework/FPSPlayer.h"
-#include "platform/framework/NPCRegistry.h"
 #include "platform/framework/PlayerWalker.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
 #include "tests/engine/navigation/NavTestLevel.h"
 #include "tests/framework/FrameworkTestSupport.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/Physics.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/framework/ExplosiveObject.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/HitLocation.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "ads/RandomADS.h"
+#include "ads/RandomAdPicker.h"
 #include "ads/Singleton.h"
 #include "platform/engine/World.h"
 
@@ -11,16 +11,16 @@ namespace {
 
 constexpr double kStep = 1.0 / 60;
 
-// RandomADS picks by the seeded random source: over many seeds each of three entries comes up
+// RandomAdPicker picks by the seeded random source: over many seeds each of three entries comes up
 // about a third of the time, exactly one of them each time; an empty list shows nothing.
-TEST(RandomADS, ShowsOneOfThreeEntriesEachAboutAThirdOfTheTime) {
+TEST(RandomAdPicker, ShowsOneOfThreeEntriesEachAboutAThirdOfTheTime) {
     engine::World w;
     constexpr int kRuns = 3000;
     std::array<int, 3> shown{};
     for (int run = 0; run < kRuns; ++run) {
         w.random().reseed(static_cast<std::uint64_t>(run));
         engine::Entity& root = w.createEntity("HouseAds");
-        auto& r = root.add<game::RandomADS>();
+        auto& r = root.add<game::RandomAdPicker>();
         for (int i = 0; i < 3; ++i) {
             engine::Entity& e = w.createEntity("Ad" + std::to_string(i), &root);
             e.setActive(false);
@@ -40,7 +40,7 @@ TEST(RandomADS, ShowsOneOfThreeEntriesEachAboutAThirdOfTheTime) {
     for (int n : shown) EXPECT_NEAR(static_cast<double>(n) / kRuns, 1.0 / 3, 0.04);
 
     engine::Entity& empty = w.createEntity("Empty");
-    empty.add<game::RandomADS>();
+    empty.add<game::RandomAdPicker>();
     w.frame(kStep);
     EXPECT_EQ(w.log().count("RandomADS"), 0u); // a failure would be logged with the component's name
 }

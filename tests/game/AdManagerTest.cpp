@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/AnalyticsDependencyCheck.h"
 #include "ads/Ids.h"
-#include "ads/analyticstest.h"
-#include "menus/levelSelection.h"
+#include "menus/levels/SubwayLevelSelection.h"
 #include "platform/sdk/Sdks.h"
-#include "progress/Gamemanager.h"
+#include "progress/PlayerProgress.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
@@ -108,11 +108,11 @@ TEST(AdManager, WithoutAManagerTheScreensStillWork) {
     g.load("LevelSelection");
     ASSERT_EQ(game::AdManager::Instance.get(), nullptr);
     EXPECT_TRUE(g.logged("No AdManager in this run: HideMRECAd does nothing"));
-    auto* levels = g->findComponent<game::levelSelection>();
+    auto* levels = g->findComponent<game::SubwayLevelSelection>();
     ASSERT_NE(levels, nullptr);
     levels->PlayLevelSubway(3);
     EXPECT_TRUE(g.logged("No AdManager in this run: ShowMRECAd does nothing"));
-    EXPECT_EQ(game::Gamemanager::instance->Selectedlevel(), 3);
+    EXPECT_EQ(game::PlayerProgress::instance->Selectedlevel(), 3);
     g.frames(60); // the overlay asks too
     EXPECT_TRUE(g.logged("No AdManager in this run: ShowIntertitialAd does nothing"));
     g.frames(180);
@@ -125,7 +125,7 @@ TEST(Analyticstest, KeepsTheAppOnlyWhenTheCheckSucceedsAndEventsGoEitherWay) {
         gametest::GameWorld g;
         g.boot();
         g.frames(1);
-        auto* check = g->findComponent<game::analyticstest>();
+        auto* check = g->findComponent<game::AnalyticsDependencyCheck>();
         ASSERT_NE(check, nullptr);
         EXPECT_EQ(check->app, sdk::of(g.world()).analytics().defaultApp());
         EXPECT_TRUE(g.logged("Analytics dependency status: Available"));
@@ -134,7 +134,7 @@ TEST(Analyticstest, KeepsTheAppOnlyWhenTheCheckSucceedsAndEventsGoEitherWay) {
     sdk::of(g.world()).behaviour().dependencyFailure = "UnavailableOther";
     g.boot();
     g.frames(1);
-    auto* check = g->findComponent<game::analyticstest>();
+    auto* check = g->findComponent<game::AnalyticsDependencyCheck>();
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->app, nullptr);
     bool reported = false;
@@ -143,7 +143,7 @@ TEST(Analyticstest, KeepsTheAppOnlyWhenTheCheckSucceedsAndEventsGoEitherWay) {
             l.text == "Could not resolve all analytics dependencies: UnavailableOther";
     EXPECT_TRUE(reported);
     g.load("LevelSelection");
-    g->findComponent<game::levelSelection>()->PlayLevelSubway(1);
+    g->findComponent<game::SubwayLevelSelection>()->PlayLevelSubway(1);
     EXPECT_EQ(sdk::of(g.world()).analytics().count("subway"), 1u);
 }
 

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "combat/CharacterDamage.h"
-#include "menus/KillFeed.h"
-#include "menus/KillFeedManager.h"
+#include "menus/hud/KillFeed.h"
+#include "menus/hud/KillFeedRow.h"
 #include "missions/GameController.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/ExplosiveObject.h"
+#include "platform/framework/soldier/AI.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(ArenaKillFeed, RowsNameTheKillerInKilledPersonTheVictimInKilledByNewestOnTo
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         const auto& k = kills[2 - i]; // the newest first
-        const game::KillFeedManager& m = *rows[i]->get<game::KillFeedManager>();
+        const game::KillFeedRow& m = *rows[i]->get<game::KillFeedRow>();
         EXPECT_EQ(m.KilledPerson->text, k.killer) << i;
         EXPECT_EQ(m.KilledBy->text, k.victim) << i;
         EXPECT_EQ(textOf(*rows[i], "Killer"), k.killer);

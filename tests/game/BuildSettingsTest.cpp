@@ -9,7 +9,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/Ids.h"
-#include "menus/Main_Menu.h"
+#include "menus/start/MainMenu.h"
 #include "platform/engine/Device.h"
 #include "platform/sdk/Sdks.h"
 #include "tests/game/GameFixture.h"
@@ -196,7 +196,7 @@ TEST(BuildSettings, MenuLinksComeFromTheFile) {
         gametest::GameWorld g(file.path());
         g.boot();
         g.load("MainMenu");
-        auto* menu = g->findComponent<game::Main_Menu>();
+        auto* menu = g->findComponent<game::MainMenu>();
         ASSERT_NE(menu, nullptr);
         menu->rateus();
         menu->Moregames();
@@ -209,7 +209,7 @@ TEST(BuildSettings, MenuLinksComeFromTheFile) {
     gametest::GameWorld g(noLinks.path());
     g.boot();
     g.load("MainMenu");
-    g->findComponent<game::Main_Menu>()->privacy();
+    g->findComponent<game::MainMenu>()->privacy();
     EXPECT_TRUE(engine::deviceOf(g.world()).openedUrls().empty());
     EXPECT_TRUE(g.logged("no privacy-policy link"));
 }

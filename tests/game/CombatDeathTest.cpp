@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
-#include "platform/framework/NPCRegistry.h"
-#include "platform/framework/NPCSpawner.h"
+#include "platform/framework/soldier/AI.h"
+#include "platform/framework/soldier/NPCRegistry.h"
+#include "platform/framework/soldier/NPCSpawner.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/framework/soldier/AI.h"
 
 namespace {
 

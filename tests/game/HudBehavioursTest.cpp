@@ -5,7 +5,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine/Image.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/framework/FPSPlayer.h"
 #include "tests/game/GameFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "missions/SUBWAYController.h"
+#include "missions/SubwayController.h"
 #include "missions/UrbanCityController.h"
 #include "platform/engine/World.h"
 #include "platform/framework/CameraMover.h"
@@ -43,7 +43,7 @@ TEST_P(IntroFade, BlackWhenTheCameraComesBack) {
         return std::pair<framework::CameraMover*, engine::Entity*>(c.PlayerPosition.get(), c.UI[0].get());
     };
     auto [moverPtr, hud] =
-        intro.city ? parts(*game::UrbanCityController::instance) : parts(*game::SUBWAYController::instance);
+        intro.city ? parts(*game::UrbanCityController::instance) : parts(*game::SubwayController::instance);
     framework::CameraMover& mover = *moverPtr;
 
     run(w, GetParam().end - 0.5 - kFrame);

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "menus/Intro.h"
-#include "menus/Soundsetting.h"
-#include "platform/engine/Audio.h"
+#include "menus/start/Intro.h"
+#include "menus/start/SoundSettings.h"
+#include "platform/engine/audio/Audio.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
 
-TEST(Soundsetting, TheSliderDrivesTheMasterVolumeAndTheButtonsThePause) {
+TEST(SoundSettings, TheSliderDrivesTheMasterVolumeAndTheButtonsThePause) {
     gametest::GameWorld g;
     g.boot();
     g->settings().setFloat("musicVolume", 0.25f);
     g.load("MainMenu");
     engine::Audio& audio = engine::audioOf(g.world());
     EXPECT_FLOAT_EQ(audio.masterVolume(), 0.25f); // the slider reported the stored value
-    auto* sound = g->findComponent<game::Soundsetting>();
+    auto* sound = g->findComponent<game::SoundSettings>();
     ASSERT_NE(sound, nullptr);
     sound->volumeSilder->setValue(0.75f);
     EXPECT_FLOAT_EQ(audio.masterVolume(), 0.75f);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "combat/Robot.h"
-#include "platform/engine/CharacterController.h"
-#include "platform/engine/Collider.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Physics.h"
-#include "platform/engine/SphereCollider.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/physics/CharacterController.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/physics/SphereCollider.h"
 #include "platform/sdk/Sdks.h"
 #include "tests/game/GameFixture.h"
 

@@ -8,10 +8,10 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneDef.h"
 #include "platform/engine/SceneEvent.h"
+#include "platform/engine/animation/AnimationCurve.h"
+#include "platform/engine/scene/SceneDef.h"
 
 namespace testsupport {
 

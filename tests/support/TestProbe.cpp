@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/engine/Collider.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Collider.h"
 
 namespace testsupport {
 

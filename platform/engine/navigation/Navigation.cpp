@@ -9,10 +9,10 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "platform/engine/ActiveSwitch.h"
-#include "platform/engine/CharacterController.h"
-#include "platform/engine/Collider.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/physics/CharacterController.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/Rigidbody.h"
 
 namespace engine {
 

@@ -13,8 +13,8 @@
 #include "app/play/PlayScreen.h"
 #include "combat/CharacterDamage.h"
 #include "platform/engine/World.h"
-#include "platform/framework/AI.h"
 #include "platform/framework/Weapon.h"
+#include "platform/framework/soldier/AI.h"
 #include "tests/support/TempDir.h"
 
 namespace app {

@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/Settings.h"
+#include "platform/engine/store/Settings.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;

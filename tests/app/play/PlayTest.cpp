@@ -21,7 +21,7 @@
 #include "app/Program.h"
 #include "app/StoreLock.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Settings.h"
+#include "platform/engine/store/Settings.h"
 #include "tests/support/TempDir.h"
 
 namespace app {

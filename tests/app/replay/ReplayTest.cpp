@@ -16,8 +16,8 @@
 #include "app/replay/ReplayPage.h"
 #include "app/replay/SceneMap.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SceneLibrary.h"
 #include "platform/engine/navigation/Navigation.h"
+#include "platform/engine/scene/SceneLibrary.h"
 
 namespace app {
 namespace {

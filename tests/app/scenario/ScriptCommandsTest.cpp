@@ -9,7 +9,7 @@
 
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/ScriptCommands.h"
-#include "platform/engine/Input.h"
+#include "platform/engine/input/Input.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/sdk/Sdks.h"
 #include "tests/support/TempDir.h"

@@ -8,7 +8,7 @@
 #include "app/play/Play.h"
 #include "app/scenario/ScenarioRunner.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Settings.h"
+#include "platform/engine/store/Settings.h"
 #include "tests/support/TempDir.h"
 
 namespace app {

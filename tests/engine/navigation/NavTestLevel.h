@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/engine/ActiveSwitch.h"
-#include "platform/engine/BoxCollider.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/BoxCollider.h"
 
 namespace navtest {
 

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/ActiveSwitch.h"
-#include "platform/engine/BoxCollider.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "tests/engine/navigation/NavTestLevel.h"
 
 namespace navtest {

@@ -1,0 +1,14 @@
+#include "menus/props/ShotAnimate.h"
+
+#include "platform/engine/World.h"
+
+namespace game {
+
+ENGINE_COMPONENT(ShotAnimate) { t.field("rotation", &ShotAnimate::rotation); }
+
+void ShotAnimate::onUpdate() {
+    engine::Transform& tr = transform();
+    tr.localRotation = tr.localRotation * engine::quatFromEuler(rotation * world().clock().deltaTime());
+}
+
+} // namespace game
