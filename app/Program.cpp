@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "app/scenario/ScenarioRunner.h"
 #include "app/scenario/ScriptCommands.h"
 #include "app/scenario/TraceRecorder.h"
+#include "app/serve/Serve.h"
 #include "platform/engine/Log.h"
 
 namespace app {
@@ -126,27 +128,44 @@ int fail(const std::string& why) {
     return 1;
 }
 
-int playCommand(Options o, PlayOptions p, const std::vector<std::string>& adFill, const std::string& hitch,
-                sdk::Profile profile) {
+// What play and serve set up alike: the data folder, the build settings, the ad SDKs' profile and
+// fill, the hitches.
+bool preparePlay(Options o, PlayOptions& p, const std::vector<std::string>& adFill, const std::string& hitch,
+                 sdk::Profile profile, std::string& why) {
     fs::path dir = o.dataDir;
-    std::string why;
-    if (dir.empty() && !defaultDataDir(dir, why)) return fail(why);
+    if (dir.empty() && !defaultDataDir(dir, why)) return false;
     o.dataDir = dir.string();
     // A game without its ad ids and links would look fine and be wrong; say so before it starts.
-    if (std::ifstream settings(o.buildSettings); !settings)
-        return fail(
-            fmt::format("cannot read the build settings \"{}\"; give the file with --build-settings", o.buildSettings));
+    if (std::ifstream settings(o.buildSettings); !settings) {
+        why =
+            fmt::format("cannot read the build settings \"{}\"; give the file with --build-settings", o.buildSettings);
+        return false;
+    }
     if (engine::Log log; game::BuildSettings(log, o.buildSettings).unusable()) {
-        std::string why = log.lines().empty() ? "the build settings cannot be used" : log.lines().back().text;
+        why = log.lines().empty() ? "the build settings cannot be used" : log.lines().back().text;
         if (const auto k = why.find("; the built-in placeholders are used"); k != std::string::npos) why.erase(k);
-        return fail(why + "; the game does not start without its ad ids and links");
+        why += "; the game does not start without its ad ids and links";
+        return false;
     }
     p.sdk = sdk::Behaviour::of(profile);
     for (const auto& fill : adFill)
-        if (!parseAdFill(fill, p.sdk, why)) return fail(why);
+        if (!parseAdFill(fill, p.sdk, why)) return false;
     p.game = gameOptions(o);
-    if (!hitch.empty() && !parseHitch(hitch, p.game, why)) return fail(why);
+    if (!hitch.empty() && !parseHitch(hitch, p.game, why)) return false;
+    return true;
+}
+
+int playCommand(const Options& o, PlayOptions p, const std::vector<std::string>& adFill, const std::string& hitch,
+                sdk::Profile profile) {
+    std::string why;
+    if (!preparePlay(o, p, adFill, hitch, profile, why)) return fail(why);
     return play(p, std::cout, std::cerr);
+}
+
+int serveCommand(const Options& o, ServeOptions s, const std::vector<std::string>& adFill, sdk::Profile profile) {
+    std::string why;
+    if (!preparePlay(o, s.play, adFill, "", profile, why)) return fail(why);
+    return serve(s, std::cout, std::cerr);
 }
 
 // A folder's store belongs to one game at a time, a script's as much as a played one; false
@@ -290,6 +309,33 @@ int runProgram(int argc, char** argv) {
     playCmd->add_option("--hitch", hitch,
                         "Frame hitches P:MS: a frame takes MS milliseconds with probability P (0.02:100); game time "
                         "and physics catch up by at most 5 fixed steps (0.1 s) a frame");
+
+    ServeOptions serveOpts;
+    serveOpts.play.seconds = std::numeric_limits<double>::infinity();
+    std::string serveTrace, serveReplay, serveRecord;
+    auto* serveCmd =
+        app.add_subcommand("serve", "Play the game yourself in a browser: serve it live on a page, in first person");
+    serveCmd->footer("Open the address printed on the first line. The game runs at real time as play runs it, "
+                     "on the same data folder; the page draws the scene and its widgets and sends your keys, mouse "
+                     "and clicks. Ctrl-C ends it, as do --seconds and 10 s with no page open after one was.");
+    addCommon(*serveCmd, opts,
+              "Folder of the store and the game's logs (default: $XDG_DATA_HOME/fpsgame or ~/.local/share/fpsgame)");
+    serveCmd->add_option("--port", serveOpts.port, "Port to listen on (0: any free one)")->capture_default_str();
+    serveCmd->add_option("--listen", serveOpts.listen, "Address to listen on (other machines reach it only if told)")
+        ->capture_default_str();
+    serveCmd->add_option("--scene", serveOpts.play.scene, "Start in this scene");
+    serveCmd->add_flag("--autopilot", serveOpts.autopilot, "Let the built-in player play while the page watches");
+    serveCmd->add_option("--speed", serveOpts.speed, "Game speed against the wall clock")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    serveCmd->add_option("--seconds", serveOpts.play.seconds, "Stop when the game clock reaches this many seconds")
+        ->check(kNotNegative);
+    serveCmd->add_option("--record", serveRecord, "Write the session as a scenario script to this file");
+    serveCmd->add_option("--trace", serveTrace, "Also write every event as a JSON line to this file");
+    serveCmd->add_option("--replay", serveReplay, "Also write a replay page of the run (one HTML file) to this file");
+    serveCmd->add_option("--ad-fill", adFill, "Whether loads of an ad format fill: FORMAT=on|off (as for play)");
+    std::string serveProfile = "phone";
+    addSdkProfile(*serveCmd, serveProfile);
 
     std::string replayTrace, replayOut;
     auto* replayCmd =
@@ -476,9 +522,16 @@ int runProgram(int argc, char** argv) {
         playOpts.replay = replayPage;
         return playCommand(opts, playOpts, adFill, hitch, *sdk::profileFromName(sdkProfile));
     }
+    if (serveCmd->parsed()) {
+        serveOpts.play.trace = serveTrace;
+        serveOpts.play.replay = serveReplay;
+        serveOpts.record = serveRecord;
+        return serveCommand(opts, serveOpts, adFill, *sdk::profileFromName(serveProfile));
+    }
     if (balanceCmd->parsed()) {
         const sdk::Profile profile = *sdk::profileFromName(balanceProfile);
-        if (worker) return balanceWorker(opts.scenes, opts.buildSettings, balanceOpts.sets, std::cin, std::cout, profile);
+        if (worker)
+            return balanceWorker(opts.scenes, opts.buildSettings, balanceOpts.sets, std::cin, std::cout, profile);
         balanceOpts.sdkProfile = profile;
         balanceOpts.report = report;
         balanceOpts.replay = report2;

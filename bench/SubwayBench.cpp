@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bench/SubwayFight.h"
 #include "bench/ViewRays.h"
 #include "platform/engine/World.h"
 #include "platform/framework/FPSPlayer.h"
@@ -13,20 +14,9 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using bench::kFrame;
 
-std::unique_ptr<engine::World> subwayFight() {
-    engine::WorldOptions o;
-    o.scenesDir = FPS_SOURCE_DIR "/scenes";
-    auto w = std::make_unique<engine::World>(o);
-    w->settings().setInt("Selectedlevel", 7);
-    w->loadScene(w->scenes().startupScene()); // the ad manager lives there
-    w->frame(kFrame);
-    w->loadScene("Subway");
-    for (int i = 0; i < 7 * 60; ++i) w->frame(kFrame); // the level has started and the soldiers close in
-    framework::FPSPlayer::instance->invulnerable = true;
-    return w;
-}
+std::unique_ptr<engine::World> subwayFight() { return bench::subwayFight(7); }
 
 int shotsFired(engine::World& w) {
     int shots = 0;

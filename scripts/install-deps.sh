@@ -5,6 +5,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev lld clang-format clang-tidy pkg-config
   libsqlite3-dev libbullet-dev libglm-dev nlohmann-json3-dev
   libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev librecast-dev
+  libboost-dev libjs-three
   dpkg-dev lintian help2man
   python3 python3-yaml chromium parallel
 )
@@ -17,4 +18,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+fi
+# The browser tests' own tools (puppeteer-core, pinned by its lockfile; it drives Debian's chromium
+# and downloads no browser). Node.js and npm come with the machine or from Debian's nodejs and npm.
+if ! command -v npm > /dev/null; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq nodejs npm
+fi
+browser="$(dirname "$0")/../tests/browser"
+if [ ! -d "$browser/node_modules/puppeteer-core" ] || [ "$browser/package-lock.json" -nt "$browser/node_modules" ]; then
+  (cd "$browser" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi

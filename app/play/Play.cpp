@@ -83,7 +83,7 @@ bool parseHitch(std::string_view setting, GameOptions& game, std::string& why) {
     return true;
 }
 
-int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
+int play(const PlayOptions& given, std::ostream& out, std::ostream& err, PlayDriver* driver) {
     auto fail = [&](const std::string& why) {
         err << "fpsgame: " << why << '\n';
         return 1;
@@ -102,8 +102,8 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
                                    o.game.dataDir.string());
     }
     // A folder that is not there yet is made; saying so shows a mistyped path for what it is.
-    std::error_code ec;
-    const bool newDataDir = !std::filesystem::exists(o.game.dataDir, ec);
+    std::error_code newEc;
+    const bool newDataDir = !std::filesystem::exists(o.game.dataDir, newEc);
     if (!prepareDataDir(o.game.dataDir, why)) return fail(why);
     // Taken before the store opens, held until the game has closed it.
     std::optional<StoreLock> lock = StoreLock::acquire(o.game.dataDir, why);
@@ -154,13 +154,8 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     RangeRun range(world, [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json data) {
         timeline.note(kind, line, std::move(data));
     });
+    if (driver && !driver->open(game, timeline, screen, why)) return fail(why);
     timeline.start();
-    if (!linkedFolder.empty()) timeline.note("data folder", linkedFolder, {{"folder", o.game.dataDir.string()}});
-    for (const auto& c : game.storeCorrections())
-        timeline.note(
-            "store value",
-            fmt::format("stored {} was {}, out of its range or not a whole number: using {}", c.key, c.stored, c.used),
-            {{"key", c.key}, {"stored", c.stored}, {"used", c.used}});
     if (newDataDir)
         timeline.note("new data folder", fmt::format("new data folder {}", o.game.dataDir.string()),
                       {{"dir", o.game.dataDir.string()}});
@@ -187,11 +182,20 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
                        {"fill", fill},
                        {"startScene", o.scene},
                        {"progress", stored}});
-        listening.input.setDriverListener([&timeline](std::string_view name, bool key, float value) {
-            if (key) timeline.note("key", {}, {{"key", name}, {"down", value != 0}});
-            else timeline.note("input", {}, {{"axis", name}, {"value", value}});
-        });
     }
+    if (!o.trace.empty() || driver)
+        listening.input.setDriverListener(
+            [&timeline, driver, traced = !o.trace.empty()](std::string_view name, bool key, float value) {
+                if (traced && key) timeline.note("key", {}, {{"key", name}, {"down", value != 0}});
+                else if (traced) timeline.note("input", {}, {{"axis", name}, {"value", value}});
+                if (driver) driver->input(name, key, value);
+            });
+    if (!linkedFolder.empty()) timeline.note("data folder", linkedFolder, {{"folder", o.game.dataDir.string()}});
+    for (const auto& c : game.storeCorrections())
+        timeline.note(
+            "store value",
+            fmt::format("stored {} was {}, out of its range or not a whole number: using {}", c.key, c.stored, c.used),
+            {{"key", c.key}, {"stored", c.stored}, {"used", c.used}});
 
     bool traceFailing = false;
     std::size_t commits = world.settings().transactionsWritten();
@@ -201,6 +205,7 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
         if (sampler) sampler->afterFrame();
         range.observe();
         trace.endFrame();
+        if (driver) driver->afterFrame();
         if (trace.lines().failing() != traceFailing) {
             traceFailing = trace.lines().failing();
             const engine::LineFile& f = trace.lines();
@@ -234,19 +239,25 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
         else if (clock.time() + engine::kTimeEpsilon >= o.seconds)
             stop = fmt::format("the time limit of {} s", o.seconds);
         else if (world.quitRequested()) stop = "the game quit";
-        else if (frozenSince >= 0 && clock.unscaledTime() - frozenSince >= kFrozenLimit)
+        else if (frozenSince >= 0 && clock.unscaledTime() - frozenSince >= kFrozenLimit &&
+                 !(driver && driver->person()))
             stop = "the game stayed paused";
         if (!stop.empty()) break;
         if (clock.timeScale() > 0) frozenSince = -1;
         else if (frozenSince < 0) frozenSince = clock.unscaledTime();
-        if (walking) range.act();
-        else pilot.act();
+        if (!driver || driver->autopilot()) {
+            if (walking) range.act();
+            else pilot.act();
+        }
+        if (driver && !(stop = driver->beforeFrame()).empty()) break;
         timeline.beforeFrame();
         game.frame();
         observe();
     }
 
     range.finish();
+    std::string closeWhy;
+    const bool closed = !driver || driver->close(closeWhy);
     const Progress p = timeline.progress();
     const engine::Clock& clock = world.clock();
     const CampaignRoad::Campaign& subway = pilot.road().campaigns()[0];
@@ -312,7 +323,7 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
          {"logWarnings", timeline.warnings()}});
     trace.endFrame();
     out.flush();
-    int rc = 0;
+    int rc = closed ? 0 : fail(closeWhy);
     if (world.sceneRefusals() != refusals) {
         const auto& refused = world.lastSceneRefusal();
         std::string why = fmt::format("the game asked for scene \"{}\", which cannot be entered:", refused.scene);

@@ -1,5 +1,6 @@
 #include "app/scenario/TraceRecorder.h"
 
+#include "app/scenario/SdkSetupLines.h"
 #include "platform/sdk/Behaviour.h"
 
 #include <cerrno>
@@ -76,22 +77,19 @@ private:
         fps_ = e.value("fps", 60);
         if (seed != 1) w_.seed(0, seed);
         if (!e.value("network", true)) w_.command(0, "network off");
-        // The stand-ins as the run had them: their profile first (it sets every other sdk setting),
-        // then each fill that differs from the profile's.
-        const std::string profile = textOf(e, "sdkProfile");
-        if (!profile.empty() && profile != "instant") w_.sdk(0, "profile " + profile);
-        const sdk::Behaviour defaults = sdk::Behaviour::of(
-            sdk::profileFromName(profile.empty() ? "instant" : profile).value_or(sdk::Profile::Instant));
+        // The stand-ins as the run had them.
+        sdk::Behaviour b =
+            sdk::Behaviour::of(sdk::profileFromName(textOf(e, "sdkProfile")).value_or(sdk::Profile::Instant));
         if (auto fill = e.find("fill"); fill != e.end() && fill->is_object())
             for (const auto& [format, value] : fill->items()) {
                 const auto kind = sdk::loadKindFromName(format);
-                if (value.is_boolean() && !value.get<bool>()) w_.sdk(0, format + " fill off");
-                if (!kind || !value.is_number()) continue;
-                const double chance = value.get<double>();
-                const double usual =
-                    *kind < sdk::kAdFormats ? defaults.fill[*kind] : defaults.tierFill[*kind - sdk::kAdFormats];
-                if (chance != usual) w_.sdk(0, fmt::format("{} fill {}", format, chance));
+                if (!kind) continue;
+                const double chance = value.is_boolean() ? (value.get<bool>() ? 1.0 : 0.0)
+                    : value.is_number()                  ? value.get<double>()
+                                                         : 1.0;
+                b.setKindFill(*kind, chance);
             }
+        for (const std::string& line : sdkSetupLines(b)) w_.sdk(0, line);
         if (auto stored = e.find("progress"); stored != e.end() && stored->is_object())
             for (const auto& [key, value] : stored->items())
                 if (value.is_number_integer()) w_.store(0, key, value.get<long long>());

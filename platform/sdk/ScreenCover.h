@@ -17,6 +17,8 @@ public:
     // Main thread: an ad came on screen / left it (each opened() is matched by one left()).
     void opened();
     void left();
+    // A full-screen ad is on screen now (a live view shows it).
+    bool covered() const { return open_ > 0; }
 
 private:
     engine::World& world_;

@@ -108,15 +108,14 @@ TEST_F(ProgramTest, TheCommandLineNamesWhatItCannotDo) {
     EXPECT_NE(out_.find("(commit "), std::string::npos) << out_;
     EXPECT_EQ(program({"frobnicate"}), 2);
     EXPECT_EQ(out_, "");
-    EXPECT_NE(
-        err_.find(
-            "unknown command \"frobnicate\"; the commands are: play, replay, balance, run, record, inspect, check"),
-        std::string::npos)
+    EXPECT_NE(err_.find("unknown command \"frobnicate\"; the commands are: play, serve, replay, balance, run, record, "
+                        "inspect, check"),
+              std::string::npos)
         << err_;
     EXPECT_EQ(program({"rnu"}), 2);
     EXPECT_NE(err_.find("unknown command \"rnu\"; did you mean \"run\"?"), std::string::npos) << err_;
     EXPECT_EQ(program({}), 2);
-    EXPECT_NE(err_.find("give a command: play, replay"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("give a command: play, serve, replay"), std::string::npos) << err_;
     // Every help says what the exit status means; play's says what the built-in player does.
     for (const char* cmd : {"play", "replay", "balance", "run", "record", "inspect", "check"}) {
         EXPECT_EQ(program({cmd, "--help"}), 0);

@@ -58,6 +58,8 @@ public:
 
     int played(std::string_view clip) const;
     int playedTotal() const { return total_; }
+    // Starts so far by clip, for whoever relays the sound elsewhere (a live view).
+    const std::map<std::string, int, std::less<>>& playCounts() const { return counts_; }
 
     // A one-off sound at a position; nothing for an empty clip. It ends with its clip, or when
     // the scene changes.

@@ -121,7 +121,7 @@ public:
 
 private:
     static constexpr int kMaxPolys = 512;
-    const NavMesh& mesh_;
+    [[maybe_unused]] const NavMesh& mesh_; // the mesh this query reads (clang warns of a field only set)
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_, openFilter_;
     std::vector<NavPolyRef> polys_;
