@@ -13,6 +13,7 @@
 #include "app/scenario/SdkSetupLines.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/World.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/sdk/Behaviour.h"
 #include "platform/sdk/Sdks.h"
