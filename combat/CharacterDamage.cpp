@@ -3,9 +3,7 @@
 #include "combat/ArenaCount.h"
 #include "combat/WaveSpawner.h"
 #include "menus/hud/KillFeed.h"
-#include "missions/GameController.h"
-#include "missions/SubwayController.h"
-#include "missions/UrbanCityController.h"
+#include "missions/Referee.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/World.h"
 #include "platform/engine/physics/Physics.h"
@@ -228,7 +226,7 @@ void CharacterDamage::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 a
     if (hitPoints > 0) return;
 
     onDie.invoke();
-    if (!isExplosion && isPlayer && GameController::instance.get() && (!ai || ai->factionNum != 1)) effect();
+    if (!isExplosion && isPlayer && arenaRunning(world()) && (!ai || ai->factionNum != 1)) effect();
     if (ai)
         if (engine::AudioSource* voice = ai->vocalFx.get()) voice->Stop();
     const float draw = world().random().value();
@@ -384,18 +382,10 @@ void CharacterDamage::slider() {
 void CharacterDamage::sliderdisable() { health->entity().setActive(false); }
 
 void CharacterDamage::effect() {
-    if (SubwayController* s = SubwayController::instance.get()) {
-        s->ShowMultipleKill();
-        log().info("aa");
-    }
-    if (GameController* g = GameController::instance.get()) {
-        g->ShowMultipleKill();
-        log().info("aa");
-    }
-    if (UrbanCityController* c = UrbanCityController::instance.get()) {
-        c->ShowMultipleKill();
-        log().info("aa");
-    }
+    Referee* r = referee(world());
+    if (!r) return;
+    r->reportStreakStep();
+    log().info("aa"); // the scenario scripts count streak reports by this line
 }
 
 void CharacterDamage::enemyCount() { countEnemyDeath(enemy); }
