@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/Program.h"
 #include "app/StoreLock.h"
@@ -55,44 +58,74 @@ protected:
     }
     int run() {
         std::ostringstream out, err;
+        const fs::path trace = dir_ / "trace.jsonl";
+        fs::remove(trace);
+        if (options_.trace.empty()) options_.trace = trace;
         const int rc = play(options_, out, err);
         out_ = out.str();
         err_ = err.str();
+        trace_.clear();
+        std::ifstream in(options_.trace);
+        for (std::string l; std::getline(in, l);) trace_.push_back(nlohmann::json::parse(l));
         return rc;
     }
     bool printed(const std::string& s) const { return out_.find(s) != std::string::npos; }
+    // Whether the trace holds an event with every field of `want` ("event" is its kind); a null
+    // field must be absent.
+    bool traced(const nlohmann::json& want) const {
+        return std::any_of(trace_.begin(), trace_.end(), [&](const nlohmann::json& e) {
+            for (const auto& [k, v] : want.items())
+                if (v.is_null() ? e.contains(k) : !e.contains(k) || e[k] != v) return false;
+            return true;
+        });
+    }
 
     testsupport::TempDir tmp_{"fps-play"};
     fs::path dir_ = tmp_.path();
     PlayOptions options_;
     std::string out_, err_;
+    std::vector<nlohmann::json> trace_;
 };
+
+using Events = std::vector<nlohmann::json>;
 
 TEST_F(PlayTest, TheShopBuysTheBestGunTheCashCoversAndTakesFreeCashWithNone) {
     struct Case {
         const char* name;
         std::map<std::string, int> progress;
-        std::vector<std::string> printed, notPrinted;
+        Events traced, notTraced;
         int cash, selectedGun;
     };
+    const nlohmann::json freeCash = {{"event", "press"}, {"label", "Free Cash"}};
+    const nlohmann::json anyPurchase = {{"event", "bought"}};
     const Case cases[] = {
         {"fresh: free cash, and nothing better than the first gun at that price",
          {},
-         {"pressed [Free Cash]", "cash 0 → 500 (+500)", "ad requested: rewarded", "cash 500: play with UMP"},
-         {"bought"},
+         {freeCash,
+          {{"event", "cash"}, {"from", 0}, {"to", 500}},
+          {{"event", "ad requested"}, {"format", "rewarded"}},
+          {{"event", "shop"}, {"cash", 500}, {"plan", "play with UMP"}}},
+         {anyPurchase},
          500,
          0},
         {"enough for ScarL",
          {{"TotalEarning", 1000}},
-         {"cash 1000: buy ScarL for 1000", "bought ScarL for 1000", "cash 1000 → 0 (-1000)"},
-         {"pressed [Free Cash]"},
+         {{{"event", "shop"}, {"cash", 1000}, {"plan", "buy ScarL for 1000"}},
+          {{"event", "bought"}, {"gun", "ScarL"}, {"price", 1000}},
+          {{"event", "cash"}, {"from", 1000}, {"to", 0}}},
+         {freeCash},
          0,
          2},
-        {"ScarL owned, enough for M416", {{"TotalEarning", 2600}, {"ScarL", 1}}, {"bought M416 for 2500"}, {}, 100, 5},
+        {"ScarL owned, enough for M416",
+         {{"TotalEarning", 2600}, {"ScarL", 1}},
+         {{{"event", "bought"}, {"gun", "M416"}, {"price", 2500}}},
+         {},
+         100,
+         5},
         {"ScarL owned, cash for nothing better: plays ScarL",
          {{"TotalEarning", 900}, {"ScarL", 1}},
-         {"cash 900: play with ScarL"},
-         {"bought"},
+         {{{"event", "shop"}, {"cash", 900}, {"plan", "play with ScarL"}}},
+         {anyPurchase},
          900,
          2},
     };
@@ -102,9 +135,9 @@ TEST_F(PlayTest, TheShopBuysTheBestGunTheCashCoversAndTakesFreeCashWithNone) {
         store(c.progress);
         options_.until = "LevelSelection";
         ASSERT_EQ(run(), 0) << err_;
-        for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
-        for (const auto& s : c.notPrinted) EXPECT_FALSE(printed(s)) << s << "\n" << out_;
-        EXPECT_TRUE(printed("stopped: reached scene \"LevelSelection\"")) << out_;
+        for (const auto& e : c.traced) EXPECT_TRUE(traced(e)) << e.dump() << "\n" << out_;
+        for (const auto& e : c.notTraced) EXPECT_FALSE(traced(e)) << e.dump() << "\n" << out_;
+        EXPECT_TRUE(traced({{"event", "stop"}, {"reason", "reached scene \"LevelSelection\""}})) << out_;
         EXPECT_EQ(stored("TotalEarning", 0), c.cash);
         EXPECT_EQ(stored("SelectedGun", 0), c.selectedGun) << "the gun on show when Play was pressed";
     }
@@ -115,16 +148,29 @@ TEST_F(PlayTest, NetworkAndAdFillOptionsReachTheGame) {
         const char* name;
         bool network;
         std::vector<std::string> fill;
-        std::vector<std::string> printed, notPrinted;
+        Events traced, notTraced;
+    };
+    // The mediation's own ads, not the second network's.
+    auto mediation = [](const char* kind, const char* format) {
+        return nlohmann::json{{"event", kind}, {"format", format}, {"network", nullptr}};
     };
     const Case cases[] = {
-        {"all filling", true, {}, {"ad requested: interstitial", "ad shown: interstitial", "ad shown: rewarded"}, {}},
+        {"all filling",
+         true,
+         {},
+         {mediation("ad requested", "interstitial"), mediation("ad shown", "interstitial"),
+          mediation("ad shown", "rewarded")},
+         {}},
         {"no interstitials",
          true,
          {"interstitial=off"},
-         {"ad requested: interstitial", "ad shown: rewarded"},
-         {"ad shown: interstitial"}},
-        {"no network", false, {}, {"pressed [Free Cash]"}, {"cash 0 → 500", "ad shown"}},
+         {mediation("ad requested", "interstitial"), mediation("ad shown", "rewarded")},
+         {mediation("ad shown", "interstitial")}},
+        {"no network",
+         false,
+         {},
+         {{{"event", "press"}, {"label", "Free Cash"}}},
+         {{{"event", "cash"}, {"from", 0}, {"to", 500}}, {{"event", "ad shown"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,8 +182,8 @@ TEST_F(PlayTest, NetworkAndAdFillOptionsReachTheGame) {
         std::string why;
         for (const auto& f : c.fill) ASSERT_TRUE(parseAdFill(f, options_.sdk, why)) << why;
         ASSERT_EQ(run(), 0) << err_;
-        for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
-        for (const auto& s : c.notPrinted) EXPECT_FALSE(printed(s)) << s << "\n" << out_;
+        for (const auto& e : c.traced) EXPECT_TRUE(traced(e)) << e.dump() << "\n" << out_;
+        for (const auto& e : c.notTraced) EXPECT_FALSE(traced(e)) << e.dump() << "\n" << out_;
     }
 }
 
