@@ -71,13 +71,27 @@ protected:
     }
     bool printed(const std::string& s) const { return out_.find(s) != std::string::npos; }
     // Whether the trace holds an event with every field of `want` ("event" is its kind); a null
-    // field must be absent.
+    // field must be absent, an object field holds at least the fields given.
+    static bool holds(const nlohmann::json& e, const nlohmann::json& want) {
+        for (const auto& [k, v] : want.items()) {
+            if (v.is_null() ? e.contains(k) : !e.contains(k)) return false;
+            if (v.is_null()) continue;
+            if (v.is_object() ? !holds(e[k], v) : e[k] != v) return false;
+        }
+        return true;
+    }
     bool traced(const nlohmann::json& want) const {
-        return std::any_of(trace_.begin(), trace_.end(), [&](const nlohmann::json& e) {
-            for (const auto& [k, v] : want.items())
-                if (v.is_null() ? e.contains(k) : !e.contains(k) || e[k] != v) return false;
-            return true;
-        });
+        return std::any_of(trace_.begin(), trace_.end(), [&](const nlohmann::json& e) { return holds(e, want); });
+    }
+    std::size_t tracedCount(const std::string& kind) const {
+        return static_cast<std::size_t>(std::count_if(
+            trace_.begin(), trace_.end(), [&](const nlohmann::json& e) { return e.value("event", "") == kind; }));
+    }
+    // The run's closing summary (an empty object when there is none).
+    nlohmann::json summary() const {
+        for (const auto& e : trace_)
+            if (e.value("event", "") == "summary") return e;
+        return nlohmann::json::object();
     }
 
     testsupport::TempDir tmp_{"fps-play"};
@@ -194,17 +208,17 @@ TEST_F(PlayTest, TheSecondNetworksAdsAreCountedByTierApart) {
     std::string why;
     ASSERT_TRUE(parseAdFill("tier1=off", options_.sdk, why)) << why;
     ASSERT_EQ(run(), 0) << err_;
-    EXPECT_TRUE(printed("ad requested: second network tier 1")) << out_;
-    EXPECT_TRUE(printed("ad shown: second network tier 2")) << out_;
-    EXPECT_FALSE(printed("ad shown: second network tier 1")) << out_;
+    const nlohmann::json end = summary();
+    ASSERT_TRUE(end.contains("secondNetworkRequested")) << out_;
+    const nlohmann::json& requested = end["secondNetworkRequested"];
+    const nlohmann::json& shown = end["secondNetworkShown"];
     // Every tier-1 request fails over to tier 2, and only tier 2 is ever shown.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        out_, m, std::regex(R"(tiered ads requested: tier 1 (\d+), tier 2 (\d+); shown: tier 2 (\d+)\n)")))
-        << out_;
-    EXPECT_EQ(m[1], m[2]);
-    EXPECT_GE(std::stoi(m[3]), 1);
-    EXPECT_TRUE(printed("ads        requested: banner 1, interstitial 5,")) << out_;
+    EXPECT_GE(requested.value("tier 1", 0), 1) << end.dump();
+    EXPECT_EQ(requested.value("tier 1", 0), requested.value("tier 2", -1)) << end.dump();
+    EXPECT_EQ(requested.size(), 2u) << end.dump();
+    EXPECT_GE(shown.value("tier 2", 0), 1) << end.dump();
+    EXPECT_EQ(shown.size(), 1u) << "tier 1 is never shown\n" << end.dump();
+    EXPECT_TRUE(holds(end, {{"adsRequested", {{"banner", 1}, {"interstitial", 5}}}})) << end.dump();
 }
 
 TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
@@ -213,12 +227,12 @@ TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
     std::ifstream sent(options_.game.dataDir / "analytics.jsonl");
     std::size_t lines = 0;
     for (std::string l; std::getline(sent, l);) ++lines;
-    std::size_t shown = 0;
-    for (std::size_t at = 0; (at = out_.find("analytics event \"", at)) != std::string::npos; ++at) ++shown;
     EXPECT_GT(lines, 2u);
-    EXPECT_EQ(shown, lines) << out_;
-    EXPECT_TRUE(printed("analytics event \"subway\" subway_Start=\"0\"")) << out_;
-    EXPECT_TRUE(printed("analytics event \"Paid_ad_Impression\" value=0.001 currency=\"US\"")) << out_;
+    EXPECT_EQ(tracedCount("analytics"), lines) << out_;
+    EXPECT_TRUE(traced({{"event", "analytics"}, {"name", "subway"}, {"params", {{"subway_Start", "0"}}}})) << out_;
+    EXPECT_TRUE(traced(
+        {{"event", "analytics"}, {"name", "Paid_ad_Impression"}, {"params", {{"value", 0.001}, {"currency", "US"}}}}))
+        << out_;
 }
 
 // A fresh data folder: the first team-deathmatch road leads through the tutorial, each of its
