@@ -60,7 +60,7 @@ protected:
         std::ostringstream out, err;
         const fs::path trace = dir_ / "trace.jsonl";
         fs::remove(trace);
-        if (options_.trace.empty()) options_.trace = trace;
+        if (tracing_ && options_.trace.empty()) options_.trace = trace;
         const int rc = play(options_, out, err);
         out_ = out.str();
         err_ = err.str();
@@ -99,6 +99,7 @@ protected:
     PlayOptions options_;
     std::string out_, err_;
     std::vector<nlohmann::json> trace_;
+    bool tracing_ = true; // off where the trace file itself could not be written
 };
 
 using Events = std::vector<nlohmann::json>;
@@ -304,6 +305,8 @@ TEST_F(PlayTest, ProgressThatCannotBeWrittenIsSaidAndTheGameEndsWithAnError) {
         fs::remove_all(options_.game.dataDir);
         store({{"TotalEarning", 300}});
         options_.seconds = 90;
+        // A full disk would cut the trace short too: this test reads the printed timeline.
+        tracing_ = false;
         int rc = 0;
         {
             // Another reader keeps the store's shared-memory index (32 kB) made before the disk fills.
@@ -340,7 +343,8 @@ TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
         const char* name;
         std::function<void()> prepare;
         int rc;
-        std::vector<std::string> printed, errors;
+        Events traced;
+        std::vector<std::string> errors;
     };
     const fs::path db = options_.game.dataDir / "progress.db";
     const fs::path scenes = dir_ / "scenes";
@@ -352,11 +356,11 @@ TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
              options_.until = "MainMenu";
          },
          0,
-         {"progress store replaced: \"" + db.string() +
-              "\" could not be used as it was (it is not an SQLite database); "
-              "moved it aside to \"" +
-              db.string() + ".corrupt-1\"",
-          "game log   0 errors, 1 warning"},
+         {{{"event", "store replaced"},
+           {"from", db.string()},
+           {"to", db.string() + ".corrupt-1"},
+           {"reason", "it is not an SQLite database"}},
+          {{"event", "summary"}, {"logErrors", 0}, {"logWarnings", 1}}},
          {}},
         {"a broken copy of a scene stops the game when it is asked for",
          [&] {
@@ -370,7 +374,7 @@ TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
              options_.game.scenesDir = scenes;
          },
          1,
-         {"stopped: scene \"Subway\" could not be entered"},
+         {{{"event", "stop"}, {"reason", "scene \"Subway\" could not be entered"}}},
          {"the game asked for scene \"Subway\", which cannot be entered:\n  subway.json: /entities/",
           "SUBWAYController has no field \"KillSounds\""}},
     };
@@ -382,9 +386,11 @@ TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
         fs::remove_all(scenes);
         ASSERT_NO_FATAL_FAILURE(c.prepare());
         EXPECT_EQ(run(), c.rc) << err_;
-        for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
+        for (const auto& e : c.traced) EXPECT_TRUE(traced(e)) << e.dump() << "\n" << out_;
         for (const auto& s : c.errors) EXPECT_NE(err_.find(s), std::string::npos) << s << "\n" << err_;
-        EXPECT_FALSE(printed("stopped: the time limit")) << out_;
+        EXPECT_FALSE(std::any_of(trace_.begin(), trace_.end(), [](const nlohmann::json& e) {
+            return e.value("event", "") == "stop" && e.value("reason", "").starts_with("the time limit");
+        })) << out_;
     }
 }
 
