@@ -53,6 +53,7 @@ bool spawnWorker(const BalanceOptions& o, Worker& w, std::string& why) {
     const std::string program = o.program.string();
     std::vector<std::string> args = {program, "balance", "--worker", "--scenes", o.scenesDir.string()};
     if (!o.buildSettings.empty()) args.insert(args.end(), {"--build-settings", o.buildSettings.string()});
+    args.insert(args.end(), {"--sdk-profile", std::string(sdk::profileName(o.sdkProfile))});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -269,7 +270,7 @@ int balance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
 }
 
 int balanceWorker(const std::filesystem::path& scenesDir, const std::filesystem::path& buildSettings, std::istream& in,
-                  std::ostream& out) {
+                  std::ostream& out, sdk::Profile profile) {
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -278,7 +279,7 @@ int balanceWorker(const std::filesystem::path& scenesDir, const std::filesystem:
             out << nlohmann::json{{"end", "bad case: " + line}}.dump() << '\n' << std::flush;
             continue;
         }
-        const BalanceResult r = runBalanceCase(c, scenesDir, buildSettings);
+        const BalanceResult r = runBalanceCase(c, scenesDir, buildSettings, profile);
         out << nlohmann::json{{"end", r.end},
                               {"seconds", r.seconds},
                               {"deaths", r.deaths},

@@ -23,6 +23,7 @@ struct BalanceOptions {
     std::filesystem::path scenesDir;
     std::filesystem::path buildSettings;
     std::filesystem::path program; // the worker's binary
+    sdk::Profile sdkProfile = sdk::Profile::Phone;
 };
 
 // The cases in order: levels, then guns, then seeds. False with the reason for a bad choice.
@@ -32,6 +33,6 @@ std::vector<BalanceRow> balanceTable(const std::vector<BalanceCase>& cases, cons
 int balance(const BalanceOptions& o, std::ostream& out, std::ostream& err);
 // The worker's side: cases from `in`, results to `out`.
 int balanceWorker(const std::filesystem::path& scenesDir, const std::filesystem::path& buildSettings, std::istream& in,
-                  std::ostream& out);
+                  std::ostream& out, sdk::Profile profile = sdk::Profile::Phone);
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "app/play/PlayScreen.h"
 #include "platform/engine/World.h"
 #include "platform/framework/FPSPlayer.h"
+#include "platform/sdk/Sdks.h"
 
 namespace app {
 
@@ -24,7 +25,7 @@ std::string_view balanceScene(std::string_view campaign) {
 }
 
 BalanceResult runBalanceCase(const BalanceCase& c, const std::filesystem::path& scenesDir,
-                             const std::filesystem::path& buildSettings) {
+                             const std::filesystem::path& buildSettings, sdk::Profile profile) {
     BalanceResult r;
     const auto& guns = balanceGuns();
     const auto gun = std::find(guns.begin(), guns.end(), c.gun);
@@ -37,8 +38,11 @@ BalanceResult runBalanceCase(const BalanceCase& c, const std::filesystem::path& 
     options.scenesDir = scenesDir;
     options.buildSettings = buildSettings;
     options.seed = c.seed;
+    // As play runs: no exit from a collider that leaves the world inside a trigger.
+    options.exitOnDestroy = false;
     Game game(options); // an in-memory store
     engine::World& world = game.world();
+    sdk::of(world).useProfile(profile);
     engine::Settings& store = world.settings();
     const bool city = c.campaign == "city";
     store.setInt("UnlockedLevel", city ? 11 : c.level);

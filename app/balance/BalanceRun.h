@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sdk/Behaviour.h"
+
 namespace app {
 
 struct BalanceCase {
@@ -33,8 +35,9 @@ std::string_view balanceScene(std::string_view campaign);
 
 constexpr double kBalanceTimeLimit = 240; // s of game time a level may take
 
-// `buildSettings` empty: the placeholders.
+// `buildSettings` empty: the placeholders. The ad SDKs behave as `profile` says.
 BalanceResult runBalanceCase(const BalanceCase& c, const std::filesystem::path& scenesDir,
-                             const std::filesystem::path& buildSettings = {});
+                             const std::filesystem::path& buildSettings = {},
+                             sdk::Profile profile = sdk::Profile::Phone);
 
 } // namespace app

@@ -230,12 +230,29 @@ void Timeline::afterFrame() {
     playerAndSoldiers();
     arenaChanges();
     ads();
+    frameCut();
+}
+
+void Timeline::frameCut() {
+    if (cutReported_ || world_.cutFrames() == 0) return;
+    cutReported_ = true;
+    const engine::WorldOptions& w = world_.options();
+    const double most = w.maxFixedSteps * w.fixedStep;
+    emit(
+        "cut",
+        fmt::format("a frame of {:.0f} ms ran {} physics steps and only {:.3f} s of game time (cut at the bound; later "
+                    "cuts are not reported)",
+                    world_.clock().unscaledDeltaTime() * 1000.0, w.maxFixedSteps, most),
+        Json{{"unscaled", world_.clock().unscaledDeltaTime()}, {"gameTime", most}, {"steps", w.maxFixedSteps}});
 }
 
 void Timeline::screenChanges() {
     for (const auto& c : screen_.panelChanges()) {
         if (!c.shown) {
-            emit("hidden", fmt::format("hidden {}", c.name), Json{{"path", c.path}});
+            // Gone with its entity or only hidden: a recorded script checks the two differently.
+            Json data{{"path", c.path}};
+            if (!world_.findPath(c.path)) data["gone"] = true;
+            emit("hidden", fmt::format("hidden {}", c.name), std::move(data));
             continue;
         }
         std::string line = fmt::format("shown {}", c.name);

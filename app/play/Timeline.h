@@ -12,7 +12,8 @@
 //     screen).
 // Every event has a readable line unless it is for tools only (raw SDK calls, warnings, progress
 // keys the player does not see); sinks get them all. Nothing in an event depends on the wall
-// clock, the data folder's path or thread timing, so equal runs give equal timelines.
+// clock, the data folder's path (but for the line that names a folder made for the run) or
+// thread timing, so equal runs give equal timelines.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -114,6 +115,7 @@ private:
     void progressChanges();
     void playerAndSoldiers();
     void ads();
+    void frameCut();
     void analyticsEvents();
     void storeHealth();
     void analyticsFileHealth();
@@ -150,6 +152,7 @@ private:
     std::size_t analyticsSeen_ = 0;
     int errors_ = 0, warnings_ = 0;
     bool storeFailing_ = false;
+    bool cutReported_ = false; // a frame's game time was cut; said once
     bool analyticsFailing_ = false;
     std::uint64_t sceneLoads_ = 0;
     // Cut off when the timeline ends first: the listeners stay with the world.
