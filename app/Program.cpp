@@ -300,12 +300,18 @@ int runProgram(int argc, char** argv) {
 
     BalanceOptions balanceOpts;
     bool worker = false;
-    std::string report;
+    std::string report, report2, trace2, csvFile;
     auto* balanceCmd = app.add_subcommand(
         "balance", "Play each chosen level with each chosen gun over several seeds and report how they went");
-    balanceCmd->footer(withExitCodes("Each run is its own game from a store prepared for it: the level unlocked and "
-                                     "chosen, the gun owned and selected. The table goes to the output as CSV.",
-                                     "a run could not be made or the report could not be written"));
+    balanceCmd->footer(withExitCodes(
+        "Each run is its own game from a store prepared as the level selection leaves it: the level unlocked and "
+        "chosen, the gun owned and selected. The table goes to the output as CSV, a row per level, gun and sweep "
+        "values, with the win rate's 95 % interval (Wilson).\n"
+        "  --set PATH.Component.field=V1,V2,...  sweeps a tuning value: PATH is a template's name (SoldierRifle) or "
+        "an entity's path in the level's scene (Player); repeated, every combination is run; values are numbers.\n"
+        "  --shard K/N runs the K-th of N parts of the rows; `balance merge PART.csv...` joins the parts' CSV into "
+        "what one whole run writes.",
+        "a run could not be made or the report could not be written"));
     balanceCmd->add_option("--runs", balanceOpts.runs, "Runs (seeds 1 to N) of each level with each gun")
         ->check(kAtLeastOne)
         ->capture_default_str();
@@ -314,7 +320,15 @@ int runProgram(int argc, char** argv) {
     balanceCmd->add_option("--levels", balanceOpts.levels, "subway, city, all, or one level as subway:3")
         ->capture_default_str();
     balanceCmd->add_option("--guns", balanceOpts.guns, "Guns to try (default: all of the shop's)")->delimiter(',');
+    balanceCmd->add_option("--set", balanceOpts.sets,
+                           "Sweep a tuning value: PATH.Component.field=V1,V2,... (repeatable: every combination)");
+    balanceCmd->add_option("--shard", balanceOpts.shard, "Run only the K-th of N parts of the rows: K/N");
+    balanceCmd->add_option("--case", balanceOpts.oneCase,
+                           "Play one run, CAMPAIGN:LEVEL:GUN:SEED (as city:7:UMP:3), and print its row");
+    balanceCmd->add_option("--replay", report2, "With --case: write the run's replay page (one HTML file)");
+    balanceCmd->add_option("--trace", trace2, "With --case: write the run's events as JSON lines");
     balanceCmd->add_option("-o,--output", report, "Also write an HTML report with charts to this file");
+    balanceCmd->add_option("--csv", csvFile, "Also write the CSV to this file");
     balanceCmd
         ->add_flag("--worker", worker, "Run cases read from the input, one result line each (used by balance itself)")
         ->group("");
@@ -323,6 +337,13 @@ int runProgram(int argc, char** argv) {
         ->check(notEmpty("FILE"));
     std::string balanceProfile = "phone";
     addSdkProfile(*balanceCmd, balanceProfile);
+    std::vector<std::string> mergeParts;
+    std::string mergeReport, mergeCsv;
+    auto* mergeCmd = balanceCmd->add_subcommand(
+        "merge", "Join the CSV of a run's shards into the CSV (and report) that one whole run writes");
+    mergeCmd->add_option("PART", mergeParts, "The shards' CSV files, in any order")->required();
+    mergeCmd->add_option("-o,--output", mergeReport, "Also write the HTML report to this file");
+    mergeCmd->add_option("--csv", mergeCsv, "Also write the CSV to this file");
 
     std::vector<std::string> scripts;
     auto* runCmd = app.add_subcommand("run", "Run scenario scripts and check their expectations");
@@ -415,6 +436,8 @@ int runProgram(int argc, char** argv) {
 
     auto* checkCmd = app.add_subcommand("check", "Read and validate every scene of the manifest");
     addScenes(*checkCmd, opts);
+    bool checkStats = false;
+    checkCmd->add_flag("--stats", checkStats, "Print each scene's colliders, mesh polygons and places checked");
     checkCmd->footer(withExitCodes("", "a scene has errors"));
     replayCmd->footer(withExitCodes("", "the trace could not be read or the page could not be written"));
 
@@ -437,6 +460,11 @@ int runProgram(int argc, char** argv) {
             << "fpsgame run: give one or more scenario scripts (FILE...)\nRun with --help for more information.\n";
         return 2;
     }
+    // A merge reads only its parts: it needs no scenes.
+    if (mergeCmd->parsed()) {
+        std::vector<fs::path> parts(mergeParts.begin(), mergeParts.end());
+        return balanceMerge(parts, mergeReport, mergeCsv, std::cout, std::cerr);
+    }
     GameFiles files;
     std::string why;
     if (!GameFiles::locate(opts.scenes, opts.buildSettings, files, why)) return fail(why);
@@ -450,9 +478,12 @@ int runProgram(int argc, char** argv) {
     }
     if (balanceCmd->parsed()) {
         const sdk::Profile profile = *sdk::profileFromName(balanceProfile);
-        if (worker) return balanceWorker(opts.scenes, opts.buildSettings, std::cin, std::cout, profile);
+        if (worker) return balanceWorker(opts.scenes, opts.buildSettings, balanceOpts.sets, std::cin, std::cout, profile);
         balanceOpts.sdkProfile = profile;
         balanceOpts.report = report;
+        balanceOpts.replay = report2;
+        balanceOpts.trace = trace2;
+        balanceOpts.csv = csvFile;
         balanceOpts.scenesDir = fs::absolute(opts.scenes);
         if (!opts.buildSettings.empty()) balanceOpts.buildSettings = fs::absolute(opts.buildSettings);
         std::error_code ec;
@@ -463,7 +494,7 @@ int runProgram(int argc, char** argv) {
     if (replayCmd->parsed()) return replayFromTrace(replayTrace, opts.scenes, replayOut, std::cerr);
     if (runCmd->parsed()) return run(opts, scripts, junit);
     if (inspectCmd->parsed()) return inspect(opts, inspectScene, inspectAt);
-    return checkScenes(opts.scenes, std::cout);
+    return checkScenes(opts.scenes, std::cout, checkStats);
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #include "app/SceneChecker.h"
 
+#include "app/check/PlaceCheck.h"
+
 #include <ostream>
 
 #include <fmt/format.h>
@@ -11,7 +13,7 @@
 
 namespace app {
 
-int checkScenes(const std::filesystem::path& scenesDir, std::ostream& out) {
+int checkScenes(const std::filesystem::path& scenesDir, std::ostream& out, bool stats) {
     engine::Log log;
     engine::SceneLibrary lib(log);
     std::size_t errors = 0;
@@ -39,6 +41,12 @@ int checkScenes(const std::filesystem::path& scenesDir, std::ostream& out) {
             out << r.def->file << ": " << p << '\n';
             ++errors;
         }
+        const PlaceReport places = checkPlaces(world);
+        for (const auto& p : places.problems) out << r.def->file << ": " << p << '\n';
+        errors += places.problems.size();
+        if (stats)
+            out << fmt::format("{}: {} static colliders, {} navmesh polygons, {} points checked, {} unreachable\n",
+                               name, places.staticColliders, places.polygons, places.checked, places.problems.size());
     }
     out << fmt::format("{} scene{} checked, {} error{}\n", names.size(), names.size() == 1 ? "" : "s", errors,
                        errors == 1 ? "" : "s");

@@ -238,12 +238,13 @@ void Robot::fireFrom(engine::Entity& muzzle) {
     const glm::vec3 origin = muzzle.transform().position();
     const std::size_t n = world().physics().raycastAll(origin, muzzle.transform().forward(),
                                                        std::span(_results.data(), kMaxHits), 64.0f, engine::kAllLayers);
+    // The nearest hit past the machine's own parts decides: a wall in the way takes the shot.
     for (std::size_t i = 0; i < n; ++i) {
         const engine::Entity* hit = _results[i].entity();
-        if (hit && hit->name() == "Player") {
+        if (!hit || hit == &entity() || entity().isAncestorOf(*hit)) continue;
+        if (hit->name() == "Player")
             sdk::of(world()).indicators().activate("Shot", origin, world().random().range(0.0f, 1.0f));
-            return;
-        }
+        return;
     }
 }
 

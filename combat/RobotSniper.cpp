@@ -71,12 +71,13 @@ void RobotSniper::fire() {
     const glm::vec3 origin = _shootPoint->transform().position();
     const std::size_t n = world().physics().raycastAll(origin, _shootPoint->transform().forward(),
                                                        std::span(_results.data(), kMaxHits), 64.0f, engine::kAllLayers);
+    // The nearest hit past the machine's own parts decides: a wall in the way takes the shot.
     for (std::size_t i = 0; i < n; ++i) {
         const engine::Entity* hit = _results[i].entity();
-        if (hit && hit->name() == "Player") {
+        if (!hit || hit == &entity() || entity().isAncestorOf(*hit)) continue;
+        if (hit->name() == "Player")
             sdk::of(world()).indicators().activate("SniperShot", origin, world().random().range(0.25f, 1.0f));
-            return;
-        }
+        return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -51,7 +52,7 @@ float wrap(float deg) { return std::remainder(deg, 360.0f); }
 
 Autopilot::Autopilot(engine::World& world, const PlayScreen& screen, Notify notify)
     : world_(world), screen_(screen), sight_(world), notify_(std::move(notify)), input_(engine::inputOf(world)),
-      sdks_(sdk::of(world)), tutorial_(world, screen, sight_, notify_) {}
+      sdks_(sdk::of(world)), tutorial_(world, screen, sight_, notify_), path_(world) {}
 
 bool Autopilot::ready() const { return world_.clock().unscaledTime() >= readyAt_; }
 
@@ -195,6 +196,20 @@ void Autopilot::act() {
         return;
     }
     releaseControls();
+}
+
+void Autopilot::knowShop(const std::string& gunInHand, const std::map<std::string, float>& firepower) {
+    shopGun_ = gunInHand;
+    guns_.clear();
+    for (const auto& [label, power] : firepower) {
+        Gun g;
+        g.label = label;
+        g.owned = label == gunInHand;
+        g.firepower = power;
+        // Prices were not read: nothing looks affordable, so no trip back to the shop is made.
+        g.price = std::numeric_limits<int>::max();
+        guns_.push_back(g);
+    }
 }
 
 // A trial station's panel on screen: its gun is taken when it beats the one in hand.
@@ -369,6 +384,9 @@ void Autopilot::fight() {
         scanned_ = 0;
         walkUntil_ = 0;
         roadHeading_.reset();
+        roadPoint_.reset();
+        roadReached_ = false;
+        path_.forget();
         stuckCheck_ = now + kStuckEvery;
         strafeUntil_ = 0;
         sensitivity_ = 1;
@@ -384,7 +402,10 @@ void Autopilot::fight() {
             target_ = seen.front();
             scanned_ = 0;
             walkUntil_ = 0;
-            if (View v; !roadHeading_ && sight_.view(v)) roadHeading_ = heading(target_->aimPoint - v.eye);
+            if (View v; !roadHeading_ && sight_.view(v)) {
+                roadHeading_ = heading(target_->aimPoint - v.eye);
+                roadPoint_ = target_->aimPoint;
+            }
             notify_("target", {},
                     Json{{"name", target_->soldier->entity().name()},
                          {"distance", std::round(target_->distance * 10) / 10}});
@@ -393,16 +414,32 @@ void Autopilot::fight() {
 
     bool onTarget = false;
     float forward = 0;
+    side_ = 0;
+    View here;
+    const bool viewing = sight_.view(here);
     if (target_) {
         onTarget = aimAt(*target_, dt);
-        forward = target_->distance > kCloseIn ? 1.0f : 0.0f;
+        if (target_->distance > kCloseIn) {
+            // Closer along the path: round the cover between, aiming all the while.
+            const auto dir = viewing ? path_.toward(here.eye, target_->aimPoint, kCloseIn) : std::nullopt;
+            forward = dir ? walkToward(here, *dir, false, dt) : 1.0f;
+        }
     } else if (now < walkUntil_) {
-        View v;
-        const float yawErr = roadHeading_ && sight_.view(v) ? wrap(*roadHeading_ - heading(v.forward)) : 0.0f;
-        const float step = kTurnRate * dt;
-        input_.setAxis("Mouse X", std::clamp(yawErr, -step, step) / sensitivity_);
-        input_.setAxis("Mouse Y", 0);
-        forward = 1;
+        // First to where the level's first enemy stood, then on the way it came from.
+        std::optional<glm::vec3> dir;
+        if (roadPoint_ && !roadReached_ && viewing) {
+            dir = path_.toward(here.eye, *roadPoint_, 2.0f);
+            if (!dir) roadReached_ = true;
+        }
+        if (dir) {
+            forward = walkToward(here, *dir, true, dt);
+        } else {
+            const float yawErr = roadHeading_ && viewing ? wrap(*roadHeading_ - heading(here.forward)) : 0.0f;
+            const float step = kTurnRate * dt;
+            input_.setAxis("Mouse X", std::clamp(yawErr, -step, step) / sensitivity_);
+            input_.setAxis("Mouse Y", 0);
+            forward = 1;
+        }
     } else {
         scan(dt);
     }
@@ -417,7 +454,7 @@ void Autopilot::fight() {
         lastPos_ = v.eye;
     }
     input_.setAxis("Vertical", forward);
-    input_.setAxis("Horizontal", now < strafeUntil_ ? strafe_ : 0.0f);
+    input_.setAxis("Horizontal", now < strafeUntil_ ? strafe_ : side_);
     if (onTarget != firing_) input_.setKey("mouse 0", onTarget);
     firing_ = onTarget;
 }
@@ -434,6 +471,19 @@ bool Autopilot::aimAt(const SeenSoldier& s, float dt) {
     // On target when the crosshair is within a hand's width of the chest.
     const float tolerance = std::max(0.6f, glm::degrees(std::atan(0.2f / std::max(s.distance, 0.1f))));
     return std::hypot(yawErr, upErr) <= tolerance;
+}
+
+float Autopilot::walkToward(const View& v, const glm::vec3& dir, bool turn, float dt) {
+    const float rel = wrap(heading(dir) - heading(v.forward));
+    if (turn) {
+        const float step = kTurnRate * dt;
+        input_.setAxis("Mouse X", std::clamp(rel, -step, step) / sensitivity_);
+        input_.setAxis("Mouse Y", std::clamp(-elevation(v.forward), -step, step) / sensitivity_);
+        // Walks once it faces the corner well enough not to brush the wall beside it.
+        return std::abs(rel) <= 30.0f ? 1.0f : 0.0f;
+    }
+    side_ = std::sin(glm::radians(rel));
+    return std::cos(glm::radians(rel));
 }
 
 void Autopilot::scan(float dt) {

@@ -23,16 +23,20 @@
 //
 // Fighting: it turns to the nearest enemy in sight and fires once the crosshair is on it, walks
 // closer to enemies far away, and with nobody in sight turns round to look and then walks on,
-// the way the first enemies of the level came from (so it walks into what lies further on).
+// to where the level's first enemy was seen and then on the way it came from (so it walks into
+// what lies further on). It walks along paths on the level's navigation mesh (AutopilotPath),
+// turning toward the next corner, or stepping toward it while it aims elsewhere.
 // It fights only while the fire controls are on screen (not in cutscenes or on panels).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/play/AutopilotPath.h"
 #include "app/play/AutopilotSight.h"
 #include "app/play/CampaignRoad.h"
 #include "app/play/PlayScreen.h"
@@ -56,6 +60,10 @@ public:
     Autopilot(engine::World& world, const PlayScreen& screen, Notify notify);
 
     void act();
+    // What a player who came through the shop knows: the gun taken into play and each gun's
+    // firepower as the shop's bars show it (damage x fire rate), by label. For a level entered
+    // without passing the shop in this run (a balance run).
+    void knowShop(const std::string& gunInHand, const std::map<std::string, float>& firepower);
     // Won the last level of both campaigns and played an arena match to its end.
     bool finished() const { return finished_; }
     const CampaignRoad& road() const { return road_; }
@@ -93,6 +101,9 @@ private:
     void fight();
     bool aimAt(const SeenSoldier& s, float dt);
     void scan(float dt);
+    // Walks one step's worth along `dir` (flat, unit): turning to it, or, while aiming
+    // elsewhere, with the forward and side axes.
+    float walkToward(const View& v, const glm::vec3& dir, bool turn, float dt);
     std::optional<int> shownNumber(const char* textName) const;
     // The arena road, once the campaigns are done; true when it took this frame.
     bool arena();
@@ -149,6 +160,10 @@ private:
     float scanned_ = 0; // degrees turned while looking for someone
     double walkUntil_ = 0;
     std::optional<float> roadHeading_; // where the level's first enemy was seen
+    std::optional<glm::vec3> roadPoint_;
+    bool roadReached_ = false;
+    AutopilotPath path_;
+    float side_ = 0; // the side axis the path asks for this frame
     glm::vec3 lastPos_{0.0f};
     double stuckCheck_ = 0;
     double strafeUntil_ = 0;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
 #include "app/play/AutopilotSight.h"
 #include "app/play/PlayScreen.h"
+#include "missions/TutorialTrigger.h"
 #include "platform/engine/World.h"
 #include "platform/engine/input/Input.h"
 #include "platform/framework/FPSPlayer.h"
@@ -21,6 +23,8 @@ using Json = nlohmann::ordered_json;
 constexpr float kSwipeRate = 90;     // degrees per second while looking round
 constexpr float kTurnRate = 180;     // degrees per second at most when turning back
 constexpr float kOnCourse = 8;       // degrees off the way ahead at which it walks
+constexpr float kOnPath = 30;        // degrees off the path's next corner at which it walks
+constexpr float kThroughGate = 1.5f; // m from a gate's middle at which it counts as passed
 constexpr double kSwitchEvery = 1.0; // s between taps of the gun button while its prompt stays
 const char* const kSwitchKey = "q";
 const char* const kAimButton = "mouse 1";
@@ -32,7 +36,20 @@ float wrap(float deg) { return std::remainder(deg, 360.0f); }
 } // namespace
 
 TutorialRoad::TutorialRoad(engine::World& world, const PlayScreen& screen, AutopilotSight& sight, Notify notify)
-    : world_(world), screen_(screen), sight_(sight), notify_(std::move(notify)), input_(engine::inputOf(world)) {}
+    : world_(world), screen_(screen), sight_(sight), notify_(std::move(notify)), input_(engine::inputOf(world)),
+      path_(world) {}
+
+void TutorialRoad::findGates() {
+    gates_.clear();
+    gate_ = 0;
+    path_.forget();
+    View v;
+    if (!sight_.view(v)) return;
+    for (game::TutorialTrigger* g : world_.findComponents<game::TutorialTrigger>())
+        gates_.push_back(g->transform().position());
+    std::sort(gates_.begin(), gates_.end(),
+              [&](const glm::vec3& a, const glm::vec3& b) { return glm::length(a - v.eye) < glm::length(b - v.eye); });
+}
 
 void TutorialRoad::releaseControls() {
     input_.setAxis("Horizontal", 0);
@@ -91,6 +108,7 @@ bool TutorialRoad::act() {
             return true;
         }
         phase_ = Phase::Course;
+        findGates();
         notify_("tutorial", "turned back to the gate and walked on", Json{{"step", "walk"}});
     }
     if (phase_ == Phase::Done) {
@@ -104,9 +122,17 @@ bool TutorialRoad::act() {
         return true;
     }
 
+    // Through the next gate along its path; past the last, on the way it faced.
+    View v;
+    std::optional<glm::vec3> dir;
+    if (sight_.view(v)) {
+        auto flat = [&](const glm::vec3& p) { return glm::length(glm::vec2(p.x - v.eye.x, p.z - v.eye.z)); };
+        while (gate_ < gates_.size() && flat(gates_[gate_]) < kThroughGate) ++gate_;
+        if (gate_ < gates_.size()) dir = path_.toward(v.eye, gates_[gate_], 0.5f);
+    }
     float err = 0;
-    turnTo(startHeading_.value_or(0.0f), dt, err);
-    input_.setAxis("Vertical", std::abs(err) <= kOnCourse ? 1.0f : 0.0f);
+    turnTo(dir ? heading(*dir) : startHeading_.value_or(0.0f), dt, err);
+    input_.setAxis("Vertical", std::abs(err) <= (dir ? kOnPath : kOnCourse) ? 1.0f : 0.0f);
 
     // The gun button is a tap: down for one frame.
     if (switchDown_) {

@@ -2,15 +2,20 @@
 // How the built-in player goes through the first-run tutorial: by its prompts, as a new player
 // reads them. It waits out the intro; while the look prompt is up it swipes round (to the
 // right) until the prompt goes; then it turns back to the way it faced when the prompt came and
-// walks on through the gates, changing gun while the gun prompt is up and aiming through the
+// walks on through the gates (from the nearest on, each along its path on the navigation mesh), changing gun while the gun prompt is up and aiming through the
 // sights while the aiming prompt is up, until the level-complete banner shows. It knows the
 // tutorial by its prompts on screen, never by the scene's name.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
 
 #include <nlohmann/json.hpp>
+
+#include "app/play/AutopilotPath.h"
 
 namespace engine {
 class World;
@@ -39,6 +44,7 @@ private:
     void begin();
     void releaseControls();
     void turnTo(float heading, float dt, float& err);
+    void findGates();
 
     engine::World& world_;
     const PlayScreen& screen_;
@@ -49,6 +55,9 @@ private:
     Phase phase_ = Phase::None;
     std::uint64_t scene_ = 0; // the scene load the tutorial was recognised in
     std::optional<float> startHeading_;
+    AutopilotPath path_;
+    std::vector<glm::vec3> gates_; // nearest first
+    std::size_t gate_ = 0;         // the next one to walk through
     float sensitivity_ = 1;
     bool aiming_ = false;
     bool switchDown_ = false;

@@ -52,8 +52,15 @@ bool movingBody(const engine::EntityDef& e) {
     return false;
 }
 
+// A walker (a soldier, the player): its hit boxes move with it and are no part of the map.
+bool walker(const engine::EntityDef& e) {
+    for (const auto& c : e.components)
+        if (isType(c, "NavAgent") || isType(c, "AI") || isType(c, "CharacterController")) return true;
+    return false;
+}
+
 void walk(const engine::EntityDef& e, const glm::mat4& parent, bool active, Json& out) {
-    if (movingBody(e)) return;
+    if (movingBody(e) || walker(e)) return;
     const glm::mat4 m =
         glm::scale(glm::translate(parent, e.position) * glm::mat4_cast(engine::quatFromEuler(e.rotation)), e.scale);
     active = active && e.active;

@@ -172,6 +172,8 @@ public:
     // Reads the scene on a worker thread; the switch happens at the start of the frame after it completes.
     void loadSceneInBackground(std::string_view name);
     const std::string& sceneName() const { return sceneName_; }
+    // The definition the current scene was entered from (kept by the library while unchanged).
+    const std::shared_ptr<const SceneDef>& sceneDefinition() const { return sceneDef_; }
     bool sceneChangePending() const { return pendingScene_.has_value() || background_.valid(); }
     std::uint64_t sceneLoads() const { return sceneLoads_; }
     // Presses of buttons that could be pressed, so far: what changed after one changed because

@@ -273,6 +273,39 @@ TEST_F(ProgramTest, CheckFindsSceneDataTheGameCannotPlay) {
     }
 }
 
+// A soldier's spawn point shut in a room without a door, and one off the ground altogether.
+TEST_F(ProgramTest, CheckReportsPlacesTheWalkersCannotReach) {
+    fs::create_directories(dir_ / "walled");
+    std::ofstream(dir_ / "walled" / "manifest.json")
+        << R"({ "base": ")" FPS_SOURCE_DIR R"(/scenes", "scenes": { "Walled": "walled.json" } })";
+    std::ofstream(dir_ / "walled" / "walled.json") << R"({ "entities": [
+      { "name": "Ground", "position": [0, -0.5, 0], "components": [{ "type": "BoxCollider", "fields": { "size": [40, 1, 40] } }] },
+      { "name": "Room", "position": [10, 1.5, 10], "children": [
+          { "name": "North", "position": [0, 0, 3], "components": [{ "type": "BoxCollider", "fields": { "size": [6.4, 3, 0.4] } }] },
+          { "name": "South", "position": [0, 0, -3], "components": [{ "type": "BoxCollider", "fields": { "size": [6.4, 3, 0.4] } }] },
+          { "name": "East", "position": [3, 0, 0], "components": [{ "type": "BoxCollider", "fields": { "size": [0.4, 3, 6.4] } }] },
+          { "name": "West", "position": [-3, 0, 0], "components": [{ "type": "BoxCollider", "fields": { "size": [0.4, 3, 6.4] } }] } ] },
+      { "name": "Player", "position": [-10, 1, -10], "components": [
+          { "type": "CharacterController", "fields": { "radius": 0.4, "height": 2 } },
+          { "type": "Player", "fields": { "myCamera": "Player/Camera" } }],
+        "children": [{ "name": "Camera", "position": [0, 0.6, 0], "components": [{ "type": "ViewCamera" }] }] },
+      { "name": "Spawns", "children": [
+          { "name": "Open", "position": [-5, 0, 5] },
+          { "name": "Shut", "position": [10, 0, 10] },
+          { "name": "Nowhere", "position": [100, 0, 100] } ] },
+      { "name": "Spawner", "components": [{ "type": "NPCSpawner", "fields": {
+          "npcTemplates": ["SoldierRifle"], "spawnPoints": ["Spawns/Open", "Spawns/Shut", "Spawns/Nowhere"] } }] } ] })";
+    EXPECT_EQ(program({"check", "--stats", "--scenes", (dir_ / "walled").string()}), 1);
+    for (const char* line : {
+             "walled.json: Spawns/Shut (spawn point) at (10.0, 0.0, 10.0): not reachable from the player's start\n",
+             "walled.json: Spawns/Nowhere (spawn point) at (100.0, 0.0, 100.0): not on the navigation mesh\n",
+             "Walled: 5 static colliders, ",
+             " navmesh polygons, 3 points checked, 2 unreachable\n",
+         })
+        EXPECT_NE(out_.find(line), std::string::npos) << line << "\nin:\n" << out_;
+    EXPECT_EQ(out_.find("Spawns/Open"), std::string::npos) << out_;
+}
+
 TEST_F(ProgramTest, AMissingManifestIsNamedAsSuch) {
     write("s.scn", "boot\n");
     const std::string none = (dir_ / "none").string(), data = (dir_ / "data").string();

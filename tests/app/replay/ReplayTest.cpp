@@ -16,6 +16,7 @@
 #include "app/replay/ReplayPage.h"
 #include "app/replay/SceneMap.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/navigation/Navigation.h"
 #include "platform/engine/scene/SceneLibrary.h"
 
 namespace app {
@@ -120,7 +121,8 @@ TEST(SceneMap, StaticCollidersAsFootprintsInWorldPlace) {
       { "name": "Crate", "components": [{ "type": "Rigidbody" }, { "type": "BoxCollider" }] },
       { "name": "Lift", "components": [{ "type": "Rigidbody", "fields": { "isKinematic": true } }, { "type": "BoxCollider" }] },
       { "name": "Zone", "active": false, "position": [3, 0, 4], "components": [
-          { "type": "SphereCollider", "fields": { "radius": 2, "isTrigger": true } }] } ] })",
+          { "type": "SphereCollider", "fields": { "radius": 2, "isTrigger": true } }] },
+      { "name": "Sentry", "active": false, "template": "SoldierRifle" } ] })",
                                           "test.json", "Test");
     ASSERT_TRUE(r.def) << (r.errors.empty() ? "" : r.errors[0].text());
     const auto map = sceneMap(*r.def);
@@ -137,6 +139,30 @@ TEST(SceneMap, StaticCollidersAsFootprintsInWorldPlace) {
     EXPECT_EQ(byName["Zone"]["c"], nlohmann::ordered_json::array({3, 4, 2}));
     EXPECT_EQ(byName["Zone"].value("t", 0), 1);
     EXPECT_EQ(byName["Zone"].value("i", 0), 1);
+    for (const char* part : {"Hips", "Chest", "Head", "Legs"})
+        EXPECT_FALSE(byName.count(part)) << "a soldier's " << part;
+}
+
+// A level's map is its geometry: every collider the navigation mesh is baked from, and no
+// soldier's hit boxes.
+TEST(SceneMap, ALevelsMapHoldsItsStaticGeometry) {
+    for (const char* scene : {"Urban City", "Subway", "ENV"}) {
+        SCOPED_TRACE(scene);
+        engine::WorldOptions o;
+        o.scenesDir = FPS_SOURCE_DIR "/scenes";
+        engine::World w(o);
+        w.loadScene(scene);
+        w.frame(1.0 / 60);
+        ASSERT_EQ(w.sceneName(), scene);
+        std::size_t solid = 0;
+        for (const auto& s : sceneMap(*w.sceneDefinition())) {
+            if (!s.contains("t")) ++solid;
+            for (const char* part : {"Hips", "Chest", "Head", "Legs"}) EXPECT_NE(s["n"], part);
+        }
+        const std::size_t statics = engine::Navigation::of(w).staticColliders();
+        EXPECT_GE(statics, 40u);
+        EXPECT_GE(solid, statics);
+    }
 }
 
 TEST_F(ReplayTest, AReplayFromATraceNamesTheBadLineAndToleratesACutOffLastOne) {
