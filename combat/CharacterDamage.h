@@ -9,14 +9,16 @@
 //   4. the hit points drop by the damage, or by 32 times it for a backstab (the player behind
 //      the soldier in a melee swing), or to exactly 0 when the plain damage would reach 0;
 //   5. the hit is remembered and the AI's last-attacked time set;
-//   6-10. on death: onDie fires; in the arena a player's non-explosion kill of a soldier not of
-//      faction 1 is announced; the voice stops; a player's kill may start slow motion; then the
-//      soldier becomes a corpse: its own ragdoll (two or more rigid bodies) or, through Die, a
+//   6-10. on death: the death is announced (onDie fires, then the listeners of SoldierDeath.h:
+//      in the arena a player's non-explosion kill of a soldier not of faction 1 is a streak
+//      step); the voice stops; a player's kill may start slow motion; then the soldier becomes a corpse: its own ragdoll (two or more rigid bodies) or, through Die, a
 //      dead-body copy that takes its pose and replaces it.
 // A ragdoll-capable soldier's frame: alive, its bodies are kinematic and its animator drives
 // them, gun in hand; on the first frame after RagDollDie the bodies go physical and the gun is
 // dropped as a pickup.
-// The operations without arguments are for the templates' event bindings.
+// The operations without arguments are for the templates' event bindings. This file holds the
+// damage and the death; SoldierCorpse.cpp the corpse; DeathConsequences.cpp the kill feed, the
+// counters and the streak.
 #include <string>
 #include <vector>
 
@@ -107,6 +109,9 @@ public:
     void onUpdate() override;
 
 private:
+    void announceDeath(bool byPlayer, bool byExplosion);
+    // The rigid bodies of an active entity and of its descendants that are active with it.
+    static void gatherBodies(engine::Entity& e, std::vector<engine::Ref<engine::Rigidbody>>& out);
     void setUpLiving();
     void applyRagdoll();
     void dropGun(framework::AI* ai);

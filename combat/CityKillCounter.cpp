@@ -1,6 +1,7 @@
 #include "combat/CityKillCounter.h"
 
-#include "missions/UrbanCityController.h"
+#include "missions/Referee.h"
+#include "platform/engine/Component.h"
 
 namespace game {
 
@@ -13,11 +14,11 @@ void CityKillCounter::enemyDead() { ++Enemycount; }
 
 void CityKillCounter::onUpdate() {
     if (reported_ || Enemycount < kKillsToComplete) return;
-    // Without an Urban City controller there is nothing to complete.
-    UrbanCityController* c = UrbanCityController::instance.get();
-    if (!c) return;
+    // Outside a mission there is nothing to complete.
+    Referee* r = referee(world());
+    if (!r) return;
     reported_ = true;
-    c->LevelCompleteDisplay();
+    r->levelWon();
 }
 
 } // namespace game

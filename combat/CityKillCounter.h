@@ -1,6 +1,6 @@
 #pragma once
 // The Urban City kill counter: soldiers' death events call enemyDead, and on the first frame
-// with 6 or more kills it completes the level through the Urban City controller, once.
+// with 6 or more kills the running mission's level is won (missions/Referee.h), once.
 #include "platform/engine/Component.h"
 
 namespace game {

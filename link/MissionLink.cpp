@@ -5,7 +5,7 @@
 #include "combat/ArenaCount.h"
 #include "combat/ArenaSpawner.h"
 #include "missions/GameController.h"
-#include "missions/SubwayController.h"
+#include "missions/Referee.h"
 #include "missions/UrbanCityController.h"
 #include "platform/framework/WeaponInventory.h"
 #include "progress/PlayerProgress.h"
@@ -13,44 +13,33 @@
 namespace game {
 
 namespace {
-const engine::WorldInitializer install([](engine::World& w) { w.adoptService(std::make_unique<MissionLink>()); });
+const engine::WorldInitializer install([](engine::World& w) { w.adoptService(std::make_unique<MissionLink>(w)); });
 
 constexpr int kFirstGunEntry = 2; // entries 2 to 9 hold the shop's eight guns, in its order
-
-// The campaign controller in charge (SubwayController first, then Urban City's) handed to `use`.
-template <class F> auto withCampaign(F use) -> decltype(use(*SubwayController::instance.get())) {
-    if (SubwayController* s = SubwayController::instance.get()) return use(*s);
-    if (UrbanCityController* c = UrbanCityController::instance.get()) return use(*c);
-    return {};
-}
 } // namespace
 
-bool MissionLink::missionControllerPresent() {
-    return SubwayController::instance.get() || UrbanCityController::instance.get() || GameController::instance.get();
-}
+bool MissionLink::missionControllerPresent() { return referee(world_) != nullptr; }
 
 int MissionLink::startingWeaponIndex() {
     PlayerProgress& gm = *PlayerProgress::instance;
-    if (UrbanCityController::instance.get() && gm.CitySelectedlevel() == UrbanCityController::kLevelWithLastGun)
+    const Referee* r = referee(world_);
+    if (r && r->missionKind() == MissionKind::UrbanCity &&
+        gm.CitySelectedlevel() == UrbanCityController::kLevelWithLastGun)
         return kFirstGunEntry + 7;
     return gm.SelectedGun() + kFirstGunEntry;
 }
 
 std::vector<engine::Entity*> MissionLink::campaignHud() {
-    return withCampaign([](auto& c) {
-        std::vector<engine::Entity*> hud;
-        for (std::size_t k = 0; k < 3 && k < c.UI.size(); ++k) hud.push_back(c.UI[k].get());
-        return hud;
-    });
+    Referee* r = referee(world_);
+    return r ? r->campaignHud() : std::vector<engine::Entity*>{};
 }
 
 framework::WeaponInventory* MissionLink::missionInventory() {
-    if (auto* inv = withCampaign([](auto& c) { return c.PlayerWeapons.get(); })) return inv;
-    if (GameController* g = GameController::instance.get()) return g->PlayerWeapons.get();
-    return nullptr;
+    Referee* r = referee(world_);
+    return r ? r->missionInventory() : nullptr;
 }
 
-bool MissionLink::arenaPresent() { return GameController::instance.get() != nullptr; }
+bool MissionLink::arenaPresent() { return arenaRunning(world_); }
 
 engine::Entity* MissionLink::arenaHud() { return GameController::instance->UI.get(); }
 

@@ -1,9 +1,14 @@
 #pragma once
 // The game's side of the framework's game link, installed on every world. It answers from the
-// mission controller present in its class-wide instance slot. It sits above the game's
+// world's referee, the running mission (missions/Referee.h); the arena's own panels it takes
+// from the arena's controller. It sits above the game's
 // subsystems (it reaches missions, combat and progress alike) so that none of them needs the
 // others for it.
 #include <vector>
+
+namespace engine {
+class World;
+}
 
 #include "platform/framework/GameLink.h"
 
@@ -11,6 +16,8 @@ namespace game {
 
 class MissionLink : public framework::GameLink {
 public:
+    explicit MissionLink(engine::World& world) : world_(world) {}
+
     bool missionControllerPresent() override;
     int startingWeaponIndex() override;
     std::vector<engine::Entity*> campaignHud() override;
@@ -22,6 +29,9 @@ public:
     // Each death of the player is one loss of the player's side: 1 on every call, while the
     // player's own count keeps the number of counted calls.
     void arenaAllyLost(int& playerCount) override;
+
+private:
+    engine::World& world_;
 };
 
 } // namespace game

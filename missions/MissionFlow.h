@@ -28,6 +28,7 @@
 #include "menus/trials/ScarLTrialStation.h"
 #include "menus/trials/SniperTrialStation.h"
 #include "missions/PlayerAttribute.h"
+#include "missions/Referee.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/Registry.h"
@@ -123,7 +124,8 @@ template <class C> bool checkCampaignLevels() {
     });
 }
 
-template <class C> class MissionFlow : public engine::Component {
+// The flow is also the mission's referee, installed as the controller is created.
+template <class C> class MissionFlow : public engine::Component, public Referee {
 public:
     static constexpr int kLevelCount = kMissionLevelCount;
     static constexpr int kLevelReward = kMissionReward;
@@ -133,7 +135,28 @@ public:
     static constexpr float kLeaveDelay = 3.0f;
     static constexpr float kBadgeTime = 2.0f;
 
-    void onCreate() override { C::instance.set(&self()); }
+    void onCreate() override {
+        C::instance.set(&self());
+        installReferee(world(), *this, *this);
+    }
+
+    MissionKind missionKind() const override {
+        switch (C::rules.levels) {
+        case MissionLevels::Subway: return MissionKind::Subway;
+        case MissionLevels::UrbanCity: return MissionKind::UrbanCity;
+        case MissionLevels::None: break;
+        }
+        return MissionKind::Arena;
+    }
+    void reportStreakStep() override { self().ShowMultipleKill(); }
+    void levelWon() override { self().LevelCompleteDisplay(); }
+    std::vector<engine::Entity*> campaignHud() override {
+        std::vector<engine::Entity*> hud;
+        if constexpr (C::rules.levels != MissionLevels::None)
+            for (std::size_t k = 0; k < 3 && k < self().UI.size(); ++k) hud.push_back(self().UI[k].get());
+        return hud;
+    }
+    framework::WeaponInventory* missionInventory() override { return self().PlayerWeapons.get(); }
 
     void GunUnLock() {
         C& c = self();

@@ -126,6 +126,34 @@ std::string findCycle(const std::vector<Include>& includes) {
     return cycle;
 }
 
+// Within one folder, the pairs of files (a header and its .cpp as one) that include each other
+// both ways, as "a <-> b  include; include", in name order.
+std::vector<std::string> twoWayPairs(const fs::path& dir) {
+    static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+    std::map<std::string, std::map<std::string, std::string>> graph; // from -> to -> an include
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        const std::string from = entry.path().stem().string();
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            std::smatch m;
+            if (!std::regex_search(line, m, include)) continue;
+            const fs::path target = fs::path(m[1].str());
+            const std::string to = target.stem().string();
+            if (to != from && fs::exists(dir / target.filename()))
+                graph[from].emplace(to, entry.path().filename().string() + ":" + std::to_string(n));
+        }
+    }
+    std::vector<std::string> out;
+    for (const auto& [a, tos] : graph)
+        for (const auto& [b, where] : tos)
+            if (a < b && graph.count(b) && graph[b].count(a))
+                out.push_back(a + " <-> " + b + "  " + where + "; " + graph[b][a]);
+    return out;
+}
+
 std::string lines(const std::vector<std::string>& v) {
     std::string all;
     for (const auto& s : v) all += "\n  " + s;
@@ -147,6 +175,16 @@ TEST(Layering, TheSourceTreeKeepsTheTable) {
     EXPECT_TRUE(bad.empty()) << "includes the layering table does not allow:" << lines(bad);
     const std::string cycle = findCycle(includes);
     EXPECT_TRUE(cycle.empty()) << "the game's subsystems include each other in a cycle:\n" << cycle;
+    const auto pairs = twoWayPairs(root / "platform/framework/soldier");
+    EXPECT_TRUE(pairs.empty()) << "files of the soldier room that include each other both ways:" << lines(pairs);
+}
+
+// Two soldier files that include each other are named with both includes; a one-way include
+// is no pair.
+TEST(Layering, TwoFilesIncludingEachOtherAreAPair) {
+    const auto pairs = twoWayPairs(fs::path(FPS_SOURCE_DIR) / "tests/engine/data/soldier_pair");
+    ASSERT_EQ(pairs.size(), 1u) << lines(pairs);
+    EXPECT_EQ(pairs[0], "Brain <-> Roster  Brain.h:1; Roster.h:1");
 }
 
 // A small tree with an upward include and a two-subsystem cycle: both are named with the

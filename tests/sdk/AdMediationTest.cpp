@@ -407,8 +407,17 @@ TEST(AdMediation, AnOpenFullScreenAdSendsTheGameToTheBackground) {
         Trace* t = nullptr;
         void onAppPause(bool paused) override { t->note(paused ? "pause" : "resume"); }
     };
-    for (bool pausedBefore : {false, true}) {
-        SCOPED_TRACE(pausedBefore ? "paused by the device first" : "in front");
+    struct Case {
+        const char* name;
+        bool pausedBefore;
+        Seen expected;
+    };
+    const Case cases[] = {
+        {"in front", false, {"1 loaded i", "2 pause", "2 displayed i", "2 revenue i", "3 resume", "3 hidden i"}},
+        {"paused by the device first", true, {"1 loaded i", "1 pause", "2 displayed i", "2 revenue i", "3 hidden i"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         engine::World world;
         auto& sdks = sdk::of(world);
         const auto origin = start(world);
@@ -420,18 +429,12 @@ TEST(AdMediation, AnOpenFullScreenAdSendsTheGameToTheBackground) {
         t.watch(ads.interstitial);
         ads.loadInterstitial("i");
         frames(world, 1);
-        if (pausedBefore) world.setPaused(true);
+        if (c.pausedBefore) world.setPaused(true);
         ads.showInterstitial("i");
         frames(world, 3);
         world.removeService(&p);
-        if (pausedBefore) {
-            EXPECT_EQ(t.seen, (Seen{"1 loaded i", "1 pause", "2 displayed i", "2 revenue i", "3 hidden i"}));
-            EXPECT_TRUE(world.paused());
-        } else {
-            EXPECT_EQ(t.seen,
-                      (Seen{"1 loaded i", "2 pause", "2 displayed i", "2 revenue i", "3 resume", "3 hidden i"}));
-            EXPECT_FALSE(world.paused());
-        }
+        EXPECT_EQ(t.seen, c.expected);
+        EXPECT_EQ(world.paused(), c.pausedBefore) << "a game the device had paused stays paused";
     }
 }
 

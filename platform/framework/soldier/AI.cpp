@@ -268,4 +268,30 @@ void AI::step(float dt) {
     }
 }
 
+// ---- the soldier registry, defined beside the type its list holds (see NPCRegistry.h)
+
+ENGINE_COMPONENT(NPCRegistry) { t.field("npcs", &NPCRegistry::npcs); }
+
+void NPCRegistry::registerNpc(AI& npc) {
+    std::erase_if(npcs, [](const engine::Ref<AI>& r) { return !r.alive(); });
+    if (!contains(npc)) npcs.emplace_back(&npc);
+}
+
+void NPCRegistry::unregisterNpc(AI& npc) {
+    std::erase_if(npcs, [&](const engine::Ref<AI>& r) { return !r.alive() || r.get() == &npc; });
+}
+
+bool NPCRegistry::contains(const AI& npc) const {
+    return std::any_of(npcs.begin(), npcs.end(), [&](const engine::Ref<AI>& r) { return r.get() == &npc; });
+}
+
+std::vector<AI*> NPCRegistry::live() const {
+    std::vector<AI*> out;
+    for (auto& r : npcs)
+        if (AI* a = r.get()) out.push_back(a);
+    return out;
+}
+
+NPCRegistry* NPCRegistry::of(const engine::World& world) { return world.findComponent<NPCRegistry>(true); }
+
 } // namespace framework

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/Program.h"
 #include "app/StoreLock.h"
@@ -55,44 +58,89 @@ protected:
     }
     int run() {
         std::ostringstream out, err;
+        const fs::path trace = dir_ / "trace.jsonl";
+        fs::remove(trace);
+        if (tracing_ && options_.trace.empty()) options_.trace = trace;
         const int rc = play(options_, out, err);
         out_ = out.str();
         err_ = err.str();
+        trace_.clear();
+        std::ifstream in(options_.trace);
+        for (std::string l; std::getline(in, l);) trace_.push_back(nlohmann::json::parse(l));
         return rc;
     }
     bool printed(const std::string& s) const { return out_.find(s) != std::string::npos; }
+    // Whether the trace holds an event with every field of `want` ("event" is its kind); a null
+    // field must be absent, an object field holds at least the fields given.
+    static bool holds(const nlohmann::json& e, const nlohmann::json& want) {
+        for (const auto& [k, v] : want.items()) {
+            if (v.is_null() ? e.contains(k) : !e.contains(k)) return false;
+            if (v.is_null()) continue;
+            if (v.is_object() ? !holds(e[k], v) : e[k] != v) return false;
+        }
+        return true;
+    }
+    bool traced(const nlohmann::json& want) const {
+        return std::any_of(trace_.begin(), trace_.end(), [&](const nlohmann::json& e) { return holds(e, want); });
+    }
+    std::size_t tracedCount(const std::string& kind) const {
+        return static_cast<std::size_t>(std::count_if(
+            trace_.begin(), trace_.end(), [&](const nlohmann::json& e) { return e.value("event", "") == kind; }));
+    }
+    // The run's closing summary (an empty object when there is none).
+    nlohmann::json summary() const {
+        for (const auto& e : trace_)
+            if (e.value("event", "") == "summary") return e;
+        return nlohmann::json::object();
+    }
 
     testsupport::TempDir tmp_{"fps-play"};
     fs::path dir_ = tmp_.path();
     PlayOptions options_;
     std::string out_, err_;
+    std::vector<nlohmann::json> trace_;
+    bool tracing_ = true; // off where the trace file itself could not be written
 };
+
+using Events = std::vector<nlohmann::json>;
 
 TEST_F(PlayTest, TheShopBuysTheBestGunTheCashCoversAndTakesFreeCashWithNone) {
     struct Case {
         const char* name;
         std::map<std::string, int> progress;
-        std::vector<std::string> printed, notPrinted;
+        Events traced, notTraced;
         int cash, selectedGun;
     };
+    const nlohmann::json freeCash = {{"event", "press"}, {"label", "Free Cash"}};
+    const nlohmann::json anyPurchase = {{"event", "bought"}};
     const Case cases[] = {
         {"fresh: free cash, and nothing better than the first gun at that price",
          {},
-         {"pressed [Free Cash]", "cash 0 → 500 (+500)", "ad requested: rewarded", "cash 500: play with UMP"},
-         {"bought"},
+         {freeCash,
+          {{"event", "cash"}, {"from", 0}, {"to", 500}},
+          {{"event", "ad requested"}, {"format", "rewarded"}},
+          {{"event", "shop"}, {"cash", 500}, {"plan", "play with UMP"}}},
+         {anyPurchase},
          500,
          0},
         {"enough for ScarL",
          {{"TotalEarning", 1000}},
-         {"cash 1000: buy ScarL for 1000", "bought ScarL for 1000", "cash 1000 → 0 (-1000)"},
-         {"pressed [Free Cash]"},
+         {{{"event", "shop"}, {"cash", 1000}, {"plan", "buy ScarL for 1000"}},
+          {{"event", "bought"}, {"gun", "ScarL"}, {"price", 1000}},
+          {{"event", "cash"}, {"from", 1000}, {"to", 0}}},
+         {freeCash},
          0,
          2},
-        {"ScarL owned, enough for M416", {{"TotalEarning", 2600}, {"ScarL", 1}}, {"bought M416 for 2500"}, {}, 100, 5},
+        {"ScarL owned, enough for M416",
+         {{"TotalEarning", 2600}, {"ScarL", 1}},
+         {{{"event", "bought"}, {"gun", "M416"}, {"price", 2500}}},
+         {},
+         100,
+         5},
         {"ScarL owned, cash for nothing better: plays ScarL",
          {{"TotalEarning", 900}, {"ScarL", 1}},
-         {"cash 900: play with ScarL"},
-         {"bought"},
+         {{{"event", "shop"}, {"cash", 900}, {"plan", "play with ScarL"}}},
+         {anyPurchase},
          900,
          2},
     };
@@ -102,9 +150,9 @@ TEST_F(PlayTest, TheShopBuysTheBestGunTheCashCoversAndTakesFreeCashWithNone) {
         store(c.progress);
         options_.until = "LevelSelection";
         ASSERT_EQ(run(), 0) << err_;
-        for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
-        for (const auto& s : c.notPrinted) EXPECT_FALSE(printed(s)) << s << "\n" << out_;
-        EXPECT_TRUE(printed("stopped: reached scene \"LevelSelection\"")) << out_;
+        for (const auto& e : c.traced) EXPECT_TRUE(traced(e)) << e.dump() << "\n" << out_;
+        for (const auto& e : c.notTraced) EXPECT_FALSE(traced(e)) << e.dump() << "\n" << out_;
+        EXPECT_TRUE(traced({{"event", "stop"}, {"reason", "reached scene \"LevelSelection\""}})) << out_;
         EXPECT_EQ(stored("TotalEarning", 0), c.cash);
         EXPECT_EQ(stored("SelectedGun", 0), c.selectedGun) << "the gun on show when Play was pressed";
     }
@@ -115,16 +163,29 @@ TEST_F(PlayTest, NetworkAndAdFillOptionsReachTheGame) {
         const char* name;
         bool network;
         std::vector<std::string> fill;
-        std::vector<std::string> printed, notPrinted;
+        Events traced, notTraced;
+    };
+    // The mediation's own ads, not the second network's.
+    auto mediation = [](const char* kind, const char* format) {
+        return nlohmann::json{{"event", kind}, {"format", format}, {"network", nullptr}};
     };
     const Case cases[] = {
-        {"all filling", true, {}, {"ad requested: interstitial", "ad shown: interstitial", "ad shown: rewarded"}, {}},
+        {"all filling",
+         true,
+         {},
+         {mediation("ad requested", "interstitial"), mediation("ad shown", "interstitial"),
+          mediation("ad shown", "rewarded")},
+         {}},
         {"no interstitials",
          true,
          {"interstitial=off"},
-         {"ad requested: interstitial", "ad shown: rewarded"},
-         {"ad shown: interstitial"}},
-        {"no network", false, {}, {"pressed [Free Cash]"}, {"cash 0 → 500", "ad shown"}},
+         {mediation("ad requested", "interstitial"), mediation("ad shown", "rewarded")},
+         {mediation("ad shown", "interstitial")}},
+        {"no network",
+         false,
+         {},
+         {{{"event", "press"}, {"label", "Free Cash"}}},
+         {{{"event", "cash"}, {"from", 0}, {"to", 500}}, {{"event", "ad shown"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,8 +197,8 @@ TEST_F(PlayTest, NetworkAndAdFillOptionsReachTheGame) {
         std::string why;
         for (const auto& f : c.fill) ASSERT_TRUE(parseAdFill(f, options_.sdk, why)) << why;
         ASSERT_EQ(run(), 0) << err_;
-        for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
-        for (const auto& s : c.notPrinted) EXPECT_FALSE(printed(s)) << s << "\n" << out_;
+        for (const auto& e : c.traced) EXPECT_TRUE(traced(e)) << e.dump() << "\n" << out_;
+        for (const auto& e : c.notTraced) EXPECT_FALSE(traced(e)) << e.dump() << "\n" << out_;
     }
 }
 
@@ -148,17 +209,17 @@ TEST_F(PlayTest, TheSecondNetworksAdsAreCountedByTierApart) {
     std::string why;
     ASSERT_TRUE(parseAdFill("tier1=off", options_.sdk, why)) << why;
     ASSERT_EQ(run(), 0) << err_;
-    EXPECT_TRUE(printed("ad requested: second network tier 1")) << out_;
-    EXPECT_TRUE(printed("ad shown: second network tier 2")) << out_;
-    EXPECT_FALSE(printed("ad shown: second network tier 1")) << out_;
+    const nlohmann::json end = summary();
+    ASSERT_TRUE(end.contains("secondNetworkRequested")) << out_;
+    const nlohmann::json& requested = end["secondNetworkRequested"];
+    const nlohmann::json& shown = end["secondNetworkShown"];
     // Every tier-1 request fails over to tier 2, and only tier 2 is ever shown.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        out_, m, std::regex(R"(tiered ads requested: tier 1 (\d+), tier 2 (\d+); shown: tier 2 (\d+)\n)")))
-        << out_;
-    EXPECT_EQ(m[1], m[2]);
-    EXPECT_GE(std::stoi(m[3]), 1);
-    EXPECT_TRUE(printed("ads        requested: banner 1, interstitial 5,")) << out_;
+    EXPECT_GE(requested.value("tier 1", 0), 1) << end.dump();
+    EXPECT_EQ(requested.value("tier 1", 0), requested.value("tier 2", -1)) << end.dump();
+    EXPECT_EQ(requested.size(), 2u) << end.dump();
+    EXPECT_GE(shown.value("tier 2", 0), 1) << end.dump();
+    EXPECT_EQ(shown.size(), 1u) << "tier 1 is never shown\n" << end.dump();
+    EXPECT_TRUE(holds(end, {{"adsRequested", {{"banner", 1}, {"interstitial", 5}}}})) << end.dump();
 }
 
 // Play's ad SDKs behave as on a phone unless the instant profile is asked for; the summary says
@@ -192,12 +253,12 @@ TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
     std::ifstream sent(options_.game.dataDir / "analytics.jsonl");
     std::size_t lines = 0;
     for (std::string l; std::getline(sent, l);) ++lines;
-    std::size_t shown = 0;
-    for (std::size_t at = 0; (at = out_.find("analytics event \"", at)) != std::string::npos; ++at) ++shown;
     EXPECT_GT(lines, 2u);
-    EXPECT_EQ(shown, lines) << out_;
-    EXPECT_TRUE(printed("analytics event \"subway\" subway_Start=\"0\"")) << out_;
-    EXPECT_TRUE(printed("analytics event \"Paid_ad_Impression\" value=0.001 currency=\"US\"")) << out_;
+    EXPECT_EQ(tracedCount("analytics"), lines) << out_;
+    EXPECT_TRUE(traced({{"event", "analytics"}, {"name", "subway"}, {"params", {{"subway_Start", "0"}}}})) << out_;
+    EXPECT_TRUE(traced(
+        {{"event", "analytics"}, {"name", "Paid_ad_Impression"}, {"params", {{"value", 0.001}, {"currency", "US"}}}}))
+        << out_;
 }
 
 // A fresh data folder: the first team-deathmatch road leads through the tutorial, each of its
@@ -269,6 +330,8 @@ TEST_F(PlayTest, ProgressThatCannotBeWrittenIsSaidAndTheGameEndsWithAnError) {
         fs::remove_all(options_.game.dataDir);
         store({{"TotalEarning", 300}});
         options_.seconds = 90;
+        // A full disk would cut the trace short too: this test reads the printed timeline.
+        tracing_ = false;
         int rc = 0;
         {
             // Another reader keeps the store's shared-memory index (32 kB) made before the disk fills.
@@ -305,7 +368,8 @@ TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
         const char* name;
         std::function<void()> prepare;
         int rc;
-        std::vector<std::string> printed, errors;
+        Events traced;
+        std::vector<std::string> errors;
     };
     const fs::path db = options_.game.dataDir / "progress.db";
     const fs::path scenes = dir_ / "scenes";
@@ -317,11 +381,11 @@ TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
              options_.until = "MainMenu";
          },
          0,
-         {"progress store replaced: \"" + db.string() +
-              "\" could not be used as it was (it is not an SQLite database); "
-              "moved it aside to \"" +
-              db.string() + ".corrupt-1\"",
-          "game log   0 errors, 1 warning"},
+         {{{"event", "store replaced"},
+           {"from", db.string()},
+           {"to", db.string() + ".corrupt-1"},
+           {"reason", "it is not an SQLite database"}},
+          {{"event", "summary"}, {"logErrors", 0}, {"logWarnings", 1}}},
          {}},
         {"a broken copy of a scene stops the game when it is asked for",
          [&] {
@@ -335,7 +399,7 @@ TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
              options_.game.scenesDir = scenes;
          },
          1,
-         {"stopped: scene \"Subway\" could not be entered"},
+         {{{"event", "stop"}, {"reason", "scene \"Subway\" could not be entered"}}},
          {"the game asked for scene \"Subway\", which cannot be entered:\n  subway.json: /entities/",
           "SUBWAYController has no field \"KillSounds\""}},
     };
@@ -347,9 +411,11 @@ TEST_F(PlayTest, WhatGoesWrongWithTheStoreOrAScenesIsOnScreen) {
         fs::remove_all(scenes);
         ASSERT_NO_FATAL_FAILURE(c.prepare());
         EXPECT_EQ(run(), c.rc) << err_;
-        for (const auto& s : c.printed) EXPECT_TRUE(printed(s)) << s << "\n" << out_;
+        for (const auto& e : c.traced) EXPECT_TRUE(traced(e)) << e.dump() << "\n" << out_;
         for (const auto& s : c.errors) EXPECT_NE(err_.find(s), std::string::npos) << s << "\n" << err_;
-        EXPECT_FALSE(printed("stopped: the time limit")) << out_;
+        EXPECT_FALSE(std::any_of(trace_.begin(), trace_.end(), [](const nlohmann::json& e) {
+            return e.value("event", "") == "stop" && e.value("reason", "").starts_with("the time limit");
+        })) << out_;
     }
 }
 

@@ -1,0 +1,2 @@
+#include "Brain.h"
+#include "Mover.h"
