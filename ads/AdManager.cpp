@@ -8,6 +8,7 @@
 #include "ads/AnalyticsEvents.h"
 #include "ads/FullScreenAdWatch.h"
 #include "ads/Ids.h"
+#include "ads/MainThreadHandoff.h"
 #include "platform/engine/World.h"
 #include "platform/sdk/Sdks.h"
 
@@ -51,9 +52,9 @@ void AdManager::onCreate() {
 sdk::AdMediation& AdManager::sdk() const { return sdk::of(world()).ads(); }
 
 template <class... A> auto AdManager::handler(void (AdManager::*fn)(A...)) {
-    return [self = engine::Ref<AdManager>(this), fn](A... args) {
+    return handoffOf(world()).wrap<A...>([self = engine::Ref<AdManager>(this), fn](A... args) {
         if (AdManager* m = self.get()) (m->*fn)(args...);
-    };
+    });
 }
 
 // ---------------------------------------------------------------- requests of the screens
@@ -67,6 +68,7 @@ void AdManager::ShowIntertitialAd() {
 void AdManager::ShowRewardedAd() {
     if (!sdk().isRewardedReady(Ids->Rewarded_adUnitId)) return;
     fullScreenAdWatchOf(world()).asked(FullScreenAdWatch::Source::Mediation);
+    rewardedOut_ = true;
     sdk().showRewarded(Ids->Rewarded_adUnitId);
 }
 
@@ -218,18 +220,22 @@ void AdManager::OnRewardedAdHiddenEvent(const std::string&, const sdk::AdInfo&) 
         log().info("Ad has been Closed");
         Skip = true;
     }
+    rewardedOut_ = false;
     adLeft();
     LoadRewardedAd();
 }
 
 void AdManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const sdk::ErrorInfo&, const sdk::AdInfo&) {
+    rewardedOut_ = false;
     adLeft();
     LoadRewardedAd();
 }
 
+// Some networks report the reward after the hide. That ad's outcome is logged already, so its
+// reward must not mark the next rewarded ad as rewarded: it is logged and changes nothing more.
 void AdManager::OnRewardedAdReceivedRewardEvent(const std::string&, const sdk::Reward&, const sdk::AdInfo&) {
     log().info("Used Gets a Reward");
-    Skip = false;
+    if (rewardedOut_) Skip = false;
 }
 
 // ---------------------------------------------------------------- banner and MREC handlers
@@ -281,7 +287,10 @@ void AdManager::setAdValue(const std::string& str, const std::string& val) {
 }
 
 void AdManager::PaidAdAnalytics_(const std::string& adString, const sdk::AdInfo& adInfo) {
-    const double revenue = adInfo.revenue / 1000000.0;
+    // A network that does not know the revenue reports -1: nothing is added to the running value,
+    // which is still sent and set back as every impression does.
+    const bool known = std::isfinite(adInfo.revenue) && adInfo.revenue >= 0;
+    const double revenue = known ? adInfo.revenue / 1000000.0 : 0.0;
     // A stored value that is not a number must not cost the impression: it counts as 0.
     double stored = 0;
     if (std::optional<double> v = parseAdValue(getAdValue(adString))) stored = *v;

@@ -72,6 +72,8 @@ private:
 
     // The game went to the background while a full-screen ad it asked for was out.
     bool backgroundForOwnAd_ = false;
+    // A rewarded ad the game showed has not been hidden or failed yet.
+    bool rewardedOut_ = false;
 
     void OnInterstitialLoadedEvent(const std::string& adUnitId, const sdk::AdInfo& adInfo);
     void OnInterstitialLoadFailedEvent(const std::string& adUnitId, const sdk::ErrorInfo& errorInfo);

@@ -1,5 +1,6 @@
 #include "ads/AnalyticsDependencyCheck.h"
 
+#include "ads/MainThreadHandoff.h"
 #include "platform/sdk/Sdks.h"
 
 namespace game {
@@ -8,7 +9,7 @@ ENGINE_COMPONENT_AS(AnalyticsDependencyCheck, "analyticstest") {}
 
 void AnalyticsDependencyCheck::onStart() {
     sdk::Analytics& analytics = sdk::of(world()).analytics();
-    analytics.checkAndFixDependencies(
+    analytics.checkAndFixDependencies(handoffOf(world()).wrap<const sdk::DependencyStatus&>(
         [self = engine::Ref<AnalyticsDependencyCheck>(this), &analytics](const sdk::DependencyStatus& status) {
             AnalyticsDependencyCheck* me = self.get();
             if (!me) return;
@@ -19,7 +20,7 @@ void AnalyticsDependencyCheck::onStart() {
             me->app = analytics.defaultApp();
             // A healthy start is news, not an error.
             me->log().infof("Analytics dependency status: {}", status.text());
-        });
+        }));
 }
 
 } // namespace game

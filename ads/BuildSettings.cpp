@@ -14,8 +14,11 @@ namespace game {
 namespace {
 
 struct Known {
-    std::string_view path; // JSON pointer of a text entry
+    std::string_view path; // JSON pointer of a text entry, or of a true/false one
     std::optional<std::string>* (*at)(BuildSettings&);
+    std::optional<bool>* (*flag)(BuildSettings&) = nullptr;
+    // For a text of a few allowed words: them, separated by "|".
+    std::string_view words = {};
 };
 
 const std::vector<Known>& knownEntries() {
@@ -32,6 +35,9 @@ const std::vector<Known>& knownEntries() {
         {"/secondNetwork/tiers/tier3", [](BuildSettings& b) { return &b.tiers[2]; }},
         {"/links/storePage", [](BuildSettings& b) { return &b.storePage; }},
         {"/links/privacyPolicy", [](BuildSettings& b) { return &b.privacyPolicy; }},
+        {"/privacy/consent", [](BuildSettings& b) { return &b.consent; }, nullptr, "granted|denied|unknown"},
+        {"/privacy/doNotSell", nullptr, [](BuildSettings& b) { return &b.doNotSell; }},
+        {"/privacy/childDirected", nullptr, [](BuildSettings& b) { return &b.childDirected; }},
     };
     return entries;
 }
@@ -83,14 +89,33 @@ std::size_t nesting(std::string_view text) {
 
 constexpr std::size_t kMaxNesting = 16;
 
+bool oneOf(std::string_view words, std::string_view word) {
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = words.find('|', start);
+        if (words.substr(start, bar - start) == word) return true;
+        if (bar == std::string_view::npos) return false;
+        start = bar + 1;
+    }
+}
+
 // Reads the objects along the known paths; the values themselves never reach the log.
 void walk(BuildSettings& out, const nlohmann::json& object, const std::string& path, engine::Log& log,
           const std::string& file) {
     for (const auto& [key, value] : object.items()) {
         const std::string at = fmt::format("{}/{}", path, key);
         if (const Known* leaf = knownLeaf(at)) {
-            if (value.is_string()) *leaf->at(out) = value.get<std::string>();
-            else log.errorf("{}: {}: expected a text, got {}; the entry is ignored", file, at, typeName(value));
+            if (leaf->flag) {
+                if (value.is_boolean()) *leaf->flag(out) = value.get<bool>();
+                else
+                    log.errorf("{}: {}: expected true or false, got {}; the entry is ignored", file, at,
+                               typeName(value));
+            } else if (!value.is_string()) {
+                log.errorf("{}: {}: expected a text, got {}; the entry is ignored", file, at, typeName(value));
+            } else if (!leaf->words.empty() && !oneOf(leaf->words, value.get<std::string>())) {
+                log.errorf("{}: {}: expected one of {}; the entry is ignored", file, at, leaf->words);
+            } else {
+                *leaf->at(out) = value.get<std::string>();
+            }
         } else if (knownGroup(at)) {
             if (value.is_object()) walk(out, value, at, log, file);
             else log.errorf("{}: {}: expected an object, got {}; the entry is ignored", file, at, typeName(value));

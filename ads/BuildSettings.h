@@ -6,7 +6,12 @@
 //                    "adUnits": { "appOpen": "...", "banner": "...", "interstitial": "...",
 //                                 "mrec": "...", "rewarded": "..." } },
 //     "secondNetwork": { "tiers": { "tier1": "...", "tier2": "...", "tier3": "..." } },
-//     "links": { "storePage": "https://...", "privacyPolicy": "https://..." } }
+//     "links": { "storePage": "https://...", "privacyPolicy": "https://..." },
+//     "privacy": { "consent": "granted|denied|unknown", "doNotSell": false, "childDirected": false } }
+//
+// The privacy entries are what the ad SDK is told before it starts: the player's consent to
+// personalised ads (unknown: the SDK asks), an opt-out of the sale of their data, and whether
+// the game is directed at children.
 //
 // A world given no file has none: every reader keeps its placeholder, and one warning says so.
 // Every entry may be left out: whoever reads it then keeps its own placeholder. A missing or
@@ -34,6 +39,8 @@ public:
     std::optional<std::string> appOpenUnit, bannerUnit, interstitialUnit, mrecUnit, rewardedUnit;
     std::array<std::optional<std::string>, 3> tiers; // the second network's tiers 1 to 3
     std::optional<std::string> storePage, privacyPolicy;
+    std::optional<std::string> consent; // "granted", "denied" or "unknown"
+    std::optional<bool> doNotSell, childDirected;
 
     static constexpr std::size_t kMaxFileBytes = 1u << 20;
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ads/MainThreadHandoff.h"
 #include "platform/engine/World.h"
 #include "platform/sdk/Sdks.h"
 
@@ -35,19 +36,21 @@ void StandaloneBanner::InitializeBannerAds() {
     log().info("-------- Initializing Banner ad --------");
     sdk::AdMediation& ads = sdk::of(world()).ads();
     // Handlers stay with the SDK after this component's scene has gone; they log only while it lives.
-    auto logs = [self = engine::Ref<StandaloneBanner>(this)](auto text) {
-        return [self, text](const std::string&, const auto& info) {
+    auto logs = [self = engine::Ref<StandaloneBanner>(this), &handoff = handoffOf(world())]<class Info>(auto text) {
+        return handoff.wrap<const std::string&, const Info&>([self, text](const std::string&, const Info& info) {
             if (StandaloneBanner* m = self.get()) m->log().info(text(info));
-        };
+        });
     };
-    ads.banner.loaded += logs([](const sdk::AdInfo&) { return std::string("-------- Banner ad loaded --------"); });
-    ads.banner.loadFailed += logs([](const sdk::ErrorInfo& error) {
+    ads.banner.loaded += logs.operator()<sdk::AdInfo>(
+        [](const sdk::AdInfo&) { return std::string("-------- Banner ad loaded --------"); });
+    ads.banner.loadFailed += logs.operator()<sdk::ErrorInfo>([](const sdk::ErrorInfo& error) {
         return fmt::format("-------- Banner ad failed to load with error code: {} --------",
                            sdk::errorCodeName(error.code));
     });
-    ads.banner.clicked += logs([](const sdk::AdInfo&) { return std::string("-------- Banner ad clicked --------"); });
-    ads.banner.revenuePaid +=
-        logs([](const sdk::AdInfo&) { return std::string("-------- Banner ad revenue paid --------"); });
+    ads.banner.clicked += logs.operator()<sdk::AdInfo>(
+        [](const sdk::AdInfo&) { return std::string("-------- Banner ad clicked --------"); });
+    ads.banner.revenuePaid += logs.operator()<sdk::AdInfo>(
+        [](const sdk::AdInfo&) { return std::string("-------- Banner ad revenue paid --------"); });
     ads.setBannerWidth(BannerAdUnitId, 320);
     ads.createBanner(BannerAdUnitId, adPosition);
 }

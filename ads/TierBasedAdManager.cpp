@@ -4,6 +4,7 @@
 
 #include "ads/BuildSettings.h"
 #include "ads/FullScreenAdWatch.h"
+#include "ads/MainThreadHandoff.h"
 #include "platform/engine/World.h"
 #include "platform/sdk/Sdks.h"
 
@@ -40,9 +41,9 @@ void TierBasedAdManager::onCreate() {
 void TierBasedAdManager::onDestroy() { dropHeldAd(); }
 
 template <class... A> auto TierBasedAdManager::handler(void (TierBasedAdManager::*fn)(A...)) {
-    return [self = engine::Ref<TierBasedAdManager>(this), fn](A... args) {
+    return handoffOf(world()).wrap<A...>([self = engine::Ref<TierBasedAdManager>(this), fn](A... args) {
         if (TierBasedAdManager* m = self.get()) (m->*fn)(args...);
-    };
+    });
 }
 
 bool TierBasedAdManager::IsAdAvailable() const {
@@ -152,9 +153,13 @@ void TierBasedAdManager::Callback_staticAdShowing() {
     isShowingAd = true;
 }
 
+// An ad that failed to show because it is no longer loaded (it expired) is not tried again: the
+// next show request finds nothing available and loads a new one, instead of failing on it until
+// its 4 hours are over.
 void TierBasedAdManager::Callback_staticAdShowingFailed(const sdk::AdError&) {
     log().info("[TierBasedAdManager] ------ SHOWING STATIC AD FAILED ------");
     if (showsOut_ > 0 && --showsOut_ == 0) fullScreenAdWatchOf(world()).ended(kSource);
+    if (staticAd && held_ == Held::Loaded && !staticAd->isLoaded()) held_ = Held::Failed;
 }
 
 void TierBasedAdManager::Callback_staticAdClosed() {

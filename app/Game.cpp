@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/BuildSettings.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/engine/scene/SceneLibrary.h"
 #include "platform/sdk/Sdks.h"
 
@@ -29,7 +31,9 @@ spdlog::level::level_enum level(engine::LogLevel l) {
 }
 } // namespace
 
-Game::Game(const GameOptions& options) : options_(options), wallClock_(std::make_shared<engine::SimulatedWallClock>()) {
+Game::Game(const GameOptions& options)
+    : options_(options), wallClock_(std::make_shared<engine::SimulatedWallClock>()),
+      hitchRandom_(options.seed ^ 0x9e3779b97f4a7c15ull) {
     engine::WorldOptions w;
     w.scenesDir = options_.scenesDir;
     w.dataDir = options_.dataDir;
@@ -37,6 +41,7 @@ Game::Game(const GameOptions& options) : options_(options), wallClock_(std::make
     w.wallClock = wallClock_;
     for (const auto& r : game::storedRanges()) w.storeKeys.emplace_back(r.key);
     world_ = std::make_unique<engine::World>(std::move(w));
+    world_->physics().setExitOnLeave(options_.exitOnDestroy);
     if (!options_.dataDir.empty()) openLogFile();
     corrections_ = game::correctStoredProgress(world_->settings(), world_->log());
     if (!options_.buildSettings.empty()) game::BuildSettings::use(*world_, options_.buildSettings);
@@ -55,6 +60,14 @@ Game::Game(const GameOptions& options) : options_(options), wallClock_(std::make
         return std::array<std::string, sdk::kTiers>{tiers[0].value_or(""), tiers[1].value_or(""),
                                                     tiers[2].value_or("")};
     });
+}
+
+double Game::nextStep() {
+    if (hitchNext_ > 0) return std::exchange(hitchNext_, 0.0);
+    // Drawn only when hitches are asked for, so a run without them draws nothing.
+    if (options_.hitchProbability > 0 && hitchRandom_.value() < options_.hitchProbability)
+        return options_.hitchMs / 1000.0;
+    return frameStep();
 }
 
 void Game::openLogFile() {

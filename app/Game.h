@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Random.h"
 #include "platform/engine/WallClock.h"
 #include "platform/engine/World.h"
 #include "progress/StoredProgress.h"
@@ -29,6 +30,13 @@ struct GameOptions {
     std::filesystem::path dataDir;       // the store lives here; empty: an in-memory store
     std::uint64_t seed = 1;
     int fps = 60;
+    // Hitches: a frame takes hitchMs of unscaled time instead of 1/fps with this probability,
+    // drawn from a source of its own (from the seed), so the game's own draws are unchanged.
+    double hitchProbability = 0;
+    double hitchMs = 0;
+    // Whether a collider that leaves the world inside a trigger sends its exit (scripts: on,
+    // as they were written for; play and balance: off, as on a phone's engine).
+    bool exitOnDestroy = true;
 };
 
 class Game {
@@ -43,7 +51,7 @@ public:
     const GameOptions& options() const { return options_; }
     double frameStep() const { return 1.0 / options_.fps; }
 
-    void frame() { world_->frame(frameStep()); }
+    void frame() { world_->frame(nextStep()); }
     void frames(std::uint64_t n) {
         for (std::uint64_t i = 0; i < n; ++i) frame();
     }
@@ -54,6 +62,8 @@ public:
     // Loads that scene and runs one frame, booting first if the game has not booted yet.
     bool load(std::string_view scene, std::string& why);
     bool booted() const { return booted_; }
+    // The next frame takes this many milliseconds of unscaled time (the script's `hitch MS`).
+    void hitchNextFrame(double ms) { hitchNext_ = ms / 1000.0; }
     // Stored progress values that were out of their range or of the wrong type, as the game
     // found them before it started, and what it uses instead.
     const std::vector<game::StoredCorrection>& storeCorrections() const { return corrections_; }
@@ -62,6 +72,7 @@ public:
     std::string logFileFailure() const;
 
 private:
+    double nextStep();
     void openLogFile();
     bool enter(std::string_view scene, std::string& why);
 
@@ -69,6 +80,8 @@ private:
     std::shared_ptr<engine::SimulatedWallClock> wallClock_;
     std::unique_ptr<engine::World> world_;
     bool booted_ = false;
+    double hitchNext_ = 0;
+    engine::Random hitchRandom_;
     std::vector<game::StoredCorrection> corrections_;
     struct LogFailure {
         std::mutex mutex;

@@ -18,6 +18,13 @@
 
 namespace enginebench {
 
+// A world whose frames run at most `steps` fixed steps (0: any number).
+engine::WorldOptions boundedTo(int steps) {
+    engine::WorldOptions o;
+    o.maxFixedSteps = steps;
+    return o;
+}
+
 class BenchUpdater : public engine::Component {
 public:
     int updates = 0;
@@ -57,7 +64,7 @@ BENCHMARK(BM_UpdateCalls);
 // and then fired by one frame.
 void BM_DelayedCalls(benchmark::State& state) {
     constexpr int kCalls = 100000, kTargets = 1000;
-    engine::World world;
+    engine::World world{boundedTo(0)}; // the one frame keeps its whole second
     std::vector<BenchDelayed*> targets;
     targets.reserve(kTargets);
     for (int i = 0; i < kTargets; ++i)

@@ -43,7 +43,8 @@ void BM_BalanceRun(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     std::uint64_t seed = 1;
     for (auto _ : state) {
-        const app::BalanceResult r = app::runBalanceCase({"subway", level, "UMP", seed++}, FPS_SOURCE_DIR "/scenes");
+        const app::BalanceResult r =
+            app::runBalanceCase({"subway", level, "UMP", seed++, {}}, FPS_SOURCE_DIR "/scenes");
         benchmark::DoNotOptimize(r.seconds);
     }
 }

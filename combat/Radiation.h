@@ -1,8 +1,12 @@
 #pragma once
 // A radiation zone: the first collider to enter starts a lasting "Radiation" indicator towards
 // the zone; the next collider to leave ends it, whoever is still inside. Which collider it is
-// does not matter.
+// does not matter. A collider that leaves the physics world inside (deactivated, destroyed)
+// counts as leaving whether or not the engine sends its exit.
+#include <vector>
+
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/sdk/DamageIndicators.h"
 
 namespace game {
@@ -17,6 +21,11 @@ public:
 
     void onTriggerEnter(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
+    void onUpdate() override;
+
+private:
+    void end();
+    std::vector<engine::Ref<engine::Collider>> inside_; // entered, not yet seen to leave
 };
 
 } // namespace game

@@ -5,8 +5,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev lld clang-format clang-tidy pkg-config
   libsqlite3-dev libbullet-dev libglm-dev nlohmann-json3-dev
   libspdlog-dev libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev librecast-dev
-  dpkg-dev
-  python3 chromium
+  dpkg-dev lintian help2man
+  python3 python3-yaml chromium parallel
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The installed program, run from a folder of its own: `cmake --install` and the Debian package
-# lay out bin/fpsgame with share/fpsgame/{scenes,config}, and the program uses those files, not
+# lay out games/fpsgame with share/fpsgame/{scenes,config}, and the program uses those files, not
 # the source folder it was built from.
 set -eu
 build=$1
@@ -28,7 +28,7 @@ try_layout() {
 }
 
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
-try_layout "$work/prefix/bin/fpsgame" "$work/prefix/share/fpsgame"
+try_layout "$work/prefix/games/fpsgame" "$work/prefix/share/fpsgame"
 
 # The Debian package holds the same layout under /usr, and says what it needs.
 if command -v dpkg-shlibdeps > /dev/null; then
@@ -36,6 +36,6 @@ if command -v dpkg-shlibdeps > /dev/null; then
     deb=$(ls "$work"/package/fpsgame_*.deb)
     dpkg-deb -f "$deb" Depends | grep -q libsqlite3 || fail "the package names no dependencies"
     dpkg-deb -x "$deb" "$work/root"
-    try_layout "$work/root/usr/bin/fpsgame" "$work/root/usr/share/fpsgame"
+    try_layout "$work/root/usr/games/fpsgame" "$work/root/usr/share/fpsgame"
 fi
 echo "installed layouts work"

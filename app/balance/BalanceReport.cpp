@@ -1,130 +1,161 @@
 #include "app/balance/BalanceReport.h"
 
+#include <cmath>
+#include <sstream>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/balance/BalanceReportPage.h"
+
 namespace app {
+
+void BalanceTally::add(const BalanceResult& r) {
+    ++runs;
+    if (r.status == "failed") {
+        ++failed;
+        return;
+    }
+    if (r.status == "won") {
+        ++won;
+        ++winMs[std::llround(r.seconds * 1000)];
+    } else if (r.status == "died") {
+        ++died;
+    } else {
+        ++timeLimit;
+    }
+    deaths += r.deaths;
+    kills += r.kills;
+    shots += r.shots;
+    hits += r.hits;
+    damageTaken += r.damageTaken;
+}
+
+void wilson(long long wins, long long n, double& low, double& high) {
+    if (n <= 0) {
+        low = 0;
+        high = 1;
+        return;
+    }
+    constexpr double z = 1.959963984540054; // two-sided 95 %
+    const double N = static_cast<double>(n), p = static_cast<double>(wins) / N;
+    const double centre = p + z * z / (2 * N);
+    const double spread = z * std::sqrt(p * (1 - p) / N + z * z / (4 * N * N));
+    const double d = 1 + z * z / N;
+    low = std::max(0.0, (centre - spread) / d);
+    high = std::min(1.0, (centre + spread) / d);
+}
+
+double quantile(const std::map<long long, long long>& counts, long long total, double q) {
+    if (total <= 0) return -1;
+    // The i-th smallest (0-based) of the counted values.
+    auto nth = [&](long long i) {
+        long long seen = 0;
+        for (const auto& [value, n] : counts) {
+            seen += n;
+            if (seen > i) return static_cast<double>(value);
+        }
+        return static_cast<double>(counts.rbegin()->first);
+    };
+    // Between the sorted values at positions floor(q (n-1)) and the next.
+    const double at = q * static_cast<double>(total - 1);
+    const long long below = static_cast<long long>(std::floor(at));
+    const double frac = at - static_cast<double>(below);
+    const double low = nth(below);
+    const double v = frac > 0 ? low + frac * (nth(below + 1) - low) : low;
+    return v / 1000;
+}
+
+std::string balanceCsvHeader(const std::vector<std::string>& setNames) {
+    std::string h = "campaign,level,gun";
+    for (const auto& n : setNames) h += "," + n;
+    h += ",runs,won,died,time_limit,failed,win_rate,win_rate_low,win_rate_high,time_to_win_p10_s,"
+         "time_to_win_median_s,time_to_win_p90_s,deaths_per_run,kills_per_run,shots_per_run,hits_per_run,accuracy,"
+         "damage_taken_per_run\n";
+    return h;
+}
 
 namespace {
 
-const char* const kPage = R"HTML(<!DOCTYPE html>
-<html lang="en"><head><meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>fpsgame balance</title>
-<style>
-body{margin:0;padding:.8em;font:14px/1.4 system-ui,sans-serif;background:#fafafa;color:#222}
-h1{font-size:1.3em;margin:.2em 0}h2{font-size:1.05em;margin:1.2em 0 .3em}
-.chart{width:100%;overflow-x:auto;background:#fff;border:1px solid #ddd;border-radius:6px}
-svg{display:block}
-table{border-collapse:collapse;font-variant-numeric:tabular-nums;background:#fff}
-.wrap{overflow-x:auto}
-td,th{border:1px solid #ddd;padding:.2em .5em;text-align:right}th{background:#eee}
-td:nth-child(-n+2){text-align:left}
-#legend span{display:inline-block;margin-right:1em}
-#legend i{display:inline-block;width:.9em;height:.9em;margin-right:.3em;vertical-align:-.1em;border-radius:2px}
-</style></head>
-<body data-ready="0">
-<h1>fpsgame balance</h1>
-<p id="about"></p>
-<div id="legend"></div>
-<h2>Win rate per level</h2><div class="chart" id="wins"></div>
-<h2>Median time to win (s of game time)</h2><div class="chart" id="times"></div>
-<h2>Table</h2>
-<div class="wrap"><table id="table"><thead><tr><th>level</th><th>gun</th><th>runs</th><th>wins</th><th>win rate</th>
-<th>median time to win (s)</th><th>deaths per run</th><th>hit points lost per run</th></tr></thead><tbody></tbody></table></div>
-<script type="application/json" id="data">@DATA@</script>
-<script>
-"use strict";
-const D = JSON.parse(document.getElementById("data").textContent);
-const rows = D.rows, runs = D.runs;
-const guns = [...new Set(rows.map(r => r.gun))];
-const levels = [...new Set(rows.map(r => r.campaign + " " + r.level))];
-const colour = g => "hsl(" + (guns.indexOf(g) * 360 / Math.max(1, guns.length)) + ",65%,48%)";
-const NS = "http://www.w3.org/2000/svg";
-function el(tag, attrs, text) {
-  const e = document.createElementNS(NS, tag);
-  for (const k in attrs) e.setAttribute(k, attrs[k]);
-  if (text !== undefined) e.textContent = text;
-  return e;
+std::string fixed(double v, int digits) { return fmt::format("{:.{}f}", v, digits); }
+
+std::string valueText(double v) {
+    if (std::floor(v) == v && std::fabs(v) < 1e15) return fmt::format("{}", static_cast<long long>(v));
+    return fmt::format("{}", v);
 }
-document.getElementById("about").textContent = rows.length + " level and gun pairs, " + runs + " run" + (runs === 1 ? "" : "s") + " each (seeds 1 to " + runs + ")";
-document.getElementById("legend").replaceChildren(...guns.map(g => { const s = document.createElement("span"); const i = document.createElement("i"); i.style.background = colour(g); s.append(i, g); return s; }));
-function chart(id, value, max, fmt) {
-  const band = Math.max(24, guns.length * 9 + 8), left = 40, top = 10, h = 180;
-  const w = left + levels.length * band + 10;
-  const svg = el("svg", {width: w, height: h + 60, viewBox: "0 0 " + w + " " + (h + 60), role: "img"});
-  for (let k = 0; k <= 4; k++) {
-    const y = top + h - h * k / 4;
-    svg.append(el("line", {x1: left, x2: w, y1: y, y2: y, stroke: "#e5e5e5"}), el("text", {x: left - 4, y: y + 4, "text-anchor": "end", "font-size": 10}, fmt(max * k / 4)));
-  }
-  let bars = 0;
-  levels.forEach((lv, i) => {
-    const x0 = left + i * band + 4;
-    svg.append(el("text", {x: x0 + (band - 8) / 2, y: top + h + 14, "text-anchor": "middle", "font-size": 10}, lv.split(" ")[1]));
-    if (i === 0 || levels[i - 1].split(" ")[0] !== lv.split(" ")[0]) svg.append(el("text", {x: x0, y: top + h + 30, "font-size": 11}, lv.split(" ")[0]));
-    guns.forEach((g, n) => {
-      const r = rows.find(q => q.campaign + " " + q.level === lv && q.gun === g);
-      const v = r ? value(r) : null;
-      if (v === null || v < 0) return;
-      const bh = max > 0 ? h * v / max : 0;
-      const b = el("rect", {x: x0 + n * ((band - 8) / guns.length), y: top + h - bh, width: Math.max(2, (band - 8) / guns.length - 1), height: Math.max(bh, 0.5), fill: colour(g)});
-      b.append(el("title", {}, lv + ", " + g + ": " + fmt(v)));
-      svg.append(b);
-      bars++;
-    });
-  });
-  document.getElementById(id).replaceChildren(svg);
-  return bars;
-}
-const winBars = chart("wins", r => r.winRate, 1, v => Math.round(v * 100) + "%");
-const maxTime = Math.max(1, ...rows.map(r => r.medianWin));
-const timeBars = chart("times", r => r.medianWin, Math.ceil(maxTime / 10) * 10, v => v.toFixed(0));
-const tbody = document.querySelector("#table tbody");
-for (const r of rows) {
-  const tr = document.createElement("tr");
-  for (const v of [r.campaign + " " + r.level, r.gun, r.runs, r.wins, Math.round(r.winRate * 100) + "%", r.medianWin < 0 ? "-" : r.medianWin.toFixed(1), r.deaths.toFixed(2), r.hitPointsLost.toFixed(1)]) {
-    const td = document.createElement("td"); td.textContent = v; tr.append(td);
-  }
-  tbody.append(tr);
-}
-document.body.dataset.rows = rows.length;
-document.body.dataset.winBars = winBars;
-document.body.dataset.timeBars = timeBars;
-document.body.dataset.ready = "1";
-</script>
-</body></html>
-)HTML";
 
 } // namespace
 
-std::string balanceCsv(const std::vector<BalanceRow>& rows) {
-    std::string out =
-        "campaign,level,gun,runs,wins,win_rate,median_time_to_win_s,deaths_per_run,hit_points_lost_per_run\n";
-    for (const auto& r : rows)
-        out += fmt::format("{},{},{},{},{},{:.3f},{},{:.3f},{:.1f}\n", r.campaign, r.level, r.gun, r.runs, r.wins,
-                           r.winRate, r.medianWin < 0 ? std::string() : fmt::format("{:.3f}", r.medianWin), r.deaths,
-                           r.hitPointsLost);
-    return out;
+std::string balanceCsvLine(const BalanceCase& c, const std::vector<BalanceSet>& sets, const BalanceTally& t) {
+    std::string line = fmt::format("{},{},{}", c.campaign, c.level, c.gun);
+    for (std::size_t k = 0; k < sets.size() && k < c.values.size(); ++k) line += "," + valueText(c.values[k]);
+    // Rates are over the runs that were played; a failed run says nothing of the level.
+    const long long played = t.runs - t.failed;
+    line += fmt::format(",{},{},{},{},{}", t.runs, t.won, t.died, t.timeLimit, t.failed);
+    if (played > 0) {
+        double low = 0, high = 1;
+        wilson(t.won, played, low, high);
+        line += "," + fixed(static_cast<double>(t.won) / played, 3) + "," + fixed(low, 3) + "," + fixed(high, 3);
+    } else {
+        line += ",,,";
+    }
+    for (double q : {0.1, 0.5, 0.9}) {
+        const double v = quantile(t.winMs, t.won, q);
+        line += v < 0 ? std::string(",") : "," + fixed(v, 3);
+    }
+    auto perRun = [&](double v) { return played > 0 ? "," + fixed(v / played, 3) : std::string(","); };
+    line += perRun(static_cast<double>(t.deaths)) + perRun(static_cast<double>(t.kills)) +
+        perRun(static_cast<double>(t.shots)) + perRun(static_cast<double>(t.hits));
+    line += t.shots > 0 ? "," + fixed(static_cast<double>(t.hits) / static_cast<double>(t.shots), 3) : std::string(",");
+    line += played > 0 ? "," + fixed(t.damageTaken / static_cast<double>(played), 1) : std::string(",");
+    return line + "\n";
 }
 
-std::string balanceHtml(const std::vector<BalanceRow>& rows, int runs) {
-    nlohmann::ordered_json data = {{"runs", runs}, {"rows", nlohmann::ordered_json::array()}};
-    for (const auto& r : rows)
-        data["rows"].push_back({{"campaign", r.campaign},
-                                {"level", r.level},
-                                {"gun", r.gun},
-                                {"runs", r.runs},
-                                {"wins", r.wins},
-                                {"winRate", r.winRate},
-                                {"medianWin", r.medianWin},
-                                {"deaths", r.deaths},
-                                {"hitPointsLost", r.hitPointsLost}});
-    std::string json = data.dump();
+bool balanceHtml(const std::string& csv, std::string& html, std::string& why) {
+    std::istringstream in(csv);
+    std::string line;
+    if (!std::getline(in, line) || line.rfind("campaign,level,gun,", 0) != 0) {
+        why = "not a balance table: its first line is not the header";
+        return false;
+    }
+    std::vector<std::string> header;
+    for (std::stringstream cells(line); std::getline(cells, line, ',');) header.push_back(line);
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        nlohmann::ordered_json row = nlohmann::ordered_json::object();
+        std::vector<std::string> cells;
+        std::size_t at = 0;
+        for (std::size_t comma; (comma = line.find(',', at)) != std::string::npos; at = comma + 1)
+            cells.push_back(line.substr(at, comma - at));
+        cells.push_back(line.substr(at));
+        if (cells.size() != header.size()) {
+            why = fmt::format("a row has {} cells for {} columns: {}", cells.size(), header.size(), line);
+            return false;
+        }
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const std::string& v = cells[k];
+            if (header[k] == "campaign" || header[k] == "gun") row[header[k]] = v;
+            else if (v.empty()) row[header[k]] = nullptr;
+            else {
+                char* end = nullptr;
+                const double d = std::strtod(v.c_str(), &end);
+                if (end != v.c_str() + v.size()) {
+                    why = fmt::format("column {}: \"{}\" is not a number", header[k], v);
+                    return false;
+                }
+                row[header[k]] = d;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    nlohmann::ordered_json data = {{"columns", header}, {"rows", rows}};
     std::string safe;
-    for (char c : json) safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
-    const std::string page = kPage;
-    const auto at = page.find("@DATA@");
-    return page.substr(0, at) + safe + page.substr(at + 6);
+    for (char ch : data.dump()) safe += ch == '<' ? std::string("\\u003c") : std::string(1, ch);
+    const std::string page = kBalancePage;
+    const auto pos = page.find("@DATA@");
+    html = page.substr(0, pos) + safe + page.substr(pos + 6);
+    return true;
 }
 
 } // namespace app

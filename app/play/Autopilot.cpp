@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -195,6 +196,20 @@ void Autopilot::act() {
         return;
     }
     releaseControls();
+}
+
+void Autopilot::knowShop(const std::string& gunInHand, const std::map<std::string, float>& firepower) {
+    shopGun_ = gunInHand;
+    guns_.clear();
+    for (const auto& [label, power] : firepower) {
+        Gun g;
+        g.label = label;
+        g.owned = label == gunInHand;
+        g.firepower = power;
+        // Prices were not read: nothing looks affordable, so no trip back to the shop is made.
+        g.price = std::numeric_limits<int>::max();
+        guns_.push_back(g);
+    }
 }
 
 // A trial station's panel on screen: its gun is taken when it beats the one in hand.

@@ -29,6 +29,7 @@
 // It fights only while the fire controls are on screen (not in cutscenes or on panels).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ public:
     Autopilot(engine::World& world, const PlayScreen& screen, Notify notify);
 
     void act();
+    // What a player who came through the shop knows: the gun taken into play and each gun's
+    // firepower as the shop's bars show it (damage x fire rate), by label. For a level entered
+    // without passing the shop in this run (a balance run).
+    void knowShop(const std::string& gunInHand, const std::map<std::string, float>& firepower);
     // Won the last level of both campaigns and played an arena match to its end.
     bool finished() const { return finished_; }
     const CampaignRoad& road() const { return road_; }

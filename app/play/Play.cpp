@@ -1,7 +1,9 @@
 #include "app/play/Play.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -17,7 +19,9 @@
 #include "app/play/TraceWriter.h"
 #include "app/replay/MotionSampler.h"
 #include "app/replay/ReplayPage.h"
+#include "platform/engine/input/Input.h"
 #include "platform/sdk/Sdks.h"
+#include "progress/PlayerProgress.h"
 
 namespace app {
 
@@ -48,13 +52,8 @@ bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why) 
         why = fmt::format("--ad-fill \"{}\": write FORMAT=on or FORMAT=off", setting);
         return false;
     }
-    const bool on = value == "on";
-    if (auto f = sdk::formatFromName(name)) {
-        b.setFill(*f, on);
-        return true;
-    }
-    if (name.size() == 5 && name.substr(0, 4) == "tier" && name[4] >= '1' && name[4] <= '3') {
-        b.tierFill[static_cast<std::size_t>(name[4] - '1')] = on;
+    if (auto kind = sdk::loadKindFromName(name)) {
+        b.setKindFill(*kind, value == "on" ? 1.0 : 0.0);
         return true;
     }
     why =
@@ -62,6 +61,26 @@ bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why) 
                     "tier2, tier3)",
                     setting, name);
     return false;
+}
+
+bool parseHitch(std::string_view setting, GameOptions& game, std::string& why) {
+    const auto colon = setting.find(':');
+    double p = -1, ms = -1;
+    if (colon != std::string_view::npos) {
+        const std::string_view a = setting.substr(0, colon), b = setting.substr(colon + 1);
+        auto [ea, ra] = std::from_chars(a.data(), a.data() + a.size(), p);
+        auto [eb, rb] = std::from_chars(b.data(), b.data() + b.size(), ms);
+        if (ra != std::errc{} || ea != a.data() + a.size() || rb != std::errc{} || eb != b.data() + b.size()) p = -1;
+    }
+    if (!(p >= 0 && p <= 1 && ms > 0 && ms <= 60000)) {
+        why = fmt::format("--hitch \"{}\": write P:MS, P a probability from 0 to 1 and MS milliseconds from above 0 "
+                          "to 60000 (0.02:100)",
+                          setting);
+        return false;
+    }
+    game.hitchProbability = p;
+    game.hitchMs = ms;
+    return true;
 }
 
 int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
@@ -82,6 +101,9 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
         linkedFolder = fmt::format("data folder \"{}\" is a link: using \"{}\"", given.game.dataDir.string(),
                                    o.game.dataDir.string());
     }
+    // A folder that is not there yet is made; saying so shows a mistyped path for what it is.
+    std::error_code ec;
+    const bool newDataDir = !std::filesystem::exists(o.game.dataDir, ec);
     if (!prepareDataDir(o.game.dataDir, why)) return fail(why);
     // Taken before the store opens, held until the game has closed it.
     std::optional<StoreLock> lock = StoreLock::acquire(o.game.dataDir, why);
@@ -91,7 +113,9 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     if (!o.replay.empty() && !std::ofstream(o.replay, std::ios::binary | std::ios::trunc))
         return fail(fmt::format("cannot write the replay \"{}\": {}", o.replay.string(), std::strerror(errno)));
 
-    Game game(o.game);
+    GameOptions gameOptions = o.game;
+    gameOptions.exitOnDestroy = false; // as on a phone: no exit from a collider that left the world
+    Game game(gameOptions);
     engine::World& world = game.world();
     if (!world.settings().isOpen()) {
         for (const auto& l : world.log().lines()) err << l.text << '\n';
@@ -108,9 +132,7 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     // The lines go to the game log in the data folder; only the last ones are kept in memory.
     world.log().setMaxLines(1000);
     world.setNetworkReachable(o.network);
-    sdk::Behaviour& behaviour = sdk::of(world).behaviour();
-    behaviour.fill = o.sdk.fill;
-    behaviour.tierFill = o.sdk.tierFill;
+    sdk::of(world).behaviour() = o.sdk;
 
     PlayScreen screen(world);
     Timeline timeline(world, screen);
@@ -139,6 +161,37 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
             "store value",
             fmt::format("stored {} was {}, out of its range or not a whole number: using {}", c.key, c.stored, c.used),
             {{"key", c.key}, {"stored", c.stored}, {"used", c.used}});
+    if (newDataDir)
+        timeline.note("new data folder", fmt::format("new data folder {}", o.game.dataDir.string()),
+                      {{"dir", o.game.dataDir.string()}});
+    // For `fpsgame record`: what the run started from, and every axis and key the driver sets.
+    struct DriverListener {
+        engine::Input& input;
+        ~DriverListener() { input.setDriverListener(nullptr); }
+    } listening{engine::inputOf(world)};
+    if (!o.trace.empty()) {
+        const sdk::Behaviour& behaviour = sdk::of(world).behaviour();
+        nlohmann::ordered_json fill = nlohmann::ordered_json::object();
+        for (std::size_t f = 0; f < sdk::kAdFormats; ++f)
+            fill[std::string(sdk::formatName(static_cast<sdk::AdFormat>(f)))] = behaviour.fill[f];
+        for (int t = 1; t <= 3; ++t) fill[fmt::format("tier{}", t)] = behaviour.tierFillChance(t);
+        nlohmann::ordered_json stored = nlohmann::ordered_json::object();
+#define APP_STORED_KEY(name, def) stored[#name] = world.settings().getInt(#name, def);
+        GAME_PROGRESS_KEYS(APP_STORED_KEY)
+#undef APP_STORED_KEY
+        timeline.note("options", {},
+                      {{"seed", o.game.seed},
+                       {"fps", o.game.fps},
+                       {"network", o.network},
+                       {"sdkProfile", std::string(sdk::profileName(behaviour.profile))},
+                       {"fill", fill},
+                       {"startScene", o.scene},
+                       {"progress", stored}});
+        listening.input.setDriverListener([&timeline](std::string_view name, bool key, float value) {
+            if (key) timeline.note("key", {}, {{"key", name}, {"down", value != 0}});
+            else timeline.note("input", {}, {{"axis", name}, {"value", value}});
+        });
+    }
 
     bool traceFailing = false;
     std::size_t commits = world.settings().transactionsWritten();
@@ -207,6 +260,7 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
                       timeline.deaths() == 1 ? "" : "s", pilot.matchesWon(), pilot.matchesLost(),
                       pilot.matchScore().empty() ? "" : "; last " + pilot.matchScore());
     timeline.note("stop", "stopped: " + stop, {{"reason", stop}});
+    const sdk::SdkCounters& sdkCounters = sdk::of(world).counters();
     // The last chance for events that waited for space; what is still out is dropped.
     sdk::of(world).analytics().retryFile();
     const engine::LineFile& analyticsFile = sdk::of(world).analytics().lines();
@@ -217,13 +271,15 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
                     "  {}\n"
                     "  ads        requested: {}; shown: {}\n"
                     "  tiered ads requested: {}; shown: {}\n"
+                    "  ad SDKs    profile {}; refreshes {}, refused shows {}, timeouts {}, late revenue {}\n"
                     "  analytics  {} ({} written to analytics.jsonl, {} dropped)\n"
                     "  game log   {} error{}, {} warning{} (game.log in the data folder)",
                     clock.time(), clock.frameCount(), p.cash, p.subwayUnlocked, p.cityUnlocked, fmt::join(p.guns, ", "),
                     driverLine, counts(timeline.adsRequested()), counts(timeline.adsShown()),
                     counts(timeline.tierAdsRequested()), counts(timeline.tierAdsShown()),
-                    counts(timeline.analyticsSent()), analyticsFile.written(),
-                    analyticsFile.waiting() + analyticsFile.dropped(), timeline.errors(),
+                    sdk::profileName(o.sdk.profile), sdkCounters.refreshes, sdkCounters.refusedShows,
+                    sdkCounters.timeouts, sdkCounters.lateRevenue, counts(timeline.analyticsSent()),
+                    analyticsFile.written(), analyticsFile.waiting() + analyticsFile.dropped(), timeline.errors(),
                     timeline.errors() == 1 ? "" : "s", timeline.warnings(), timeline.warnings() == 1 ? "" : "s"),
         {{"cash", p.cash},
          {"subwayUnlocked", p.subwayUnlocked},
@@ -244,6 +300,11 @@ int play(const PlayOptions& given, std::ostream& out, std::ostream& err) {
          {"adsShown", countsJson(timeline.adsShown())},
          {"secondNetworkRequested", countsJson(timeline.tierAdsRequested())},
          {"secondNetworkShown", countsJson(timeline.tierAdsShown())},
+         {"sdkProfile", sdk::profileName(o.sdk.profile)},
+         {"adRefreshes", sdkCounters.refreshes},
+         {"refusedShows", sdkCounters.refusedShows},
+         {"adTimeouts", sdkCounters.timeouts},
+         {"lateRevenue", sdkCounters.lateRevenue},
          {"analytics", countsJson(timeline.analyticsSent())},
          {"analyticsWritten", analyticsFile.written()},
          {"analyticsDropped", analyticsFile.waiting() + analyticsFile.dropped()},

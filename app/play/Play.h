@@ -27,13 +27,17 @@ struct PlayOptions {
     std::string until;     // a scene name; empty: none
     std::string scene;     // start in this scene instead (after the start-up scene's first frame)
     bool network = true;
-    sdk::Behaviour sdk; // ad fill per format and tier
+    // The ad SDKs' behaviour: the phone profile unless told otherwise, fill per format and tier.
+    sdk::Behaviour sdk = sdk::Behaviour::of(sdk::Profile::Phone);
     std::filesystem::path trace;
     std::filesystem::path replay; // the replay page to write; empty: none
 };
 
 // "interstitial=off", "tier2=on", ... into `b`; false with the reason.
 bool parseAdFill(std::string_view setting, sdk::Behaviour& b, std::string& why);
+
+// "P:MS" (a frame of MS milliseconds with probability P) into `game`; false with the reason.
+bool parseHitch(std::string_view setting, GameOptions& game, std::string& why);
 
 int play(const PlayOptions& options, std::ostream& out, std::ostream& err);
 

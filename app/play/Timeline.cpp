@@ -227,15 +227,33 @@ void Timeline::afterFrame() {
     progressChanges();
     storeHealth();
     analyticsFileHealth();
+    damageChanges();
     playerAndSoldiers();
     arenaChanges();
     ads();
+    frameCut();
+}
+
+void Timeline::frameCut() {
+    if (cutReported_ || world_.cutFrames() == 0) return;
+    cutReported_ = true;
+    const engine::WorldOptions& w = world_.options();
+    const double most = w.maxFixedSteps * w.fixedStep;
+    emit(
+        "cut",
+        fmt::format("a frame of {:.0f} ms ran {} physics steps and only {:.3f} s of game time (cut at the bound; later "
+                    "cuts are not reported)",
+                    world_.clock().unscaledDeltaTime() * 1000.0, w.maxFixedSteps, most),
+        Json{{"unscaled", world_.clock().unscaledDeltaTime()}, {"gameTime", most}, {"steps", w.maxFixedSteps}});
 }
 
 void Timeline::screenChanges() {
     for (const auto& c : screen_.panelChanges()) {
         if (!c.shown) {
-            emit("hidden", fmt::format("hidden {}", c.name), Json{{"path", c.path}});
+            // Gone with its entity or only hidden: a recorded script checks the two differently.
+            Json data{{"path", c.path}};
+            if (!world_.findPath(c.path)) data["gone"] = true;
+            emit("hidden", fmt::format("hidden {}", c.name), std::move(data));
             continue;
         }
         std::string line = fmt::format("shown {}", c.name);
@@ -291,12 +309,16 @@ void Timeline::playerAndSoldiers() {
         player_ = p;
         playerDeaths_ = p ? p->deaths() : 0;
         playerDown_ = false;
+        playerHitPoints_ = p ? p->hitPoints : 0;
+        playerLast_ = {};
     }
     if (p && p->deaths() > playerDeaths_) {
         playerDeaths_ = p->deaths();
         ++deaths_;
         playerDown_ = true;
-        emit("death", "the player died", Json::object());
+        const glm::vec3 at = p->entity().transform().position();
+        Json data = blowData(playerLast_, at.x, at.z);
+        emit("death", "the player died", std::move(data));
     } else if (p && playerDown_ && !p->dead()) {
         playerDown_ = false;
         emit("respawn", fmt::format("the player is back with {:.0f} hit points", p->hitPoints),
@@ -312,8 +334,10 @@ void Timeline::playerAndSoldiers() {
             continue;
         }
         if (it->hostile) ++enemiesDown_;
+        Json data = {{"name", it->name}};
+        data.update(blowData(it->last, it->x, it->z));
         emit(it->hostile ? "enemy down" : "ally down",
-             fmt::format("{} down: {}", it->hostile ? "enemy" : "ally", it->name), Json{{"name", it->name}});
+             fmt::format("{} down: {}", it->hostile ? "enemy" : "ally", it->name), std::move(data));
         it = soldiers_.erase(it);
     }
     framework::NPCRegistry* reg = registry_.get();
@@ -328,7 +352,9 @@ void Timeline::playerAndSoldiers() {
             if (!ai || !ai->alive() || !ai->entity().activeInHierarchy()) continue;
             const bool known =
                 std::any_of(soldiers_.begin(), soldiers_.end(), [&](const Soldier& s) { return s.ai == ref; });
-            if (!known) soldiers_.push_back(Soldier{ref, ai->entity().name(), ai->hostileToPlayer()});
+            if (known) continue;
+            soldiers_.push_back(Soldier{ref, ai->entity().name(), ai->hostileToPlayer(), 0, 0, {}, 0, 0});
+            watchSoldier(soldiers_.back());
         }
     }
 }

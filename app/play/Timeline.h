@@ -9,10 +9,11 @@
 //     panels, texts), in the stored progress (cash, purchases, unlocked levels), the player's
 //     deaths and respawns, soldiers going down, in the arena the score and the kill feed's new
 //     rows (TimelineArena.cpp), and ads shown (full-screen ads opening, banners and MRECs on
-//     screen).
+//     screen); hits that took hit points, with who hit whom (TimelineDamage.cpp).
 // Every event has a readable line unless it is for tools only (raw SDK calls, warnings, progress
 // keys the player does not see); sinks get them all. Nothing in an event depends on the wall
-// clock, the data folder's path or thread timing, so equal runs give equal timelines.
+// clock, the data folder's path (but for the line that names a folder made for the run) or
+// thread timing, so equal runs give equal timelines.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -101,10 +102,20 @@ private:
         int def;
         int seen;
     };
+    // Who last took hit points from someone: named as the damage events name them.
+    struct Blow {
+        std::string attacker; // "player", a soldier's name, or empty when nobody is known
+        std::string gun;
+        float fromX = 0, fromZ = 0;
+    };
     struct Soldier {
         engine::Ref<framework::AI> ai;
         std::string name;
         bool hostile;
+        float hitPoints = 0;
+        int hits = 0; // of its gun, as last seen
+        Blow last;
+        float x = 0, z = 0; // where it was last seen
     };
 
     void emit(std::string kind, std::string line, nlohmann::ordered_json data);
@@ -114,11 +125,15 @@ private:
     void progressChanges();
     void playerAndSoldiers();
     void ads();
+    void frameCut();
     void analyticsEvents();
     void storeHealth();
     void analyticsFileHealth();
     void logLine(engine::LogLevel level, const std::string& text);
     void arenaChanges();
+    void damageChanges();
+    void watchSoldier(Soldier& s) const;
+    static nlohmann::ordered_json blowData(const Blow& b, float atX, float atZ);
 
     engine::World& world_;
     PlayScreen& screen_;
@@ -128,6 +143,9 @@ private:
     engine::Ref<framework::FPSPlayer> player_;
     int playerDeaths_ = 0;
     bool playerDown_ = false; // died and not yet back
+    float playerHitPoints_ = 0;
+    int playerShots_ = 0; // of all the player's weapons, as last seen
+    Blow playerLast_;
     // The arena: the score last shown and the kill-feed rows already told.
     int arenaKills_ = 0, arenaLosses_ = 0;
     std::vector<engine::Ref<engine::Entity>> feedRows_;
@@ -150,6 +168,7 @@ private:
     std::size_t analyticsSeen_ = 0;
     int errors_ = 0, warnings_ = 0;
     bool storeFailing_ = false;
+    bool cutReported_ = false; // a frame's game time was cut; said once
     bool analyticsFailing_ = false;
     std::uint64_t sceneLoads_ = 0;
     // Cut off when the timeline ends first: the listeners stay with the world.

@@ -28,4 +28,9 @@ void TraceWriter::endFrame() {
     pending_.clear();
 }
 
+bool TraceWriter::close() {
+    endFrame();
+    return !failed();
+}
+
 } // namespace app

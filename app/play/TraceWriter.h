@@ -20,6 +20,8 @@ public:
 
     void write(const PlayEvent& e);
     void endFrame();
+    // Writes what is pending; false when some line is not in the file.
+    bool close();
     // Some line is not in the file: waiting for space, or dropped.
     bool failed() const { return file_.isOpen() && (file_.waiting() > 0 || file_.dropped() > 0); }
     const engine::LineFile& lines() const { return file_; }

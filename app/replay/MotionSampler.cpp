@@ -112,7 +112,8 @@ void MotionSampler::findActors() {
 }
 
 void MotionSampler::sample() {
-    Json moved = Json::array(), down = Json::array(), gone = Json::array(), shots = Json::array();
+    Json moved = Json::array(), down = Json::array(), gone = Json::array(), shots = Json::array(),
+         firedCounts = Json::array();
     const framework::ViewCamera* camera = framework::ViewCamera::main(world_);
     for (auto it = actors_.begin(); it != actors_.end();) {
         Actor& a = *it;
@@ -146,6 +147,8 @@ void MotionSampler::sample() {
             framework::Weapon* w = inv ? inv->current() : nullptr;
             const int n = w ? w->shotsFired() : 0;
             fired = w && w == playerWeapon_.get() && n > a.shots;
+            // A fast gun fires more than once a sample: the count goes along.
+            if (fired) firedCounts.push_back(Json::array({a.id, n - a.shots}));
             playerWeapon_ = w;
             a.shots = n;
             if (camera) dir = camera->entity().transform().forward();
@@ -170,6 +173,7 @@ void MotionSampler::sample() {
     if (!down.empty()) data["down"] = std::move(down);
     if (!gone.empty()) data["gone"] = std::move(gone);
     if (!shots.empty()) data["shots"] = std::move(shots);
+    if (!firedCounts.empty()) data["fired"] = std::move(firedCounts);
     timeline_.note("pos", {}, std::move(data));
 }
 

@@ -5,10 +5,11 @@
 //
 //   {"event":"actor","id":4,"kind":"soldier","name":"Soldier1","faction":"enemy"}   first sight
 //   {"event":"pos","moved":[[id,x,z,yaw],...],"down":[id,...],"gone":[id,...],
-//    "shots":[[id,x0,z0,x1,z1],...]}
+//    "shots":[[id,x0,z0,x1,z1],...],"fired":[[id,n],...]}
 //
 // Positions are metres on the ground plane (x, z), rounded to centimetres, yaw in whole
-// degrees (0 looks along +z, 90 along +x). A sample lists only the actors that moved or turned
+// degrees (0 looks along +z, 90 along +x). A shot line stands for the player's shots since the
+// last sample; "fired" says how many they were. A sample lists only the actors that moved or turned
 // since the last one and is left out when nothing did. Ids count up over the run; a scene load
 // forgets the actors of the old scene. Everything comes from game time and game state, so equal
 // runs give equal samples.

@@ -17,10 +17,10 @@ namespace app {
 
 namespace {
 
-// Events the page has no use for: raw SDK calls, log lines, the autopilot's aiming.
+// Events the page has no use for: raw SDK calls, log lines, the autopilot's aiming and inputs.
 bool wanted(std::string_view kind, const nlohmann::json& data) {
     if (kind == "sdk" || kind == "analytics" || kind == "error" || kind == "warning" || kind == "target" ||
-        kind == "ad requested" || kind == "summary")
+        kind == "ad requested" || kind == "summary" || kind == "input" || kind == "key" || kind == "options")
         return false;
     // Progress keys change as tools-only events; the page keeps the opening report.
     return kind != "progress" || !data.contains("key");

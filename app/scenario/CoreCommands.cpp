@@ -119,7 +119,11 @@ SCRIPT_COMMANDS(core) {
     });
     table.define("load", {"VALUE"}, [](ScriptContext& ctx, const Line& line) {
         std::string why;
-        if (!ctx.game().load(ctx.text(line.args[0]), why)) throw ScriptError(why);
+        const std::string scene = ctx.text(line.args[0]);
+        if (const auto& scenes = ctx.world().scenes(); !scenes.has(scene))
+            throw ScriptError(
+                fmt::format("no scene {} in the manifest{}", quoteText(scene), didYouMean(scene, scenes.sceneNames())));
+        if (!ctx.game().load(scene, why)) throw ScriptError(why);
     });
     table.define("wait", {"VALUE"}, [](ScriptContext& ctx, const Line& line) {
         double s = nonNegative(ctx, line.args[0], "the time to wait");

@@ -1,5 +1,5 @@
-// Scenario commands on physics: trigger contacts delivered as a physics step would, and the
-// rigid bodies' kinematic flag.
+// Scenario commands on physics: trigger contacts delivered as a physics step would, the rigid
+// bodies' kinematic flag, whether a collider leaving the world sends its exits, and a frame hitch.
 #include "app/scenario/ScriptParts.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/physics/Physics.h"
@@ -58,6 +58,15 @@ SCRIPT_COMMANDS(physics) {
                  [](ScriptContext& ctx, const Line& line) { contact(ctx, line, engine::TriggerPhase::Stay); });
     table.define("exit", {"TARGET [by TARGET]"},
                  [](ScriptContext& ctx, const Line& line) { contact(ctx, line, engine::TriggerPhase::Exit); });
+    table.define("physics", {"exitondestroy on|off"}, [](ScriptContext& ctx, const Line& line) {
+        ctx.world().physics().setExitOnLeave(line.args[1].word == "on");
+    });
+    table.define("hitch", {"VALUE"}, [](ScriptContext& ctx, const Line& line) {
+        const double ms = ctx.number(line.args[0]);
+        if (!(ms > 0 && ms <= 60000))
+            throw ScriptError(fmt::format("the hitch must be above 0 and at most 60000 ms, got {}", formatNumber(ms)));
+        ctx.game().hitchNextFrame(ms);
+    });
     table.define("expect kinematic", {"TARGET true|false"}, [](ScriptContext& ctx, const Line& line) {
         const bool got = partOf<engine::Rigidbody>(ctx, line.args[0].target).isKinematic;
         ctx.expect(got == (line.args[1].word == "true"), trueFalse(got));

@@ -48,6 +48,7 @@ CommandTable::CommandTable() {
         "log",
         "show",
         "hide",
+        "dump",
         "expect scene",
         "expect active",
         "expect inactive",
@@ -101,7 +102,22 @@ bool CommandTable::isExpectation(std::size_t id) const { return grammar_.command
 ScriptContext::ScriptContext(Game& game, std::string file, std::ostream& out)
     : game_(game), targets_(game.world()), file_(std::move(file)), out_(out) {}
 
+namespace {
+
+// A bare word where a value goes reads as a component type; when there is no such type the
+// writer meant a number or a text (`wait six`, `wait inf`, `load MainMenu`).
+void checkWordValue(const Arg& a, const char* neither) {
+    if (a.kind != Arg::Kind::Value) return;
+    const Target* t = std::get_if<Target>(&a.value);
+    if (!t || t->base != Target::Base::Type || engine::Registry::global().find(t->name)) return;
+    throw ScriptError(
+        fmt::format("\"{}\" is neither {} nor a component type{}", t->name, neither, didYouMean(t->name, typeNames())));
+}
+
+} // namespace
+
 engine::Value ScriptContext::value(const Arg& a) const {
+    checkWordValue(a, "a number, a quoted text");
     switch (a.kind) {
     case Arg::Kind::Value:
         if (auto l = std::get_if<Literal>(&a.value)) return toValue(*l);
@@ -120,6 +136,7 @@ Observed ScriptContext::observed(const Arg& a) const {
 }
 
 double ScriptContext::number(const Arg& a) const {
+    checkWordValue(a, "a number");
     Observed o = observed(a);
     if (!o.number) throw ScriptError(fmt::format("expected a number, got {}", show(o)));
     return *o.number;
@@ -133,6 +150,7 @@ std::int64_t ScriptContext::whole(const Arg& a, std::int64_t min, std::int64_t m
 }
 
 std::string ScriptContext::text(const Arg& a) const {
+    checkWordValue(a, "a quoted text");
     engine::Value v = value(a);
     if (auto s = std::get_if<std::string>(&v)) return *s;
     if (auto t = standsFor(a, v)) return *t;
@@ -184,7 +202,8 @@ void ScriptContext::expect(bool held, const std::string& got) {
         return;
     }
     ++failed_;
-    out_ << file_ << ':' << line_->line << ": " << line_->text << ": got " << got << '\n';
+    failures_.push_back({line_->line, line_->text + ": got " + got});
+    out_ << file_ << ':' << line_->line << ": " << failures_.back().message << '\n';
 }
 
 void ScriptContext::expectCompare(const Observed& got, CompareOp op, const Observed& want) {

@@ -39,6 +39,8 @@ public:
     const std::string& file() const { return file_; }
     void setLine(const ScriptLine* line) { line_ = line; }
     const ScriptLine& line() const { return *line_; }
+    // The runner's output, where expectations report (and `dump` prints).
+    std::ostream& out() const { return out_; }
 
     // A VALUE argument: a literal, or the target's current value.
     engine::Value value(const Arg& a) const;
@@ -61,6 +63,11 @@ public:
 
     std::size_t passed() const { return passed_; }
     std::size_t failed() const { return failed_; }
+    struct Failure {
+        int line = 0;
+        std::string message; // TEXT-OF-THE-LINE: got VALUE
+    };
+    const std::vector<Failure>& failures() const { return failures_; }
 
 private:
     Game& game_;
@@ -69,6 +76,7 @@ private:
     std::ostream& out_;
     const ScriptLine* line_ = nullptr;
     std::size_t passed_ = 0, failed_ = 0;
+    std::vector<Failure> failures_;
 };
 
 using CommandFn = std::function<void(ScriptContext&, const ScriptLine&)>;

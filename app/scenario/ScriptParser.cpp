@@ -92,6 +92,37 @@ std::string formatNumber(double v) {
     return fmt::format("{:.9g}", v);
 }
 
+std::string didYouMean(std::string_view name, const std::vector<std::string>& known) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    // Edits (insert, delete, change, swap of neighbours) from one name to the other.
+    auto distance = [&](std::string_view a, std::string_view b) {
+        std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+        for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+        for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i)
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                const bool same = lower(a[i - 1]) == lower(b[j - 1]);
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
+                if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        return d[a.size()][b.size()];
+    };
+    if (name.empty() || name.size() > 200) return {};
+    const std::size_t most = std::max<std::size_t>(1, name.size() / 3);
+    const std::string* best = nullptr;
+    std::size_t bestDistance = most + 1;
+    for (const auto& k : known) {
+        if (k.size() > 200) continue;
+        const std::size_t dist = distance(name, k);
+        if (dist < bestDistance && k != name) {
+            best = &k;
+            bestDistance = dist;
+        }
+    }
+    return best ? fmt::format("; did you mean {}?", quoteText(*best)) : std::string();
+}
+
 // ------------------------------------------------------------------------------ tokens
 
 bool tokenize(std::string_view line, std::vector<Token>& out, std::string& why) {
@@ -489,11 +520,16 @@ std::vector<ScriptLine> parseScript(std::string_view text, const Grammar& gramma
         line.id = grammar.match(line.tokens);
         if (!line.id) {
             const auto& t = line.tokens;
-            if (t[0].raw == "expect" && t[0].kind == Token::Kind::Word)
+            const bool expectation = t[0].raw == "expect" && t[0].kind == Token::Kind::Word;
+            std::vector<std::string> known;
+            for (const auto& c : grammar.commands())
+                if ((c.words[0] == "expect") == expectation && c.words.size() > (expectation ? 1u : 0u))
+                    known.push_back(c.words[expectation ? 1 : 0]);
+            if (expectation)
                 line.error = t.size() > 1
-                    ? fmt::format("unknown expectation \"expect {}\"", t[1].raw)
+                    ? fmt::format("unknown expectation \"expect {}\"{}", t[1].raw, didYouMean(t[1].raw, known))
                     : std::string("expect what? (expect scene \"Name\", expect value TARGET OP VALUE, ...)");
-            else line.error = fmt::format("unknown command \"{}\"", t[0].raw);
+            else line.error = fmt::format("unknown command \"{}\"{}", t[0].raw, didYouMean(t[0].raw, known));
             out.push_back(std::move(line));
             continue;
         }

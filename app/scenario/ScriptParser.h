@@ -134,4 +134,8 @@ std::optional<Operand> parseValue(const Token& token, std::string& why);
 std::string quoteText(std::string_view text); // "..." with \" and \\ escaped
 std::string formatNumber(double v);
 
+// `; did you mean "X"?` for the known name nearest to a mistyped one (by edits, ignoring case),
+// or nothing when none is near enough to be a likely typo.
+std::string didYouMean(std::string_view name, const std::vector<std::string>& known);
+
 } // namespace app

@@ -40,43 +40,110 @@ constexpr std::string_view kCallNames[] = {"setSdkKey",
                                            "isAppOpenReady",
                                            "destroyBanner",
                                            "destroyMrec",
-                                           "setBannerBackgroundColor"};
+                                           "setBannerBackgroundColor",
+                                           "setHasUserConsent",
+                                           "setDoNotSell",
+                                           "setIsAgeRestrictedUser"};
+
+// The forms of `sdk`, in the order they are tried.
+enum SdkForm {
+    kFillSwitch,
+    kFillChance,
+    kLatencyRange,
+    kCap,
+    kSwitch,
+    kClose,
+    kRevenueUnknown,
+    kRevenue,
+    kInfoText,
+    kSeconds,
+    kProfile,
+    kRevenueTiming,
+    kRewardOrder,
+    kConsent
+};
+
+double seconds(ScriptContext& ctx, const Arg& arg, std::string_view what) {
+    const double s = ctx.number(arg);
+    if (!std::isfinite(s) || s < 0)
+        throw ScriptError(fmt::format("{} must be seconds of at least 0, got {}", what, formatNumber(s)));
+    return s;
+}
 
 void sdkCommand(ScriptContext& ctx, const Line& line) {
     sdk::Sdks& s = sdk::of(ctx.world());
     sdk::Behaviour& b = s.behaviour();
     const std::string& what = line.args[0].word;
-    switch (line.form) {
-    case 0: { // FORMAT|tierN fill on|off
-        const bool on = line.args[2].word == "on";
-        if (what.rfind("tier", 0) == 0) b.tierFill[static_cast<std::size_t>(what[4] - '1')] = on;
-        else b.setFill(*sdk::formatFromName(what), on);
+    switch (static_cast<SdkForm>(line.form)) {
+    case kFillSwitch: b.setKindFill(*sdk::loadKindFromName(what), line.args[2].word == "on" ? 1.0 : 0.0); break;
+    case kFillChance: {
+        const double p = ctx.number(line.args[2]);
+        if (!(p >= 0 && p <= 1)) throw ScriptError(fmt::format("fill must be from 0 to 1, got {}", formatNumber(p)));
+        b.setKindFill(*sdk::loadKindFromName(what), p);
         break;
     }
-    case 1: (what == "reward" ? b.reward : b.autoclose) = line.args[1].word == "on"; break;
-    case 2:
+    case kLatencyRange: {
+        const double lo = seconds(ctx, line.args[2], "latency"), hi = seconds(ctx, line.args[3], "latency");
+        if (hi < lo)
+            throw ScriptError(fmt::format("latency MIN MAX: {} is less than {}", formatNumber(hi), formatNumber(lo)));
+        b.loadLatency[*sdk::loadKindFromName(what)] = sdk::Behaviour::Range{lo, hi};
+        break;
+    }
+    case kCap: {
+        const double n = ctx.number(line.args[2]);
+        if (!(n >= 0 && n <= 1000000) || n != std::floor(n))
+            throw ScriptError(fmt::format("cap N S: N must be a whole number of at least 0, got {}", formatNumber(n)));
+        const sdk::AdFormat f = *sdk::formatFromName(what);
+        if (f == sdk::AdFormat::Banner || f == sdk::AdFormat::Mrec)
+            throw ScriptError(fmt::format("{} is shown by its view, not asked to show: caps are for interstitial, "
+                                          "rewarded and appopen",
+                                          what));
+        b.caps[static_cast<std::size_t>(f)] =
+            sdk::Behaviour::Cap{static_cast<int>(n), seconds(ctx, line.args[3], "cap")};
+        break;
+    }
+    case kSwitch: (what == "reward" ? b.reward : b.autoclose) = line.args[1].word == "on"; break;
+    case kClose:
         if (!s.closeFullScreenAd()) throw ScriptError("no full-screen ad is open");
         break;
-    case 3: {
+    case kRevenueUnknown:
+        b.revenue = -1;
+        b.zeroRevenueChance = b.unknownRevenueChance = 0;
+        break;
+    case kRevenue: {
         const double r = ctx.number(line.args[1]);
         if (!std::isfinite(r) || r < 0)
             throw ScriptError(fmt::format("revenue must not be negative, got {}", formatNumber(r)));
         b.revenue = r;
+        b.zeroRevenueChance = b.unknownRevenueChance = 0; // a number set is what every impression pays
         break;
     }
-    case 4: {
+    case kInfoText: {
         std::string t = ctx.text(line.args[1]);
         (what == "country" ? b.country : what == "network" ? b.network : b.precision) = std::move(t);
         break;
     }
-    default: { // seconds: latency (unscaled), expiry and tierexpiry (wall clock; 0 never), retry (unscaled; 0 never)
-        const double s = ctx.number(line.args[1]);
-        if (!std::isfinite(s) || s < 0)
-            throw ScriptError(fmt::format("{} must be seconds of at least 0, got {}", what, formatNumber(s)));
+    case kSeconds: {
+        // latency, timeout, refresh and consentdelay in unscaled time; expiry and tierexpiry by the
+        // wall clock; retry, timeout and refresh 0: never
+        const double v = seconds(ctx, line.args[1], what);
         (what == "latency"          ? b.latency
              : what == "expiry"     ? b.adExpiry
              : what == "tierexpiry" ? b.tierAdExpiry
-                                    : b.viewRetry) = s;
+             : what == "retry"      ? b.viewRetry
+             : what == "timeout"    ? b.timeout
+             : what == "refresh"    ? b.refresh
+                                    : b.consentDelay) = v;
+        break;
+    }
+    case kProfile: s.useProfile(*sdk::profileFromName(line.args[1].word)); break;
+    case kRevenueTiming: b.lateRevenueChance = line.args[1].word == "late" ? 1.0 : 0.0; break;
+    case kRewardOrder: b.rewardAfterChance = line.args[1].word == "after" ? 1.0 : 0.0; break;
+    case kConsent: {
+        // While the SDK's own dialog is open this is the player's answer; otherwise the consent the
+        // SDK will find at its start, whatever the game passes.
+        const sdk::Consent c = *sdk::consentFromName(line.args[1].word);
+        if (!s.ads().answerConsent(c)) b.consent = c;
         break;
     }
     }
@@ -122,8 +189,13 @@ void expectParameter(ScriptContext& ctx, const Line& line) {
 
 SCRIPT_COMMANDS(sdk) {
     table.define("sdk",
-                 {"interstitial|rewarded|appopen|banner|mrec|tier1|tier2|tier3 fill on|off", "reward|autoclose on|off",
-                  "close", "revenue VALUE", "country|network|precision VALUE", "latency|expiry|tierexpiry|retry VALUE"},
+                 {"interstitial|rewarded|appopen|banner|mrec|tier1|tier2|tier3 fill on|off",
+                  "interstitial|rewarded|appopen|banner|mrec|tier1|tier2|tier3 fill VALUE",
+                  "interstitial|rewarded|appopen|banner|mrec|tier1|tier2|tier3 latency VALUE VALUE",
+                  "interstitial|rewarded|appopen|banner|mrec cap VALUE VALUE", "reward|autoclose on|off", "close",
+                  "revenue unknown", "revenue VALUE", "country|network|precision VALUE",
+                  "latency|expiry|tierexpiry|retry|timeout|refresh|consentdelay VALUE", "profile phone|instant",
+                  "revenuetiming late|ontime", "rewardorder before|after", "consent granted|denied|unknown"},
                  sdkCommand);
     table.define("expect sdk", {"KEY OP VALUE"}, [](ScriptContext& ctx, const Line& line) {
         const std::string& name = line.args[0].word;

@@ -29,6 +29,12 @@ const char* kindText(Resolved::Kind k) {
     return "?";
 }
 
+std::vector<std::string> names(const std::vector<engine::FieldInfo>& fields) {
+    std::vector<std::string> out;
+    for (const auto& f : fields) out.push_back(f.name);
+    return out;
+}
+
 // Walks the steps of a target. The static part (types, field names, what a step applies to) is
 // checked even when the objects are missing, so a bad target is an error in every world state.
 class Walk {
@@ -54,13 +60,16 @@ public:
             if (!f) {
                 if (r_.type->op(name))
                     throw ScriptError(fmt::format("{}.{} is an operation, not a field", where, name));
-                throw ScriptError(fmt::format("{} has no field \"{}\"", r_.type->name, name));
+                throw ScriptError(fmt::format("{} has no field \"{}\"{}", r_.type->name, name,
+                                              didYouMean(name, names(r_.type->fields))));
             }
             needObject();
             if (live() && r_.component) owner = r_.type->self(r_.component);
         } else if (r_.kind == Resolved::Kind::Record) {
             f = r_.record->field(name);
-            if (!f) throw ScriptError(fmt::format("{} has no field \"{}\"", r_.record->name, name));
+            if (!f)
+                throw ScriptError(fmt::format("{} has no field \"{}\"{}", r_.record->name, name,
+                                              didYouMean(name, names(r_.record->fields))));
             owner = r_.address;
         } else if (r_.kind == Resolved::Kind::Entity) {
             throw ScriptError(
@@ -193,6 +202,12 @@ std::vector<engine::Component*> TargetResolver::live(const engine::TypeInfo& typ
     return out;
 }
 
+std::vector<std::string> typeNames() {
+    std::vector<std::string> out;
+    for (const auto& t : engine::Registry::global().types()) out.push_back(t->name);
+    return out;
+}
+
 Resolved TargetResolver::resolve(const Target& t) const {
     Resolved r;
     r.text = t.text;
@@ -200,7 +215,8 @@ Resolved TargetResolver::resolve(const Target& t) const {
     switch (t.base) {
     case Target::Base::Type: {
         const engine::TypeInfo* type = engine::Registry::global().find(t.name);
-        if (!type) throw ScriptError(fmt::format("no component type \"{}\"", t.name));
+        if (!type)
+            throw ScriptError(fmt::format("no component type \"{}\"{}", t.name, didYouMean(t.name, typeNames())));
         r.kind = Resolved::Kind::Component;
         r.type = type;
         engine::Component* c = nullptr;

@@ -53,6 +53,9 @@ struct Resolved {
     bool unchecked = false;                 // missing, and the steps could not be checked either
 };
 
+// The names of the registered component types, for suggestions.
+std::vector<std::string> typeNames();
+
 class TargetResolver {
 public:
     explicit TargetResolver(engine::World& world) : world_(world) {}

@@ -7,14 +7,26 @@
 namespace game {
 
 void TrialStation::onTriggerStay(engine::Collider& other) {
-    if (other.entity().tag() == "Player") GunTryPanel->setActive(true);
+    if (other.entity().tag() != "Player") return;
+    player_ = &other;
+    GunTryPanel->setActive(true);
 }
 
 void TrialStation::onTriggerExit(engine::Collider& other) {
     // A station that has handed out its gun is gone: the exit its own hiding causes is not the
     // player walking away.
     if (!entity().activeInHierarchy()) return;
-    if (other.entity().tag() == "Player") GunTryPanel->setActive(false);
+    if (other.entity().tag() != "Player") return;
+    player_ = nullptr;
+    GunTryPanel->setActive(false);
+}
+
+// The player's collider left the world inside (the player deactivated, destroyed): its exit may
+// never come, and the panel goes as if it had.
+void TrialStation::onUpdate() {
+    if (!player_ || player_->inWorld()) return;
+    player_ = nullptr;
+    GunTryPanel->setActive(false);
 }
 
 void TrialStation::trybutton() {

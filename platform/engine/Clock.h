@@ -7,16 +7,22 @@ namespace engine {
 // work (delayed calls, sequence waits) runs on game time, so a time scale of 0 holds it.
 class Clock {
 public:
-    void advance(double unscaledStep) {
+    // Game time advances by at most maxDelta (a long frame's game time is cut, as a phone's
+    // engine does, so the physics steps it owes stay bounded); true when it was cut.
+    bool advance(double unscaledStep, double maxDelta = 1e300) {
         unscaledDelta_ = unscaledStep;
         delta_ = unscaledStep * timeScale_;
+        const bool cut = delta_ > maxDelta;
+        if (cut) delta_ = maxDelta;
         time_ += delta_;
         unscaledTime_ += unscaledStep;
         ++frame_;
+        return cut;
     }
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
     float deltaTime() const { return static_cast<float>(delta_); }
+    double delta() const { return delta_; }
     float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }

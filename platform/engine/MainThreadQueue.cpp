@@ -7,7 +7,16 @@
 
 namespace engine {
 
+namespace {
+thread_local MainThreadQueue::Relay* tRelay = nullptr;
+}
+
+MainThreadQueue::Relay::Relay(MainThreadQueue& queue) : queue_(queue), outer_(tRelay) { tRelay = this; }
+MainThreadQueue::Relay::~Relay() { tRelay = outer_; }
+
 void MainThreadQueue::post(Task task) {
+    for (Relay* r = tRelay; r; r = r->outer_)
+        if (&r->queue_ == this) return r->tasks_.push_back(std::move(task));
     {
         std::lock_guard lock(mutex_);
         posted_.push_back(std::move(task));

@@ -24,8 +24,26 @@ public:
         std::uint64_t id = 0;
     };
 
-    // Any thread.
+    // Any thread. While a Relay of this queue lives on the posting thread, the task goes to it.
     void post(Task task);
+
+    // A simulated service that raises its callbacks on its own thread while the main thread
+    // waits for it opens a Relay there: what the callbacks hand to the main thread is kept in it,
+    // and the waiting main thread runs it at once, so it lands on the frame it was due on.
+    class Relay {
+    public:
+        explicit Relay(MainThreadQueue& queue);
+        ~Relay();
+        Relay(const Relay&) = delete;
+        Relay& operator=(const Relay&) = delete;
+        std::vector<Task> take() { return std::move(tasks_); }
+
+    private:
+        friend class MainThreadQueue;
+        MainThreadQueue& queue_;
+        Relay* outer_;
+        std::vector<Task> tasks_;
+    };
     // Main thread: reserves a delivery due at `dueUnscaledTime` (the clock's unscaled time).
     // It is never delivered in the frame that took it, as an answer needs a frame to travel.
     Ticket expect(double dueUnscaledTime);

@@ -83,14 +83,15 @@ void World::frame(double step) {
     mainThread_.beginFrame();
     applySceneChange(); // 1
     startPending();     // 2
-    clock_.advance(step);
+    const double most = options_.maxFixedSteps > 0 ? options_.maxFixedSteps * options_.fixedStep : 1e300;
+    if (clock_.advance(step, most)) ++cutFrames_;
     wallClock_->tick(step);
     mainThread_.drain(clock_.unscaledTime(), [this](MainThreadQueue::Task& t) { // 3
         guard(nullptr, "main-thread callback", [&] { t(); });
     });
     for (auto* s : services_) s->onReadInput(); // 4
     // In double, as the clock counts: the float deltaTime() drifts and now and then skips a step.
-    physicsAccumulator_ += step * clock_.timeScale(); // 5
+    physicsAccumulator_ += clock_.delta(); // 5
     while (physicsAccumulator_ + kTimeEpsilon >= options_.fixedStep) {
         physicsAccumulator_ -= options_.fixedStep;
         for (auto* s : services_) s->onFixedStep(static_cast<float>(options_.fixedStep));

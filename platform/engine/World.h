@@ -72,6 +72,9 @@ struct WorldOptions {
     std::uint64_t seed = 1;
     std::shared_ptr<WallClock> wallClock; // default: simulated
     double fixedStep = 0.02;
+    // The most fixed steps one frame runs; past it the frame's game time is cut to that many
+    // steps (with the default, 0.1 s), so a hitch does not pile up physics work. 0: no bound.
+    int maxFixedSteps = 5;
     // The keys the game keeps in the store: a damaged store names those it lost (Settings::expectKeys).
     std::vector<std::string> storeKeys;
 };
@@ -95,6 +98,8 @@ public:
     SceneLibrary& scenes() { return *scenes_; }
     Physics& physics() { return *physics_; }
     const WorldOptions& options() const { return options_; }
+    // Frames so far whose game time was cut to the bound on fixed steps.
+    std::uint64_t cutFrames() const { return cutFrames_; }
     void addService(Service* s) {
         services_.push_back(s);
         serviceCache_.clear();
@@ -281,6 +286,7 @@ private:
     std::vector<std::unique_ptr<RunningSequence>> sequences_;
     std::uint64_t nextSequenceId_ = 1;
     double physicsAccumulator_ = 0;
+    std::uint64_t cutFrames_ = 0;
 
     std::optional<std::string> pendingScene_;
     std::future<SceneRead> background_;

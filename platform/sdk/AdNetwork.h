@@ -11,8 +11,11 @@
 // - destroy() ends the object: nothing more is raised on it, and an open one leaves the screen.
 // - An open ad covers the game: it goes to the background as the ad opens and comes back as it
 //   leaves the screen, before `closed`. A loaded ad may expire (Behaviour::tierAdExpiry, off by
-//   default): it is then no longer loaded, and `failedToLoad` says so.
-// - Every callback reaches the game on the main thread, in step 3 of a frame.
+//   default; an hour on a phone): it is then no longer loaded, and a show of it fails.
+// - A load that takes too long fails with "Request timed out". A paid event may come after the
+//   close; one of a destroyed object never comes.
+// - Callbacks are raised in step 3 of a frame; on a phone on the SDK's own thread, and a handler
+//   hands its work to the main thread.
 #include <memory>
 #include <string>
 #include <string_view>

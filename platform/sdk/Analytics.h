@@ -4,8 +4,8 @@
 // Contract:
 // - logEvent() sends one event: a name and an ordered list of parameters, each a text or a
 //   number. Events are sent whether or not the dependency check has completed or succeeded.
-// - checkAndFixDependencies() answers later, on the main thread in step 3 of a frame, with
-//   "available" or the reason why not.
+// - checkAndFixDependencies() answers later, in step 3 of a frame (on a phone on the SDK's own
+//   thread, so the handler hands its work to the main thread), with "available" or the reason.
 // - defaultApp() is the service's application object; it lives as long as the service.
 #include <concepts>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "platform/engine/World.h"
 #include "platform/sdk/Behaviour.h"
 #include "platform/sdk/CallRecorder.h"
+#include "platform/sdk/Delivery.h"
 #include "platform/sdk/ScreenCover.h"
 #include "platform/sdk/SimulatedAdMediation.h"
 #include "platform/sdk/SimulatedAdNetwork.h"
@@ -26,6 +27,9 @@ public:
     SimulatedAnalytics& analytics() { return analytics_; }
     SimulatedDamageIndicators& indicators() { return indicators_; }
     const Worker& worker() const { return worker_; }
+    const SdkCounters& counters() const { return counters_; }
+    // Every setting to that profile's defaults.
+    void useProfile(Profile p) { behaviour_ = Behaviour::of(p); }
     const ScreenCover& cover() const { return cover_; }
 
     // Closes the full-screen ad that is open, of either ad SDK, on the next frame; false when
@@ -43,6 +47,9 @@ private:
     CallRecorder calls_;
     Worker worker_; // before the back ends, which post to it, and joined after them
     ScreenCover cover_;
+    engine::Random random_; // the SDKs' own draws, so that ads do not move the game's
+    SdkCounters counters_;
+    Delivery delivery_;
     SimulatedAdMediation ads_;
     SimulatedAdNetwork network_;
     SimulatedAnalytics analytics_;

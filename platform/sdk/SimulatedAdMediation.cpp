@@ -1,5 +1,7 @@
 #include "platform/sdk/SimulatedAdMediation.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/engine/World.h"
@@ -17,6 +19,8 @@ std::string_view errorCodeName(ErrorCode code) {
     case ErrorCode::AlreadyShowing: return "AlreadyShowing";
     case ErrorCode::NotInitialized: return "NotInitialized";
     case ErrorCode::AdExpired: return "AdExpired";
+    case ErrorCode::Timeout: return "Timeout";
+    case ErrorCode::FrequencyCapped: return "FrequencyCapped";
     }
     return "Unknown";
 }
@@ -60,13 +64,17 @@ std::optional<ErrorInfo> serviceAnswer(bool started, bool network, bool fill) {
 }
 } // namespace
 
+const ErrorInfo kTimedOut{ErrorCode::Timeout, "The request timed out"};
+
 SimulatedAdMediation::SimulatedAdMediation(engine::World& world, const Behaviour& behaviour, CallRecorder& calls,
-                                           Worker& worker, ScreenCover& cover)
-    : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker), cover_(cover) {}
+                                           Worker& worker, ScreenCover& cover, Delivery& delivery,
+                                           SdkCounters& counters)
+    : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker), cover_(cover), delivery_(delivery),
+      counters_(counters) {}
 
 template <class CB, class... V>
 void SimulatedAdMediation::raise(const CB& callbacks, const char* what, const V&... values) {
-    callbacks.raise([&](const auto& call) { world_.guard(nullptr, what, call); }, values...);
+    delivery_.raise(callbacks, what, values...);
 }
 
 double SimulatedAdMediation::due() const { return world_.clock().unscaledTime() + behaviour_.answerDelay(); }
@@ -84,6 +92,43 @@ AdInfo SimulatedAdMediation::infoFor(AdFormat f, std::string_view unitId, std::s
                   std::move(placement), behaviour_.revenue,         behaviour_.precision};
 }
 
+AdInfo SimulatedAdMediation::paidInfo(AdInfo info) {
+    info.revenue = delivery_.revenue();
+    if (!personalised()) info.revenuePrecision += " (non-personalised)";
+    return info;
+}
+
+// One load of the service: it answers after its load time, or fails when the timeout comes first.
+// With a timeout, an answer that finds the network gone since the request is no answer: the load
+// fails when its timeout is over.
+void SimulatedAdMediation::requestLoad(std::size_t kind, bool started, Answered answered) {
+    const double now = world_.clock().unscaledTime();
+    const double took = delivery_.loadTime(kind);
+    const double timeout = behaviour_.timeout;
+    const bool network = world_.networkReachable();
+    const double chance = kind < kAdFormats ? behaviour_.fill[kind] : 0.0;
+    const bool fill = delivery_.happens(chance);
+    auto timedOut = [this, answered] {
+        ++counters_.timeouts;
+        answered(kTimedOut);
+    };
+    if (started && network && timeout > 0 && took > timeout) {
+        worker_.answer(now + timeout, [timedOut]() -> Worker::Task { return timedOut; });
+        return;
+    }
+    worker_.answer(now + took, [=, this]() -> Worker::Task {
+        return [=, this, error = serviceAnswer(started, network, fill)] {
+            if (timeout > 0 && started && network && !world_.networkReachable()) {
+                const double at = now + timeout;
+                worker_.answer(std::max(at, world_.clock().unscaledTime()),
+                               [timedOut]() -> Worker::Task { return timedOut; });
+                return;
+            }
+            answered(error);
+        };
+    });
+}
+
 // ---------------------------------------------------------------- start-up
 
 void SimulatedAdMediation::setSdkKey(std::string_view key) {
@@ -97,14 +142,49 @@ void SimulatedAdMediation::setUserId(std::string_view userId) {
     userId_ = std::string(userId);
 }
 
+void SimulatedAdMediation::setHasUserConsent(bool granted) {
+    calls_.record("setHasUserConsent", granted ? "true" : "false");
+    passedConsent_ = granted ? Consent::Granted : Consent::Denied;
+}
+
+void SimulatedAdMediation::setDoNotSell(bool optedOut) {
+    calls_.record("setDoNotSell", optedOut ? "true" : "false");
+    doNotSell_ = optedOut;
+}
+
+void SimulatedAdMediation::setIsAgeRestrictedUser(bool child) {
+    calls_.record("setIsAgeRestrictedUser", child ? "true" : "false");
+    childDirected_ = child;
+}
+
+// With no consent known the SDK asks the player first; start-up ends only after the answer.
 void SimulatedAdMediation::initialize() {
     calls_.record("initialize");
-    worker_.answer(due(), [this]() -> Worker::Task {
-        return [this] {
+    consent_ = behaviour_.consent.value_or(passedConsent_);
+    consentDialog_ = consent_ == Consent::Unknown;
+    startUp(due() + (consentDialog_ ? std::max(0.0, behaviour_.consentDelay) : 0.0));
+}
+
+void SimulatedAdMediation::startUp(double at) {
+    worker_.answer(at, [this, serial = ++startUps_]() -> Worker::Task {
+        return [this, serial] {
+            if (serial != startUps_) return;
+            if (consentDialog_) { // answered by itself after its delay
+                consentDialog_ = false;
+                consent_ = Consent::Granted;
+            }
             initialized_ = true;
             raise(initialized, "ad SDK initialised callback", configuration());
         };
     });
+}
+
+bool SimulatedAdMediation::answerConsent(Consent answer) {
+    if (!consentDialog_ || answer == Consent::Unknown) return false;
+    consentDialog_ = false;
+    consent_ = answer;
+    startUp(due());
+    return true;
 }
 
 Configuration SimulatedAdMediation::configuration() const {
@@ -128,21 +208,18 @@ void SimulatedAdMediation::load(AdFormat f, std::string_view unitId) {
         return;
     }
     slot.loading = true;
-    worker_.answer(due(),
-                   [this, f, unit = it->first, info = infoFor(f, unitId), network = world_.networkReachable(),
-                    fill = behaviour_.fills(f)]() -> Worker::Task {
-                       return [this, f, unit, info, error = serviceAnswer(true, network, fill)] {
-                           Slot& s = slots(f)[unit];
-                           s.loading = false;
-                           if (error) {
-                               raise(fullScreen(f).loadFailed, "ad load failed callback", unit, *error);
-                           } else {
-                               s.ready = true;
-                               s.loadedAt = world_.wallClock().now();
-                               raise(fullScreen(f).loaded, "ad loaded callback", unit, info);
-                           }
-                       };
-                   });
+    requestLoad(static_cast<std::size_t>(f), true,
+                [this, f, unit = it->first, info = infoFor(f, unitId)](const std::optional<ErrorInfo>& error) {
+                    Slot& s = slots(f)[unit];
+                    s.loading = false;
+                    if (error) {
+                        raise(fullScreen(f).loadFailed, "ad load failed callback", unit, *error);
+                    } else {
+                        s.ready = true;
+                        s.loadedAt = world_.wallClock().now();
+                        raise(fullScreen(f).loaded, "ad loaded callback", unit, info);
+                    }
+                });
 }
 
 bool SimulatedAdMediation::expired(AdFormat f, const std::string& unitId, Slot& slot) {
@@ -188,18 +265,39 @@ void SimulatedAdMediation::show(AdFormat f, std::string_view unitId, std::option
     auto it = slots(f).find(unitId);
     if (it != slots(f).end()) expired(f, it->first, it->second);
     if (it == slots(f).end() || !it->second.ready) return fail(ErrorCode::AdNotReady, "No ad is ready");
+    if (capped(f)) {
+        ++counters_.refusedShows;
+        return fail(ErrorCode::FrequencyCapped, "Too many ads of this format were shown lately");
+    }
     it->second.ready = false;
     open_ = OpenAd{f, std::string(unitId), std::move(info), ++serial_, false};
     world_.mainThread().post([this, serial = serial_] { opened(serial); });
 }
 
+// A show counts against its format's cap from the moment it is asked for.
+bool SimulatedAdMediation::capped(AdFormat f) {
+    const Behaviour::Cap& cap = behaviour_.caps[static_cast<std::size_t>(f)];
+    auto& times = showTimes_[static_cast<std::size_t>(f)];
+    const double now = world_.clock().unscaledTime();
+    if (cap.shows <= 0 || cap.seconds <= 0) {
+        times.clear();
+        return false;
+    }
+    while (!times.empty() && times.front() <= now - cap.seconds + engine::kTimeEpsilon) times.pop_front();
+    if (times.size() >= static_cast<std::size_t>(cap.shows)) return true;
+    times.push_back(now);
+    return false;
+}
+
 void SimulatedAdMediation::opened(std::uint64_t serial) {
     if (!open_ || open_->serial != serial) return;
+    open_->info = paidInfo(open_->info);
+    open_->lateRevenue = delivery_.happens(behaviour_.lateRevenueChance);
     const OpenAd ad = *open_;
     covering_ = true;
     cover_.opened();
     raise(fullScreen(ad.format).displayed, "ad displayed callback", ad.unitId, ad.info);
-    raise(fullScreen(ad.format).revenuePaid, "ad revenue paid callback", ad.unitId, ad.info);
+    if (!ad.lateRevenue) raise(fullScreen(ad.format).revenuePaid, "ad revenue paid callback", ad.unitId, ad.info);
     if (behaviour_.autoclose) closeOpenAd();
 }
 
@@ -220,10 +318,20 @@ void SimulatedAdMediation::closed(std::uint64_t serial) {
         covering_ = false;
         cover_.left(); // the game is back in front before the ad's close is reported
     }
-    if (ad.format == AdFormat::Rewarded && behaviour_.reward)
-        raise(rewarded.rewardReceived, "ad reward callback", ad.unitId,
-              Reward{behaviour_.rewardLabel, behaviour_.rewardAmount}, ad.info);
+    const bool rewards = ad.format == AdFormat::Rewarded && behaviour_.reward;
+    const bool rewardAfter = rewards && delivery_.happens(behaviour_.rewardAfterChance);
+    const Reward reward{behaviour_.rewardLabel, behaviour_.rewardAmount};
+    if (rewards && !rewardAfter) raise(rewarded.rewardReceived, "ad reward callback", ad.unitId, reward, ad.info);
     raise(fullScreen(ad.format).hidden, "ad hidden callback", ad.unitId, ad.info);
+    if (!rewardAfter && !ad.lateRevenue) return;
+    // What the network reports after the hide comes a frame later: the reward, then the revenue.
+    world_.mainThread().post([this, ad, rewardAfter, reward] {
+        if (rewardAfter) raise(rewarded.rewardReceived, "ad reward callback", ad.unitId, reward, ad.info);
+        if (ad.lateRevenue) {
+            ++counters_.lateRevenue;
+            raise(fullScreen(ad.format).revenuePaid, "ad revenue paid callback", ad.unitId, ad.info);
+        }
+    });
 }
 
 // ---------------------------------------------------------------- banners and MRECs
@@ -240,13 +348,10 @@ void SimulatedAdMediation::createView(AdFormat f, std::string_view unitId, Banne
 }
 
 void SimulatedAdMediation::requestView(AdFormat f, const std::string& unitId, std::uint64_t gen) {
-    worker_.answer(due(),
-                   [this, f, gen, unit = unitId, info = infoFor(f, unitId), started = initialized_,
-                    network = world_.networkReachable(), fill = behaviour_.fills(f)]() -> Worker::Task {
-                       return [this, f, gen, unit, info, error = serviceAnswer(started, network, fill)] {
-                           viewAnswered(f, unit, gen, info, error);
-                       };
-                   });
+    requestLoad(static_cast<std::size_t>(f), initialized_,
+                [this, f, gen, unit = unitId, info = infoFor(f, unitId)](const std::optional<ErrorInfo>& error) {
+                    viewAnswered(f, unit, gen, info, error);
+                });
 }
 
 void SimulatedAdMediation::viewAnswered(AdFormat f, const std::string& unit, std::uint64_t gen, const AdInfo& info,
@@ -268,8 +373,11 @@ void SimulatedAdMediation::viewAnswered(AdFormat f, const std::string& unit, std
     }
     it->second.loaded = true;
     const bool visible = it->second.visible;
+    const std::uint64_t spell = it->second.spell;
     raise(views(f).loaded, "view ad loaded callback", unit, info);
-    if (visible) payViewImpression(f, unit, gen);
+    if (!visible) return;
+    payViewImpression(f, unit, gen);
+    refreshLater(f, unit, gen, spell, world_.clock().unscaledTime() + behaviour_.refresh);
 }
 
 void SimulatedAdMediation::setViewVisible(AdFormat f, std::string_view unitId, bool visible) {
@@ -278,16 +386,43 @@ void SimulatedAdMediation::setViewVisible(AdFormat f, std::string_view unitId, b
     if (it == viewMap(f).end()) return;
     View& v = it->second;
     const bool comesOnScreen = visible && !v.visible;
+    if (visible != v.visible) ++v.spell; // a refresh due for the last spell on screen is dropped
     v.visible = visible;
-    if (comesOnScreen && v.loaded)
+    if (comesOnScreen && v.loaded) {
         world_.mainThread().post(
             [this, f, unit = std::string(unitId), gen = v.generation] { payViewImpression(f, unit, gen); });
+        refreshLater(f, std::string(unitId), v.generation, v.spell, world_.clock().unscaledTime() + behaviour_.refresh);
+    }
 }
 
 void SimulatedAdMediation::payViewImpression(AdFormat f, const std::string& unitId, std::uint64_t gen) {
     auto it = viewMap(f).find(unitId);
     if (it == viewMap(f).end() || it->second.generation != gen || !it->second.visible || !it->second.loaded) return;
-    raise(views(f).revenuePaid, "view ad revenue paid callback", unitId, infoFor(f, unitId));
+    raise(views(f).revenuePaid, "view ad revenue paid callback", unitId, paidInfo(infoFor(f, unitId)));
+}
+
+// Refreshes run from the time the view came on screen, one chain per spell there: a refresh that
+// fills is a new impression; one that does not keeps the ad shown and pays nothing.
+void SimulatedAdMediation::refreshLater(AdFormat f, const std::string& unitId, std::uint64_t gen, std::uint64_t spell,
+                                        double at) {
+    if (behaviour_.refresh <= 0) return;
+    auto it = viewMap(f).find(unitId);
+    if (it == viewMap(f).end() || it->second.refreshSpell == spell) return;
+    it->second.refreshSpell = spell;
+    auto next = [this, f, gen, spell, unit = unitId, at]() {
+        auto v = viewMap(f).find(unit);
+        if (v == viewMap(f).end() || v->second.generation != gen || v->second.spell != spell || !v->second.visible)
+            return;
+        if (delivery_.happens(behaviour_.fill[static_cast<std::size_t>(f)]) && world_.networkReachable()) {
+            ++counters_.refreshes;
+            raise(views(f).revenuePaid, "view ad revenue paid callback", unit, paidInfo(infoFor(f, unit)));
+        }
+        v = viewMap(f).find(unit); // a handler may have destroyed it
+        if (v == viewMap(f).end() || v->second.generation != gen) return;
+        v->second.refreshSpell = 0;
+        refreshLater(f, unit, gen, spell, at + behaviour_.refresh);
+    };
+    worker_.answer(at, [next]() -> Worker::Task { return next; });
 }
 
 void SimulatedAdMediation::setBannerWidth(std::string_view unitId, float width) {

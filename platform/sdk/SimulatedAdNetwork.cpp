@@ -1,5 +1,7 @@
 #include "platform/sdk/SimulatedAdNetwork.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/engine/World.h"
@@ -10,12 +12,20 @@
 namespace sdk {
 
 namespace {
-enum ErrorCodes { kInvalidUnit = 1, kNetworkError = 2, kNoFill = 3, kNotReady = 4, kAlreadyShowing = 5, kExpired = 6 };
+enum ErrorCodes {
+    kInvalidUnit = 1,
+    kNetworkError = 2,
+    kNoFill = 3,
+    kNotReady = 4,
+    kAlreadyShowing = 5,
+    kExpired = 6,
+    kTimeout = 7
+};
 }
 
 template <class CB, class... V>
 void SimulatedAdNetwork::raise(const CB& callbacks, const char* what, const V&... values) {
-    callbacks.raise([&](const auto& call) { world_.guard(nullptr, what, call); }, values...);
+    delivery_.raise(callbacks, what, values...);
 }
 
 double SimulatedAdNetwork::due() const { return world_.clock().unscaledTime() + behaviour_.answerDelay(); }
@@ -56,19 +66,45 @@ void SimulatedInterstitialAd::load(const AdRequest&) {
     if (state_ != State::Created && state_ != State::Failed && state_ != State::Loaded) return;
     state_ = State::Loading;
     const Behaviour& b = network_.behaviour_;
-    network_.worker_.answer(network_.due(),
-                            [weak = weak_from_this(), load = ++loads_, unit = unitId_, tier,
-                             network = network_.world_.networkReachable(), fill = b.tierFills(tier)]() -> Worker::Task {
-                                // The network's answer, made on the worker from what the request carried.
-                                std::optional<AdError> error;
-                                if (tier == 0)
-                                    error = AdError{kInvalidUnit, fmt::format("Ad unit id \"{}\" is not set up", unit)};
-                                else if (!network) error = AdError{kNetworkError, "Network error"};
-                                else if (!fill) error = AdError{kNoFill, "No fill"};
-                                return [weak, load, error] {
-                                    if (auto self = weak.lock()) self->loadAnswered(load, error);
-                                };
-                            });
+    engine::World& world = network_.world_;
+    const double now = world.clock().unscaledTime();
+    const double took = tier == 0 ? b.answerDelay() : network_.delivery_.loadTime(tierKind(tier));
+    const bool network = world.networkReachable();
+    const bool fill = network_.delivery_.happens(b.tierFillChance(tier));
+    const double timeout = b.timeout;
+    const std::uint64_t load = ++loads_;
+    Worker& worker = network_.worker_;
+    auto fails = [&worker, weak = weak_from_this(), load](double at) {
+        worker.answer(at, [weak, load]() -> Worker::Task {
+            return [weak, load] {
+                if (auto self = weak.lock()) self->timedOut(load);
+            };
+        });
+    };
+    const bool checked = tier != 0 && network && timeout > 0; // a request that can time out
+    if (checked && took > timeout) return fails(now + timeout);
+    worker.answer(now + took,
+                  [weak = weak_from_this(), load, unit = unitId_, tier, network, fill, checked, fails,
+                   at = now + timeout, &world]() -> Worker::Task {
+                      // The network's answer, made on the worker from what the request carried.
+                      std::optional<AdError> error;
+                      if (tier == 0)
+                          error = AdError{kInvalidUnit, fmt::format("Ad unit id \"{}\" is not set up", unit)};
+                      else if (!network) error = AdError{kNetworkError, "Network error"};
+                      else if (!fill) error = AdError{kNoFill, "No fill"};
+                      return [weak, load, error, checked, fails, at, &world] {
+                          // The network went away while the request was out: it fails when its timeout is over.
+                          if (checked && !world.networkReachable())
+                              return fails(std::max(at, world.clock().unscaledTime()));
+                          if (auto self = weak.lock()) self->loadAnswered(load, error);
+                      };
+                  });
+}
+
+void SimulatedInterstitialAd::timedOut(std::uint64_t load) {
+    if (state_ != State::Loading || load != loads_) return;
+    ++network_.counters_.timeouts;
+    loadAnswered(load, AdError{kTimeout, "Request timed out"});
 }
 
 void SimulatedInterstitialAd::loadAnswered(std::uint64_t load, const std::optional<AdError>& error) {
@@ -121,8 +157,10 @@ void SimulatedInterstitialAd::opened() {
     const Behaviour& b = network_.behaviour_;
     covering_ = true;
     network_.cover_.opened();
+    value_ = AdValue{network_.delivery_.revenue(), "USD", b.precision};
+    latePaid_ = network_.delivery_.happens(b.lateRevenueChance);
     network_.raise(opening, "second network opening callback");
-    network_.raise(paid, "second network paid callback", AdValue{b.revenue, "USD", b.precision});
+    if (!latePaid_) network_.raise(paid, "second network paid callback", value_);
     if (b.autoclose && state_ == State::Open) network_.closeOpenAd();
 }
 
@@ -131,6 +169,13 @@ void SimulatedInterstitialAd::closedNow() {
     state_ = State::Shown;
     leaveScreen();
     network_.raise(closed, "second network closed callback");
+    if (!latePaid_) return;
+    network_.world_.mainThread().post([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self || self->state_ == State::Destroyed) return;
+        ++self->network_.counters_.lateRevenue;
+        self->network_.raise(self->paid, "second network paid callback", self->value_);
+    });
 }
 
 void SimulatedInterstitialAd::destroy() {

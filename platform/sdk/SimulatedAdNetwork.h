@@ -4,8 +4,10 @@
 // Which tier a unit id is, and so whether its loads fill, comes from setTierUnitIds() (or the
 // source given to setTierUnitIdSource(), asked once, when a tier is first needed); a unit id
 // that is none of the three never fills. Loads are answered by the worker after the
-// behaviour's latency; opening and closing follow the same frames as the mediation SDK's
-// full-screen ads (open the frame after show, autoclose the frame after that).
+// behaviour's latency (the tier's range when it has one) and fill with the tier's chance; with a
+// timeout they fail as the mediation SDK's do. Opening and closing follow the same frames as the
+// mediation SDK's full-screen ads (open the frame after show, autoclose the frame after that); a
+// paid event reported late comes the frame after the close.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -16,6 +18,7 @@
 
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/Behaviour.h"
+#include "platform/sdk/Delivery.h"
 
 namespace engine {
 class World;
@@ -47,6 +50,7 @@ public:
 private:
     friend class SimulatedAdNetwork;
     void loadAnswered(std::uint64_t load, const std::optional<AdError>& error);
+    void timedOut(std::uint64_t load);
     void opened();
     void closedNow();
     void failShow(AdError error);
@@ -59,14 +63,17 @@ private:
     std::uint64_t loads_ = 0;
     bool closing_ = false;
     bool covering_ = false; // it has come on screen and not left it
+    bool latePaid_ = false; // its paid event comes after the close
+    AdValue value_;
     std::chrono::system_clock::time_point loadedAt_{};
 };
 
 class SimulatedAdNetwork final : public AdNetwork {
 public:
     SimulatedAdNetwork(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker,
-                       ScreenCover& cover)
-        : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker), cover_(cover) {}
+                       ScreenCover& cover, Delivery& delivery, SdkCounters& counters)
+        : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker), cover_(cover), delivery_(delivery),
+          counters_(counters) {}
 
     std::shared_ptr<InterstitialAd> createInterstitial(std::string_view adUnitId) override;
 
@@ -96,6 +103,8 @@ private:
     CallRecorder& calls_;
     Worker& worker_;
     ScreenCover& cover_;
+    Delivery& delivery_;
+    SdkCounters& counters_;
     mutable std::array<std::string, kTiers> tierIds_;
     mutable std::function<std::array<std::string, kTiers>()> tierSource_;
     std::weak_ptr<SimulatedInterstitialAd> open_;

@@ -1,5 +1,7 @@
 #include "platform/sdk/SimulatedAnalytics.h"
 
+#include "platform/sdk/Delivery.h"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -39,8 +41,8 @@ std::string utcText(engine::WallClock::TimePoint t) {
 } // namespace
 
 SimulatedAnalytics::SimulatedAnalytics(engine::World& world, const Behaviour& behaviour, CallRecorder& calls,
-                                       Worker& worker)
-    : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker) {
+                                       Worker& worker, Delivery& delivery)
+    : world_(world), behaviour_(behaviour), calls_(calls), worker_(worker), delivery_(delivery) {
     if (!world.options().dataDir.empty()) path_ = world.options().dataDir / "analytics.jsonl";
 }
 
@@ -97,8 +99,9 @@ void SimulatedAnalytics::checkAndFixDependencies(std::function<void(const Depend
                            if (it == pendingChecks_.end()) return;
                            auto handler = std::move(it->second);
                            pendingChecks_.erase(it);
-                           if (handler)
-                               world_.guard(nullptr, "analytics dependency check callback", [&] { handler(status); });
+                           if (!handler) return;
+                           // Raised as the ad SDKs raise theirs: on the SDK's thread on a phone.
+                           delivery_.call("analytics dependency check callback", [&] { handler(status); });
                        };
                    });
 }

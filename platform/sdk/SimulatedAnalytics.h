@@ -29,10 +29,12 @@ namespace sdk {
 
 class CallRecorder;
 class Worker;
+class Delivery;
 
 class SimulatedAnalytics final : public Analytics {
 public:
-    SimulatedAnalytics(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker);
+    SimulatedAnalytics(engine::World& world, const Behaviour& behaviour, CallRecorder& calls, Worker& worker,
+                       Delivery& delivery);
     ~SimulatedAnalytics() override;
     SimulatedAnalytics(const SimulatedAnalytics&) = delete;
     SimulatedAnalytics& operator=(const SimulatedAnalytics&) = delete;
@@ -62,6 +64,7 @@ private:
     const Behaviour& behaviour_;
     CallRecorder& calls_;
     Worker& worker_;
+    Delivery& delivery_;
     AnalyticsApp app_{"default"};
     std::vector<AnalyticsEvent> events_;
     std::filesystem::path path_;

@@ -26,12 +26,46 @@ void Worker::answer(double due, Job job) {
     cv_.notify_all();
 }
 
+std::vector<Worker::Task> Worker::raiseHere(const std::function<void()>& raise) {
+    // A handler already on this thread that makes the SDK raise again: it is raised here, and its
+    // posts join those of the raise it is part of.
+    if (std::this_thread::get_id() == thread_.get_id()) {
+        raise();
+        return {};
+    }
+    std::unique_lock lock(mutex_);
+    raise_ = &raise;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return raise_ == nullptr; });
+    return std::move(raised_);
+}
+
 void Worker::loop() {
     for (;;) {
         std::pair<engine::MainThreadQueue::Ticket, Job> next;
         {
             std::unique_lock lock(mutex_);
-            cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            cv_.wait(lock, [this] { return stopping_ || !jobs_.empty() || raise_; });
+            if (raise_) {
+                // The main thread waits meanwhile; the lock is left so the handlers may post.
+                const std::function<void()>* raise = raise_;
+                lock.unlock();
+                std::vector<Task> posted;
+                {
+                    engine::MainThreadQueue::Relay relay(queue_);
+                    try {
+                        (*raise)();
+                    } catch (...) {
+                        // the raise guards every handler; nothing may stop the main thread's wait
+                    }
+                    posted = relay.take();
+                }
+                lock.lock();
+                raised_ = std::move(posted);
+                raise_ = nullptr;
+                cv_.notify_all();
+                continue;
+            }
             if (jobs_.empty()) return;
             next = std::move(jobs_.front());
             jobs_.pop_front();

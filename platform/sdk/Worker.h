@@ -6,11 +6,17 @@
 // every run, however the threads are scheduled. The job then runs on the worker and makes the
 // task that the main thread runs. Jobs see only what they captured by value: no state is shared
 // with the main thread except through the queue.
+//
+// raiseHere() is how the phone profile raises callbacks on this thread, as a real SDK does: the
+// main thread hands over the raise when the answer is due and waits; what the handlers post to
+// the main thread meanwhile comes back to it and runs in that same frame, so a run stays the
+// same for a seed however the threads are scheduled.
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/MainThreadQueue.h"
 
@@ -29,6 +35,8 @@ public:
     // Main thread.
     void answer(double dueUnscaledTime, Job job);
     std::thread::id threadId() const { return thread_.get_id(); }
+    // Main thread: runs `raise` on the worker now, waits for it, and returns the tasks it posted.
+    std::vector<Task> raiseHere(const std::function<void()>& raise);
 
 private:
     void loop();
@@ -37,6 +45,8 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<std::pair<engine::MainThreadQueue::Ticket, Job>> jobs_;
+    const std::function<void()>* raise_ = nullptr; // the raise handed over, until it has run
+    std::vector<Task> raised_;
     bool stopping_ = false;
     std::thread thread_; // last: starts once the rest is ready
 };

@@ -83,13 +83,70 @@ TEST_F(ProgramTest, RunExitCodes) {
     EXPECT_EQ(program({"run", "--scenes", scenes(), p}), 0);
     EXPECT_EQ(out_, "1 passed, 0 failed\n");
     EXPECT_EQ(program({"run", "--scenes", scenes(), p, f}), 1);
+    // The mistyped script is one of the failed, and its error goes to the error output.
     EXPECT_EQ(program({"run", "--scenes", scenes(), f, e, p}), 2);
-    EXPECT_NE(out_.find("1 passed, 1 failed"), std::string::npos) << out_;
+    EXPECT_EQ(out_, f + ":1: expect time == 1: got 0\n1 passed, 2 failed\n");
+    EXPECT_EQ(err_, e + ":1: error: unknown command \"bogus\"\n");
+    // A missing file and a script that checks nothing count as well.
+    write("empty.scn", "boot\nwait 1\n");
+    const std::string none = (dir_ / "empty.scn").string(), gone = (dir_ / "gone.scn").string();
+    EXPECT_EQ(program({"run", "--scenes", scenes(), p, none}), 1);
+    EXPECT_EQ(out_, none + ": the script holds no expectation\n1 passed, 1 failed\n");
+    EXPECT_EQ(program({"run", "--scenes", scenes(), gone, p}), 2);
+    EXPECT_EQ(out_, "1 passed, 1 failed\n");
+    EXPECT_EQ(err_, gone + ": error: cannot read the script: no such file\n");
     EXPECT_EQ(program({"run", "--help"}), 0);
     EXPECT_NE(out_.find("--data-dir"), std::string::npos);
     EXPECT_EQ(program({"run", "--scenes", scenes()}), 2); // no FILE
     EXPECT_EQ(program({"run", "--fps", "0", p}), 2);
     EXPECT_EQ(program({}), 2);
+}
+
+TEST_F(ProgramTest, TheCommandLineNamesWhatItCannotDo) {
+    EXPECT_EQ(program({"--version"}), 0);
+    EXPECT_TRUE(out_.starts_with("fpsgame 1.")) << out_;
+    EXPECT_NE(out_.find("(commit "), std::string::npos) << out_;
+    EXPECT_EQ(program({"frobnicate"}), 2);
+    EXPECT_EQ(out_, "");
+    EXPECT_NE(
+        err_.find(
+            "unknown command \"frobnicate\"; the commands are: play, replay, balance, run, record, inspect, check"),
+        std::string::npos)
+        << err_;
+    EXPECT_EQ(program({"rnu"}), 2);
+    EXPECT_NE(err_.find("unknown command \"rnu\"; did you mean \"run\"?"), std::string::npos) << err_;
+    EXPECT_EQ(program({}), 2);
+    EXPECT_NE(err_.find("give a command: play, replay"), std::string::npos) << err_;
+    // Every help says what the exit status means; play's says what the built-in player does.
+    for (const char* cmd : {"play", "replay", "balance", "run", "record", "inspect", "check"}) {
+        EXPECT_EQ(program({cmd, "--help"}), 0);
+        EXPECT_NE(out_.find("Exit status: 0 done; 1 "), std::string::npos) << cmd << "\n" << out_;
+    }
+    EXPECT_EQ(program({"play", "--help"}), 0);
+    EXPECT_NE(out_.find("then the Urban City levels"), std::string::npos) << out_;
+    EXPECT_EQ(program({"--help"}), 0);
+    EXPECT_NE(out_.find("Exit status"), std::string::npos) << out_;
+    const std::string draft = (dir_ / "draft.scn").string();
+    EXPECT_EQ(program({"record", (dir_ / "none.jsonl").string(), "-o", draft}), 2);
+    EXPECT_NE(err_.find("cannot read the trace"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(draft)) << "nothing written from nothing";
+}
+
+TEST_F(ProgramTest, InspectPrintsTheSceneTree) {
+    EXPECT_EQ(program({"inspect", "Boot", "--scenes", scenes(), "--at", "0.5"}), 0) << err_;
+    EXPECT_TRUE(out_.starts_with("\"Keeper\" active\n  TestProbe\n")) << out_;
+    EXPECT_EQ(program({"inspect", "boot", "--scenes", scenes()}), 2);
+    EXPECT_NE(err_.find("no scene \"boot\" in the manifest; did you mean \"Boot\"?"), std::string::npos) << err_;
+    EXPECT_EQ(program({"inspect", "Boot", "--scenes", scenes(), "--at", "1e9"}), 2);
+}
+
+TEST_F(ProgramTest, AMissingDataFolderIsMadeAndSaidSo) {
+    const fs::path data = dir_ / "no" / "such";
+    EXPECT_EQ(program({"play", "--scenes", scenes(), "--data-dir", data.string(), "--seconds", "1"}), 0) << err_;
+    EXPECT_NE(out_.find("new data folder " + data.string() + "\n"), std::string::npos) << out_;
+    EXPECT_TRUE(fs::is_directory(data));
+    EXPECT_EQ(program({"play", "--scenes", scenes(), "--data-dir", data.string(), "--seconds", "1"}), 0) << err_;
+    EXPECT_EQ(out_.find("new data folder"), std::string::npos) << "only a new one is named";
 }
 
 TEST_F(ProgramTest, PlayRunsTheStartUpSceneOnTheDataFolder) {
@@ -120,7 +177,7 @@ TEST_F(ProgramTest, AnUnusableDataFolderStopsBeforeAnythingStarts) {
 
 TEST_F(ProgramTest, AScriptOnADataFolderIsOneGameOnItLikeAnyOther) {
     const fs::path data = dir_ / "data";
-    write("reset.scn", "store int TotalEarning 0\n");
+    write("reset.scn", "store int TotalEarning 0\nexpect store TotalEarning == 0\n");
     const std::string script = (dir_ / "reset.scn").string();
     const auto cash = [&] {
         engine::Log log;

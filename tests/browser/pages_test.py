@@ -3,6 +3,7 @@
 pages' own state from the DOM after their script ran, and checks a screenshot of each is not
 blank. Usage: pages_test.py FPSGAME SCENES_DIR. Chromium is found through $FPS_CHROMIUM, else
 `chromium` or `chromium-browser` on PATH; without one the test fails."""
+import html
 import html.parser
 import json
 import os
@@ -63,9 +64,9 @@ class Body(html.parser.HTMLParser):
             self.texts[self._id] += data
 
 
-def page_state(tmp, file, fragment=""):
+def page_state(tmp, file, fragment="", *extra):
     b = Body()
-    b.feed(browse(tmp, "file://" + file + fragment, "--dump-dom"))
+    b.feed(browse(tmp, "file://" + file + fragment, "--dump-dom", *extra))
     return b.attrs or {}, b.texts
 
 
@@ -159,6 +160,32 @@ def replay_test(tmp):
     state, _ = page_state(tmp, page, "#marker=%d" % won)
     check(abs(float(state.get("data-time", "-1")) - marks[won]["t"]) < 0.06 and state.get("data-scene") == marks[won]["scene"],
           "marker %d (won at %.2f s) jumped to %s in %s" % (won, marks[won]["t"], state.get("data-time"), state.get("data-scene")))
+    # A scrub moves the address with it.
+    state, _ = page_state(tmp, page, "#scrubto=%.1f" % at)
+    check(state.get("data-hash") == "#t=%.1f" % at, "scrubbed to %.1f s the address reads %r" % (at, state.get("data-hash")))
+    # Every campaign death names its killer and gun, as the trace does.
+    deaths = [e for e in ev if e["event"] == "death" and e["scene"] in ("Subway", "Urban City")]
+    shown = json.loads(html.unescape(state.get("data-deaths", "[]")))
+    named = [d for d in deaths if d.get("killer")]
+    check(len(named) == len(deaths), "%d of %d campaign deaths name no killer" % (len(deaths) - len(named), len(deaths)))
+    for d in named:
+        check(any(("killed by %s with %s" % (d["killer"], d["gun"])) in line for line in shown),
+              "the page does not name %s with %s for the death at %.1f s" % (d["killer"], d["gun"], d["t"]))
+    check(len(html_text.encode()) < 2 * 1024 * 1024, "the whole game's replay is %d bytes, not under 2 MB" % len(html_text.encode()))
+    # The levels' summary has a row per level result.
+    results = sum(1 for e in ev if e["event"] in ("won", "lost"))
+    check(state.get("data-levels") == str(results), "the summary lists %s levels for %d results" % (state.get("data-levels"), results))
+    # Just after a kill: the killed soldier's place stays marked, trails show, and a heatmap draws.
+    kill = next(e for e in ev if e["event"] == "enemy down" and e.get("killer") == "player")
+    for heat in ("deaths", "kills", "time"):
+        state, _ = page_state(tmp, page, "#t=%.2f&heat=%s" % (kill["t"] + 1.5, heat))
+        if heat != "deaths":
+            check(int(state.get("data-heat-cells", "0")) > 0, "the %s heatmap drew nothing at %.1f s" % (heat, kill["t"] + 1.5))
+    check(int(state.get("data-marks", "0")) >= 1, "no marker where %s fell" % kill["name"])
+    check(int(state.get("data-trail-points", "0")) > 0, "no trails at %.1f s" % (kill["t"] + 1.5))
+    state, _ = page_state(tmp, page, "#t=%.2f&heat=time&trails=0" % (kill["t"] + 1.5))
+    check(state.get("data-trail-points") == "0", "trails drawn though switched off")
+    check(int(state.get("data-hp-points", "0")) > 2, "no hit points line on the timeline")
     fight = next(e["t"] for e in ev if e["event"] == "enemy down") - 0.2
     for size in ("1280,800", "390,844"):
         not_blank(tmp, page, "#t=%.2f" % fight, size, "replay-" + size.split(",")[0])
@@ -175,8 +202,14 @@ def balance_test(tmp):
     state, texts = page_state(tmp, report)
     check(state.get("data-ready") == "1", "the balance report did not finish its script")
     check(state.get("data-rows") == str(len(rows)) == "2", "report rows %s, CSV rows %d" % (state.get("data-rows"), len(rows)))
-    check(state.get("data-win-bars") == "2" and state.get("data-time-bars") == str(sum(1 for row in rows if row.split(",")[6])),
-          "chart bars: win rate %s, time to win %s" % (state.get("data-win-bars"), state.get("data-time-bars")))
+    check(state.get("data-win-marks") == "2" and state.get("data-time-marks") == str(sum(1 for row in rows if row.split(",")[12])),
+          "chart marks: win rate %s, time to win %s" % (state.get("data-win-marks"), state.get("data-time-marks")))
+    check(state.get("data-error-bars") not in (None, "0"), "no error bars on the report")
+    check(state.get("data-colours") == "2", "the guns' colours are not told apart: %s" % state.get("data-colours"))
+    check(state.get("data-levels-ranked") == "1" and state.get("data-guns-ranked") == "2", "no summary ranking")
+    for size in ("1280,800", "390,844"):
+        state, _ = page_state(tmp, report, "", "--window-size=" + size)
+        check(state.get("data-overflow") == "0", "the report scrolls sideways at %s: %s px" % (size, state.get("data-overflow")))
     check("UMP" in texts.get("table", "") and "Sniper1" in texts.get("table", ""), "the report's table lacks the guns")
     for size in ("1280,800", "390,844"):
         not_blank(tmp, report, "", size, "balance-" + size.split(",")[0])

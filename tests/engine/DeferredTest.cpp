@@ -10,6 +10,13 @@
 
 namespace enginetest_deferred {
 
+// A world whose frames run at most `steps` fixed steps (0: any number).
+engine::WorldOptions boundedTo(int steps) {
+    engine::WorldOptions o;
+    o.maxFixedSteps = steps;
+    return o;
+}
+
 std::vector<std::string> journal;
 
 class TestDelayedTarget : public engine::Component {
@@ -44,7 +51,8 @@ protected:
     void frames(int n, double step = 0.1) {
         for (int i = 0; i < n; ++i) world.frame(step);
     }
-    engine::World world;
+    // Frames of any length keep all their game time: the bound on steps is not what this tests.
+    engine::World world{boundedTo(0)};
 };
 
 TEST_F(Deferred, DelayedCallsFireInDueOrderWithTiesInSchedulingOrder) {

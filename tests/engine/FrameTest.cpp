@@ -13,6 +13,13 @@
 
 namespace enginetest_frame {
 
+// A world whose frames run at most `steps` fixed steps (0: any number).
+engine::WorldOptions boundedTo(int steps) {
+    engine::WorldOptions o;
+    o.maxFixedSteps = steps;
+    return o;
+}
+
 std::vector<std::string> journal;
 
 class TestFrameProbe : public engine::Component {
@@ -87,7 +94,7 @@ TEST(Frame, RunsItsStepsInTheFixedOrder) {
 }
 
 TEST(Frame, PhysicsStepsFollowGameTimeInFixedSteps) {
-    engine::World world;
+    engine::World world{boundedTo(0)};
     struct Counter : engine::Service {
         int steps = 0;
         void onFixedStep(float) override { ++steps; }
@@ -103,8 +110,40 @@ TEST(Frame, PhysicsStepsFollowGameTimeInFixedSteps) {
     EXPECT_EQ(counter.steps, 60);
 }
 
+// A hitch: the frame runs at most the world's bound of fixed steps, and its game time (what
+// delayed calls and animations see) is cut to match, while unscaled time keeps the real length.
+TEST(Frame, ALongFrameRunsAtMostTheBoundOfFixedStepsAndItsGameTimeIsCut) {
+    struct Case {
+        int bound;
+        double frame;
+        float timeScale;
+        int steps;
+        double gameTime;
+        bool cut;
+    };
+    const Case cases[] = {
+        {5, 0.2, 1.0f, 5, 0.1, true},  {5, 0.1, 1.0f, 5, 0.1, false},  {5, 0.1, 2.0f, 5, 0.1, true},
+        {3, 0.2, 1.0f, 3, 0.06, true}, {0, 0.2, 1.0f, 10, 0.2, false}, {5, 1.0 / 30, 1.0f, 1, 1.0 / 30, false},
+    };
+    for (const Case& c : cases) {
+        engine::World world{boundedTo(c.bound)};
+        struct Counter : engine::Service {
+            int steps = 0;
+            void onFixedStep(float) override { ++steps; }
+        } counter;
+        world.addService(&counter);
+        world.clock().setTimeScale(c.timeScale);
+        world.frame(c.frame);
+        world.removeService(&counter);
+        EXPECT_EQ(counter.steps, c.steps) << c.bound << ": " << c.frame;
+        EXPECT_NEAR(world.clock().time(), c.gameTime, 1e-9) << c.bound << ": " << c.frame;
+        EXPECT_DOUBLE_EQ(world.clock().unscaledTime(), c.frame);
+        EXPECT_EQ(world.cutFrames(), c.cut ? 1u : 0u) << c.bound << ": " << c.frame;
+    }
+}
+
 TEST(Clock, KeepsScaledAndUnscaledTimeStepsAndFrames) {
-    engine::World world;
+    engine::World world{boundedTo(0)};
     auto& clock = world.clock();
     EXPECT_EQ(clock.time(), 0.0);
     world.frame(0.5);

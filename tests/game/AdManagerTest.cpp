@@ -27,9 +27,10 @@ TEST(AdManager, StartsTheSdkThenSetsUpEachKindInOrder) {
     gametest::GameWorld g;
     g.boot();
     g.frames(1);
-    EXPECT_EQ(mediationCalls(g.world()),
-              (std::vector<std::string>{"setSdkKey", "setUserId", "initialize", "loadInterstitial", "createBanner",
-                                        "loadRewarded", "createMrec"}));
+    EXPECT_EQ(
+        mediationCalls(g.world()),
+        (std::vector<std::string>{"setSdkKey", "setUserId", "setDoNotSell", "setIsAgeRestrictedUser", "initialize",
+                                  "loadInterstitial", "createBanner", "loadRewarded", "createMrec"}));
     const auto& ads = sdk::of(g.world()).ads();
     const auto* banner = ads.view(sdk::AdFormat::Banner, "fps-banner-b2");
     const auto* mrec = ads.view(sdk::AdFormat::Mrec, "fps-mrec-d4");

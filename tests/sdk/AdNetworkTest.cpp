@@ -64,7 +64,7 @@ TEST(AdNetwork, EachTierFillsAsItsSettingSays) {
     };
     for (const auto& c : cases) {
         Fixture f;
-        f.sdks.behaviour().tierFill = c.fill;
+        for (std::size_t i = 0; i < 3; ++i) f.sdks.behaviour().tierFill[i] = c.fill[i] ? 1.0 : 0.0;
         f.world.setNetworkReachable(c.network);
         std::vector<std::shared_ptr<sdk::InterstitialAd>> ads;
         for (const char* unit : {"t1", "t2", "t3", "elsewhere"}) {

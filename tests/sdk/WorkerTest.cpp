@@ -40,4 +40,38 @@ TEST(Worker, JobsRunOnTheWorkerAndTheirAnswersOnTheDueFrame) {
     EXPECT_EQ(world.mainThread().pendingTickets(), 0u);
 }
 
+// What a raise on the worker posts to the main thread comes back to the caller, not into the
+// queue, so the caller runs it on this frame; posts of other threads still go to the queue.
+TEST(Worker, RaiseHereRunsOnTheWorkerAndHandsBackWhatItPosted) {
+    engine::World world;
+    sdk::Worker worker(world.mainThread());
+    std::thread::id raisedOn;
+    std::vector<std::string> ran;
+    auto tasks = worker.raiseHere([&] {
+        raisedOn = std::this_thread::get_id();
+        world.mainThread().post([&] { ran.push_back("first"); });
+        world.mainThread().post([&] { ran.push_back("second"); });
+    });
+    EXPECT_EQ(raisedOn, worker.threadId());
+    ASSERT_EQ(tasks.size(), 2u);
+    world.mainThread().post([&] { ran.push_back("queued"); });
+    for (auto& t : tasks) t();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+    world.frame(1.0 / 60);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "queued"}));
+    // A raise that throws still hands back what it posted, and the worker goes on.
+    tasks = worker.raiseHere([&] {
+        world.mainThread().post([] {});
+        throw std::runtime_error("handler broke");
+    });
+    EXPECT_EQ(tasks.size(), 1u);
+    EXPECT_TRUE(worker.raiseHere([] {}).empty());
+    // A raise asked for from within a raise runs there; its posts come back with the outer one.
+    tasks = worker.raiseHere([&] {
+        EXPECT_TRUE(worker.raiseHere([&] { world.mainThread().post([] {}); }).empty());
+        world.mainThread().post([] {});
+    });
+    EXPECT_EQ(tasks.size(), 2u);
+}
+
 } // namespace

@@ -7,7 +7,9 @@ Input& inputOf(World& world) { return world.ownedService<Input>(); }
 void Input::setAxis(std::string_view name, float value) {
     auto it = axes_.find(name);
     if (it == axes_.end()) it = axes_.emplace(std::string(name), AxisState{}).first;
+    if (it->second.set == value) return;
     it->second.set = value;
+    if (driverListener_) driverListener_(name, false, value);
 }
 
 void Input::setKey(std::string_view name, bool down) {
@@ -17,6 +19,7 @@ void Input::setKey(std::string_view name, bool down) {
     if (k.set == down) return;
     k.set = down;
     (down ? k.wentDown : k.wentUp) = true;
+    if (driverListener_) driverListener_(name, true, down ? 1.0f : 0.0f);
 }
 
 void Input::onReadInput() {

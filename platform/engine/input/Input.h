@@ -11,6 +11,7 @@
 // when the key went down and up again between two frames. Between frames edges read false.
 // The mouse position, cursor lock and visibility and the XR flag are plain values, set by
 // the driver or the game.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ public:
     void setKey(std::string_view name, bool down);
     void setMousePosition(const glm::vec2& p) { mousePosition_ = p; }
     void setXrPresent(bool on) { xrPresent_ = on; }
+    // Told of each axis or key the driver changes, in order (a recorder of the session); a key
+    // reports 1 down, 0 up.
+    using DriverListener = std::function<void(std::string_view name, bool key, float value)>;
+    void setDriverListener(DriverListener listener) { driverListener_ = std::move(listener); }
 
     // ---- read by the game
     float axis(std::string_view name) const;
@@ -75,6 +80,7 @@ private:
     CursorLockMode cursorLock_ = CursorLockMode::None;
     bool cursorVisible_ = true;
     bool xrPresent_ = false;
+    DriverListener driverListener_;
 };
 
 // The world's input service, made on first use.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -18,6 +19,7 @@ ENGINE_COMPONENT(CharacterController) {
     t.field("height", &CharacterController::height);
     t.field("slopeLimit", &CharacterController::slopeLimit);
     t.field("skinWidth", &CharacterController::skinWidth);
+    t.field("stepOffset", &CharacterController::stepOffset);
 }
 
 ColliderShape CharacterController::shape() const {
@@ -125,14 +127,59 @@ struct Mover {
             } else {
                 centre += n * (skin - gap);
             }
-            if (n.y >= cosSlope) flags |= CollisionBelow;
-            else if (n.y <= -cosSlope) flags |= CollisionAbove;
-            else flags |= CollisionSides;
+            glm::vec3 slideNormal = n;
+            if (n.y >= cosSlope) {
+                flags |= CollisionBelow;
+            } else if (n.y <= -cosSlope) {
+                flags |= CollisionAbove;
+            } else {
+                flags |= CollisionSides;
+                // Too steep to walk: a sideways move slides along it as along a wall, never up it.
+                const glm::vec3 flat(n.x, 0.0f, n.z);
+                if (motion.y == 0.0f && glm::dot(flat, flat) > 1e-12f) slideNormal = glm::normalize(flat);
+            }
             glm::vec3 left = dir * (len - travel);
-            left -= n * glm::dot(left, n);
+            left -= slideNormal * glm::dot(left, slideNormal);
             if (glm::dot(left, motion) <= 1e-9f) return;
             rem = left;
         }
+    }
+
+    // Straight down by at most `most`, without sliding; true when it lands on walkable ground
+    // touched no higher than `highest` (and only then does it move). A rounded bottom meets a
+    // ledge's edge at a slant: what counts there is the surface just inside the edge, seen by a
+    // short ray down.
+    bool drop(float most, float highest) {
+        PhysicsImpl::Sweep s;
+        const geometry::ShapeDims& dims = rec.dims;
+        const float r = dims.radius - skin;
+        const glm::vec3 down(0.0f, -1.0f, 0.0f);
+        if (!impl.sweep(centre, dims.halfSegment, r, down, most + 2.0f * skin, &blocksFilter, &rec, true, s))
+            return false;
+        const glm::vec3 n = s.normal;
+        if (n.y <= 1e-3f) return false;
+        const glm::vec3 bottom = centre + down * (s.t + dims.halfSegment);
+        const glm::vec3 contact = bottom - n * r;
+        if (contact.y > highest) return false;
+        if (n.y < cosSlope) {
+            glm::vec3 inward(n.x, 0.0f, n.z);
+            inward = -glm::normalize(inward) * 0.01f; // past the edge, away from the capsule
+            RaycastHit below;
+            if (!impl.owner.raycastPast(rec.entity(), contact + inward + glm::vec3(0, 0.05f, 0), down, below, 0.1f) ||
+                below.normal.y < cosSlope)
+                return false;
+        }
+        const float travel = std::max(0.0f, (s.t * n.y - skin) / n.y);
+        if (travel > most + skin) return false;
+        centre += down * std::min(travel, most + skin);
+        flags |= CollisionBelow;
+        return true;
+    }
+
+    void take(const Mover& o) {
+        centre = o.centre;
+        flags = o.flags;
+        depenetrated = o.depenetrated;
     }
 
     void depenetrate() {
@@ -156,6 +203,7 @@ bool usable(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 } // namespace
 
 std::uint8_t PhysicsImpl::moveController(CharacterController& cc, const glm::vec3& motion) {
+    const bool wasGrounded = cc.isGrounded();
     cc.flags_ = CollisionNone;
     ColliderRec* r = cc.rec_;
     if (!r || !cc.isActiveAndEnabled() || !usable(motion)) return CollisionNone;
@@ -167,8 +215,28 @@ std::uint8_t PhysicsImpl::moveController(CharacterController& cc, const glm::vec
     Mover m{*this, *r, start + offset, r->skin, std::cos(glm::radians(std::clamp(cc.slopeLimit, 0.0f, 90.0f)))};
     // Up first, so that a jump clears what the sideways pass meets; down last, to find ground.
     if (motion.y > 0) m.slide({0, motion.y, 0});
-    m.slide({motion.x, 0, motion.z});
+    const glm::vec3 across(motion.x, 0, motion.z);
+    const float step = std::max(0.0f, cc.stepOffset);
+    Mover flat = m;
+    flat.slide(across);
+    if (step > 0 && motion.y <= 0 && (flat.flags & CollisionSides)) {
+        // Blocked: try it a step higher, then down onto what is there. Taken only when that went
+        // farther and stands on walkable ground (a ledge up to the step, not a steep slope).
+        Mover up = m;
+        const float before = up.centre.y;
+        const float feet = before - r->dims.halfSegment - (r->dims.radius - r->skin);
+        up.slide({0, step, 0});
+        const float risen = up.centre.y - before;
+        up.flags = m.flags;
+        up.slide(across);
+        const auto along = [&](const Mover& x) { return glm::dot(x.centre - m.centre, across); };
+        if (along(up) > along(flat) + 1e-4f && up.drop(risen, feet + step + r->skin)) flat.take(up);
+    }
+    m.take(flat);
     if (motion.y < 0) m.slide({0, motion.y, 0});
+    // Kept on the ground down a ramp or off a low step: what a grounded walk would not leave.
+    if (step > 0 && wasGrounded && motion.y <= 0 && !(m.flags & CollisionBelow))
+        m.drop(step, std::numeric_limits<float>::infinity());
     tr.setPosition(m.centre - offset);
     cc.flags_ = m.flags;
     moveStandalone(*r);

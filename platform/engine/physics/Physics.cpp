@@ -239,6 +239,9 @@ bool Physics::collisionIgnored(const Collider& a, const Collider& b) const {
     return a.id_ && b.id_ && impl_->isIgnored(a.id_, b.id_);
 }
 
+void Physics::setExitOnLeave(bool on) { impl_->exitOnLeave = on; }
+bool Physics::exitOnLeave() const { return impl_->exitOnLeave; }
+
 void Physics::deliverTrigger(TriggerPhase phase, Collider& trigger, Collider& other) {
     impl_->deliver(phase, trigger, other);
 }

@@ -22,8 +22,9 @@
 //   step without it. Each event goes to every created component of the trigger's entity (with
 //   the other collider), then of the other entity (with the trigger collider); events come in
 //   the order of the colliders' creation. A collider that leaves the world (deactivated,
-//   disabled, destroyed) while touching gets its exits at once; an entity being destroyed
-//   receives none itself. No side gets an exit without its enter.
+//   disabled, destroyed) while touching gets its exits at once (unless setExitOnLeave(false):
+//   then it gets none, as many engines do, and game code must not wait for them); an entity
+//   being destroyed receives none itself. No side gets an exit without its enter.
 // - Queries test exact shapes and see the world as of the last step or sync. Rays and casts
 //   that start inside or touching a collider do not hit it. Layer masks have one bit per entity
 //   layer (0 to 31); entities on other layers match only kAllLayers. Trigger colliders are hit
@@ -102,6 +103,11 @@ public:
     // Contacts, triggers and character-controller moves between the two colliders.
     void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
     bool collisionIgnored(const Collider& a, const Collider& b) const;
+
+    // Whether a collider that leaves the world while touching a trigger sends exits (on by
+    // default). Off, the contact is forgotten without a word, as on many engines.
+    void setExitOnLeave(bool on);
+    bool exitOnLeave() const;
 
     // Delivers one trigger event to both sides as a physics step would, without changing what
     // the physics step itself tracks (the scenario runner uses it).

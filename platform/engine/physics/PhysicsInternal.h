@@ -188,6 +188,7 @@ struct PhysicsImpl {
     World& world;
     Physics& owner;
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    bool exitOnLeave = true; // a collider leaving the world while touching sends its exits
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;

@@ -416,6 +416,19 @@ void PhysicsImpl::buildBody(BodyRec& b) {
     b.body->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     b.body->setDeactivationTime(0);
     b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    // Continuous collision for a step that moves a body farther than half its thinnest size
+    // (a part flung by a blast): it is swept instead of jumping through a thin wall. Slower
+    // bodies never pay for it.
+    if (!b.kinematic && !b.members.empty()) {
+        btVector3 lo, hi;
+        shape->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 extent = hi - lo;
+        const float thinnest = std::max(0.01f, std::min({extent.x(), extent.y(), extent.z()}));
+        b.body->setCcdMotionThreshold(0.5f * thinnest);
+        b.body->setCcdSweptSphereRadius(0.4f * thinnest);
+    } else {
+        b.body->setCcdMotionThreshold(0.0f);
+    }
     b.inWorld = true;
     b.asleep = false;
     b.dirty = false;

@@ -130,7 +130,7 @@ void PhysicsImpl::dropContacts(std::uint32_t id, bool notify) {
         if (k.sides) gone.push_back(k);
         return true;
     });
-    if (!notify) return;
+    if (!notify || !exitOnLeave) return;
     for (const Contact& k : gone)
         if (Collider* t = k.tc.get())
             if (Collider* o = k.oc.get()) deliver(TriggerPhase::Exit, *t, *o, k.sides);

@@ -262,7 +262,7 @@ TEST(PlayProcess, TheSameSeedAndOptionsGiveTheSameRunByteForByte) {
     std::string traces[2], outs[2];
     for (int i = 0; i < 2; ++i) {
         const fs::path dir = scratch.path() / std::to_string(i);
-        fs::create_directories(dir);
+        fs::create_directories(dir / "data"); // a new one would be named on the timeline
         const pid_t pid = start({"play", "--data-dir", (dir / "data").string(), "--seed", "7", "--seconds", "120",
                                  "--trace", (dir / "trace.jsonl").string()},
                                 dir / "out.txt", dir / "err.txt");

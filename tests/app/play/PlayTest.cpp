@@ -161,6 +161,31 @@ TEST_F(PlayTest, TheSecondNetworksAdsAreCountedByTierApart) {
     EXPECT_TRUE(printed("ads        requested: banner 1, interstitial 5,")) << out_;
 }
 
+// Play's ad SDKs behave as on a phone unless the instant profile is asked for; the summary says
+// which and counts what the phone made the game meet.
+TEST_F(PlayTest, TheSummaryNamesTheSdkProfileAndCountsWhatItDid) {
+    struct Case {
+        sdk::Profile profile;
+        const char* line;
+    };
+    const Case cases[] = {
+        {sdk::Profile::Phone, "ad SDKs    profile phone; refreshes "},
+        {sdk::Profile::Instant,
+         "ad SDKs    profile instant; refreshes 0, refused shows 0, timeouts 0, late revenue 0\n"},
+    };
+    EXPECT_EQ(PlayOptions{}.sdk.profile, sdk::Profile::Phone);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(sdk::profileName(c.profile));
+        fs::remove_all(options_.game.dataDir);
+        options_ = PlayOptions{};
+        SetUpOptions();
+        options_.sdk = sdk::Behaviour::of(c.profile);
+        options_.seconds = 60;
+        ASSERT_EQ(run(), 0) << err_;
+        EXPECT_TRUE(printed(c.line)) << out_;
+    }
+}
+
 TEST_F(PlayTest, EveryAnalyticsEventSentIsOnTheTimelineWithItsParameters) {
     options_.until = "Subway";
     ASSERT_EQ(run(), 0) << err_;
@@ -348,10 +373,10 @@ TEST(PlayOptions, AdFillSettings) {
     std::string why;
     ASSERT_TRUE(parseAdFill("rewarded=off", b, why));
     ASSERT_TRUE(parseAdFill("tier2=off", b, why));
-    EXPECT_FALSE(b.fills(sdk::AdFormat::Rewarded));
-    EXPECT_TRUE(b.fills(sdk::AdFormat::Interstitial));
-    EXPECT_FALSE(b.tierFills(2));
-    EXPECT_TRUE(b.tierFills(1));
+    EXPECT_EQ(b.fillChance(sdk::AdFormat::Rewarded), 0.0);
+    EXPECT_EQ(b.fillChance(sdk::AdFormat::Interstitial), 1.0);
+    EXPECT_EQ(b.tierFillChance(2), 0.0);
+    EXPECT_EQ(b.tierFillChance(1), 1.0);
 }
 
 TEST_F(PlayTest, WhatCannotBeUsedStopsBeforeTheGameStarts) {

@@ -23,6 +23,10 @@ protected:
     static void SetUpTestSuite() {
         testsupport::TempDir tmp{"fps-whole"};
         PlayOptions o;
+        playInto(o, tmp);
+    }
+
+    static void playInto(PlayOptions& o, const testsupport::TempDir& tmp) {
         o.game.scenesDir = FPS_SOURCE_DIR "/scenes";
         o.game.buildSettings = FPS_SOURCE_DIR "/config/build-settings.json";
         o.game.dataDir = tmp.path() / "data";
@@ -31,6 +35,7 @@ protected:
         rc_ = play(o, out, err);
         out_ = out.str();
         std::ifstream in(o.trace);
+        events_.clear();
         for (std::string line; std::getline(in, line);) events_.push_back(Json::parse(line));
     }
 
@@ -79,6 +84,45 @@ TEST_F(PlayWholeGame, TheTimelineShowsEveryPriceTheShopShowed) {
         if (e["event"] == "text" && e["path"] == "Shop/Price") prices.insert(e["text"].get<std::string>());
     for (const char* p : {"500", "1000", "1500", "2000", "2500", "3000", "3500"})
         EXPECT_TRUE(prices.count(p)) << "Price " << p << " missing from the trace";
+}
+
+// At 30 frames a second with a 100 ms frame now and then, as a busy phone plays: the clock and
+// the physics catch up by fixed steps and the built-in player still wins everything.
+class PlayWholeGameUnderHitches : public PlayWholeGame {
+protected:
+    static void SetUpTestSuite() {
+        testsupport::TempDir tmp{"fps-hitch"};
+        PlayOptions o;
+        o.game.fps = 30;
+        std::string why;
+        ASSERT_TRUE(parseHitch("0.02:100", o.game, why)) << why;
+        playInto(o, tmp);
+    }
+};
+
+TEST_F(PlayWholeGameUnderHitches, StillWinsBothCampaignsAndAMatch) {
+    ASSERT_EQ(rc_, 0) << out_;
+    std::set<std::string> wonLevels;
+    for (const Json& e : events_)
+        if (e["event"] == "won")
+            wonLevels.insert(e["campaign"].get<std::string>() + " " + std::to_string(e["level"].get<int>()));
+    EXPECT_EQ(wonLevels.size(), 20u) << out_;
+    EXPECT_NE(out_.find("stopped: both campaigns and an arena match are finished"), std::string::npos) << out_;
+    EXPECT_EQ(out_.find("matches won 0"), std::string::npos) << out_;
+}
+
+TEST(PlayHitch, TakesAProbabilityAndMillisecondsAndRefusesAnythingElse) {
+    GameOptions g;
+    std::string why;
+    EXPECT_TRUE(parseHitch("0.02:100", g, why));
+    EXPECT_DOUBLE_EQ(g.hitchProbability, 0.02);
+    EXPECT_DOUBLE_EQ(g.hitchMs, 100);
+    for (const char* bad : {"", "0.02", "2:100", "0.5:0", "0.5:-3", "x:100", "0.1:100ms", "0.1:"}) {
+        GameOptions untouched;
+        EXPECT_FALSE(parseHitch(bad, untouched, why)) << bad;
+        EXPECT_NE(why.find("P:MS"), std::string::npos) << bad;
+        EXPECT_EQ(untouched.hitchMs, 0) << bad;
+    }
 }
 
 } // namespace

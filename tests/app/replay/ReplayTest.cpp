@@ -39,6 +39,7 @@ protected:
         PlayOptions o;
         o.game.scenesDir = FPS_SOURCE_DIR "/scenes";
         o.game.dataDir = dir_ / (name + "-data");
+        fs::create_directories(o.game.dataDir); // a new one would be named on the timeline
         o.seconds = seconds;
         if (traced) o.trace = dir_ / (name + ".jsonl");
         std::ostringstream out, err;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -77,8 +78,11 @@ TEST_F(ScenarioRunnerTest, CountsExpectationsAndPrintsEachFailure) {
     EXPECT_EQ(exitCode_, 1);
     EXPECT_EQ(run("expect time == 0\n"), "1 passed, 0 failed\n");
     EXPECT_EQ(exitCode_, 0);
-    EXPECT_EQ(run(""), "0 passed, 0 failed\n");
-    EXPECT_EQ(exitCode_, 0);
+    // A script that checks nothing fails, named: it would pass whatever the game did.
+    EXPECT_EQ(run(""), "t.scn: the script holds no expectation\n0 passed, 1 failed\n");
+    EXPECT_EQ(exitCode_, 1);
+    EXPECT_EQ(run("boot\nwait 1\n"), "t.scn: the script holds no expectation\n0 passed, 1 failed\n");
+    EXPECT_EQ(exitCode_, 1);
 }
 
 TEST_F(ScenarioRunnerTest, AScriptErrorStopsOnlyThatScript) {
@@ -88,7 +92,7 @@ TEST_F(ScenarioRunnerTest, AScriptErrorStopsOnlyThatScript) {
     EXPECT_EQ(out,
               "a.scn:2: error: unknown command \"bogus\"\n"
               "b.scn:2: expect time == 1: got 0\n"
-              "2 passed, 1 failed\n");
+              "2 passed, 2 failed\n");
     EXPECT_EQ(exitCode_, 2);
 }
 
@@ -122,6 +126,17 @@ TEST_F(ScenarioRunnerTest, ReportsScriptErrors) {
         // Beyond a day of game time a script would never end.
         {"frames 99999999999", "t.scn:1: error: expected a whole number from 0 to 5184000, got 99999999999"},
         {"wait 86400.5", "t.scn:1: error: the time to wait must be at most 86400 s (a day), got 86400.5"},
+        // A mistyped name gets the nearest one the runner knows; a word where a number goes is named as neither.
+        {"wiat 6", "t.scn:1: error: unknown command \"wiat\"; did you mean \"wait\"?"},
+        {"expect sceen \"Boot\"", "unknown expectation \"expect sceen\"; did you mean \"scene\"?"},
+        {"expect value TestProbe.lable == 1", "TestProbe has no field \"lable\"; did you mean \"label\"?"},
+        {"expect value TestProbe.items[0].cuont == 1", "has no field \"cuont\"; did you mean \"count\"?"},
+        {"expect value testprobe.label == 1", "no component type \"testprobe\"; did you mean \"TestProbe\"?"},
+        {"load \"probe\"", "t.scn:1: error: no scene \"probe\" in the manifest; did you mean \"Probe\"?"},
+        {"wait six", "t.scn:1: error: \"six\" is neither a number nor a component type\n"},
+        {"wait inf", "t.scn:1: error: \"inf\" is neither a number nor a component type\n"},
+        {"load Probe", "\"Probe\" is neither a quoted text nor a component type"},
+        {"frobnicate", "t.scn:1: error: unknown command \"frobnicate\"\n"},
     };
     for (auto& [script, want] : cases) {
         std::string out = run(script);
@@ -148,7 +163,7 @@ TEST_F(ScenarioRunnerTest, EveryCommandWithoutAHandlerIsAnErrorNeverAPass) {
         ~Restore() { t.define("expect quit", forms, fn); }
     } restore{table, forms, saved};
     EXPECT_EQ(run("expect quit\n"),
-              "t.scn:1: error: expect quit is not supported by this build yet\n0 passed, 0 failed\n");
+              "t.scn:1: error: expect quit is not supported by this build yet\n0 passed, 1 failed\n");
     EXPECT_EQ(exitCode_, 2);
 }
 
@@ -157,12 +172,31 @@ TEST_F(ScenarioRunnerTest, NothingThereFailsAnExpectationAndStopsACommand) {
               "t.scn:1: expect active \"Probe/Child\": got nothing (no entity \"Probe/Child\")\n"
               "t.scn:2: expect value TestProbe.calls == 0: got nothing (no live TestProbe)\n"
               "t.scn:3: error: no component type \"Probe\"\n"
-              "0 passed, 2 failed\n");
+              "0 passed, 3 failed\n");
     EXPECT_EQ(run("load \"Probe\"\nexpect value TestProbe.items[3].count == 1\nexpect active TestProbe/Child/Deeper\n"
                   "set TestProbe.target \"Probe\"\nexpect active TestProbe.target/Child\n"),
               "t.scn:2: expect value TestProbe.items[3].count == 1: got nothing (TestProbe.items has 1 entry)\n"
               "t.scn:3: expect active TestProbe/Child/Deeper: got nothing (\"Probe/Child\" has no child \"Deeper\")\n"
               "1 passed, 2 failed\n");
+}
+
+// dump prints the tree among the verdicts, each line marked, and counts as no expectation.
+TEST_F(ScenarioRunnerTest, DumpPrintsTheTreeAsItIsNow) {
+    const std::string out = run("load \"Probe\"\nhide \"Probe/Child\"\ndump TestProbe\nexpect scene \"Probe\"\n"
+                                "dump\ndump \"Nowhere\"\n");
+    std::istringstream lines(out);
+    std::vector<std::string> first;
+    for (std::string l; std::getline(lines, l);)
+        if (l.starts_with("t.scn:3: dump: ")) first.push_back(l.substr(15));
+    ASSERT_GE(first.size(), 4u) << out;
+    EXPECT_EQ(first[0], "\"Probe\" active");
+    EXPECT_EQ(first[1], "  TestProbe");
+    EXPECT_NE(std::find(first.begin(), first.end(), "    label = \"abc\""), first.end()) << out;
+    EXPECT_NE(std::find(first.begin(), first.end(), "    target = Probe/Child"), first.end()) << out;
+    EXPECT_NE(std::find(first.begin(), first.end(), "    items = list of 1 entry"), first.end()) << out;
+    EXPECT_EQ(first.back(), "  \"Probe/Child\" inactive itself");
+    EXPECT_NE(out.find("t.scn:5: dump: \"Probe\" active\n"), std::string::npos) << "the whole tree: " << out;
+    EXPECT_NE(out.find("t.scn:6: error: no entity \"Nowhere\"\n1 passed, 1 failed\n"), std::string::npos) << out;
 }
 
 TEST_F(ScenarioRunnerTest, StoredSettingsCompareByWhatTheyHold) {
@@ -185,15 +219,15 @@ TEST_F(ScenarioRunnerTest, StoredSettingsCompareByWhatTheyHold) {
 
 TEST_F(ScenarioRunnerTest, EachFileRunsInAFreshWorldUnlessTheStoreIsOnDisk) {
     const std::vector<std::pair<std::string, std::string>> scripts = {
-        {"a.scn", "load \"Probe\"\nstore int K 7\nwait 1\n"},
+        {"a.scn", "load \"Probe\"\nstore int K 7\nwait 1\nexpect store K == 7\n"},
         {"b.scn", "expect scene \"\"\nexpect time == 0\nexpect count TestProbe == 0\nexpect store K absent\n"},
     };
-    EXPECT_EQ(run(scripts, options()), "4 passed, 0 failed\n");
+    EXPECT_EQ(run(scripts, options()), "5 passed, 0 failed\n");
     GameOptions onDisk = options();
     onDisk.dataDir = dir_ / "data";
     std::string why;
     ASSERT_TRUE(prepareDataDir(onDisk.dataDir, why)) << why;
-    EXPECT_EQ(run(scripts, onDisk), "b.scn:4: expect store K absent: got 7\n3 passed, 1 failed\n");
+    EXPECT_EQ(run(scripts, onDisk), "b.scn:4: expect store K absent: got 7\n4 passed, 1 failed\n");
     EXPECT_TRUE(fs::exists(onDisk.dataDir / "progress.db"));
 }
 

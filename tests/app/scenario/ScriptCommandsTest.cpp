@@ -172,6 +172,13 @@ TEST_F(ScriptCommandsTest, ReportsScriptErrors) {
         {"sdk tier4 fill on", "expected interstitial|rewarded|appopen|banner|mrec|tier1|tier2|tier3"},
         {"sdk reward maybe", "expected on|off, got maybe"},
         {"sdk revenue -1", "revenue must not be negative"},
+        {"sdk interstitial fill 1.5", "fill must be from 0 to 1, got 1.5"},
+        {"sdk tier2 latency 3 1", "latency MIN MAX: 1 is less than 3"},
+        {"sdk banner cap 1 10", "caps are for interstitial, rewarded and appopen"},
+        {"sdk rewarded cap 0.5 10", "cap N S: N must be a whole number of at least 0, got 0.5"},
+        {"sdk refresh -30", "refresh must be seconds of at least 0, got -30"},
+        {"sdk profile slow", "expected phone|instant, got slow"},
+        {"sdk consent maybe", "expected granted|denied|unknown, got maybe"},
         {"sdk country 5", "expected a text, got 5"},
         {"expect sdk loadInterstitials == 0", "no SDK call is named \"loadInterstitials\""},
         {"expect analytics \"e\" \"p\" == true", "an analytics parameter holds a number or a text"},
@@ -201,7 +208,7 @@ TEST_F(ScriptCommandsTest, ReportsScriptErrors) {
 TEST_F(ScriptCommandsTest, HitsComeFromTheirAttacker) {
     { // one live world at a time: the player's instance slot is class-wide
         Game game(options());
-        ASSERT_EQ(run("load \"Soldiers\"\n", &game), "0 passed, 0 failed\n");
+        ASSERT_EQ(run("load \"Soldiers\"\nexpect scene \"Soldiers\"\n", &game), "1 passed, 0 failed\n");
         engine::World& w = game.world();
         auto* grunt = w.findPath("Soldiers/Grunt")->get<testsupport::TestSoldierDamage>();
         auto* brute = w.findPath("Soldiers/Brute")->get<testsupport::TestSoldierDamage>();
@@ -267,16 +274,40 @@ TEST_F(ScriptCommandsTest, SdkCommandsSetTheBehaviour) {
     run("sdk mrec fill off\nsdk tier2 fill off\nsdk reward off\nsdk autoclose off\nsdk revenue 0.5\n"
         "sdk country \"DE\"\nsdk network \"Net\"\nsdk precision \"estimated\"\n",
         &game);
-    EXPECT_FALSE(b.fills(sdk::AdFormat::Mrec));
-    EXPECT_TRUE(b.fills(sdk::AdFormat::Banner));
-    EXPECT_TRUE(b.tierFills(1));
-    EXPECT_FALSE(b.tierFills(2));
+    EXPECT_EQ(b.fillChance(sdk::AdFormat::Mrec), 0.0);
+    EXPECT_EQ(b.fillChance(sdk::AdFormat::Banner), 1.0);
+    EXPECT_EQ(b.tierFillChance(1), 1.0);
+    EXPECT_EQ(b.tierFillChance(2), 0.0);
     EXPECT_FALSE(b.reward);
     EXPECT_FALSE(b.autoclose);
     EXPECT_EQ(b.revenue, 0.5);
     EXPECT_EQ(b.country, "DE");
     EXPECT_EQ(b.network, "Net");
     EXPECT_EQ(b.precision, "estimated");
+
+    run("sdk profile phone\n", &game);
+    EXPECT_EQ(b.profile, sdk::Profile::Phone);
+    EXPECT_EQ(b.fillChance(sdk::AdFormat::Mrec), 0.9); // the profile's own defaults, not the lines before
+    EXPECT_EQ(b.revenue, 1000.0);
+    run("sdk tier3 fill 0.25\nsdk rewarded latency 2 5\nsdk timeout 7\nsdk refresh 45\nsdk revenue unknown\n"
+        "sdk revenuetiming late\nsdk rewardorder after\nsdk consent denied\nsdk consentdelay 4\n"
+        "sdk interstitial cap 3 90\n",
+        &game);
+    EXPECT_EQ(b.tierFillChance(3), 0.25);
+    ASSERT_TRUE(b.loadLatency[static_cast<std::size_t>(sdk::AdFormat::Rewarded)]);
+    EXPECT_EQ(b.loadLatency[static_cast<std::size_t>(sdk::AdFormat::Rewarded)]->max, 5.0);
+    EXPECT_EQ(b.timeout, 7.0);
+    EXPECT_EQ(b.refresh, 45.0);
+    EXPECT_LT(b.revenue, 0.0);
+    EXPECT_EQ(b.lateRevenueChance, 1.0);
+    EXPECT_EQ(b.rewardAfterChance, 1.0);
+    EXPECT_EQ(b.consent, sdk::Consent::Denied);
+    EXPECT_EQ(b.consentDelay, 4.0);
+    EXPECT_EQ(b.caps[0].shows, 3);
+    EXPECT_EQ(b.caps[0].seconds, 90.0);
+    run("sdk revenue 2\nsdk revenuetiming ontime\nsdk profile instant\n", &game);
+    EXPECT_EQ(b.revenue, 1000.0);
+    EXPECT_EQ(b.profile, sdk::Profile::Instant);
 }
 
 // A script's world starts the SDKs as scripts are written for, and a data folder gets the logs.
@@ -289,14 +320,14 @@ TEST_F(ScriptCommandsTest, TheGameStartsTheSdksAndKeepsItsLogsInTheDataFolder) {
         Game game(o);
         const sdk::Behaviour& b = sdk::of(game.world()).behaviour();
         for (std::size_t f = 0; f < sdk::kAdFormats; ++f) EXPECT_TRUE(b.fill[f]);
-        for (int t = 1; t <= 3; ++t) EXPECT_TRUE(b.tierFills(t));
+        for (int t = 1; t <= 3; ++t) EXPECT_EQ(b.tierFillChance(t), 1.0);
         EXPECT_TRUE(b.reward);
         EXPECT_TRUE(b.autoclose);
         EXPECT_EQ(b.answerDelay(), 0.0);
         EXPECT_TRUE(b.dependencyFailure.empty());
         std::ostringstream out;
         ScenarioRunner r(o, out);
-        r.runIn(game, "load \"Sdk\"\ncall TestSdkProbe.LogEvent \"subway\"\n", "t.scn");
+        r.runIn(game, "load \"Sdk\"\ncall TestSdkProbe.LogEvent \"subway\"\nexpect scene \"Sdk\"\n", "t.scn");
         EXPECT_EQ(out.str(), "");
     }
     std::ifstream events(o.dataDir / "analytics.jsonl");

@@ -267,6 +267,67 @@ TEST(PhysicsBodies, ACharacterControllerClimbsRampsAndIgnoresItsOwnParts) {
     EXPECT_EQ(e.transform().localPosition, before);
 }
 
+// A ledge up to the step offset (0.3 by default) is stepped onto; a higher one is a wall.
+TEST(PhysicsBodies, ACharacterControllerStepsOntoLedgesUpToItsStepOffset) {
+    struct Case {
+        float ledge;
+        bool climbs;
+    };
+    for (const Case c : {Case{0.3f, true}, Case{0.15f, true}, Case{0.5f, false}}) {
+        World w;
+        addFloor(w);
+        addBox(w, "Ledge", {5, c.ledge / 2, 0}, {6, c.ledge, 6}); // its face at x = 2
+        Entity& e = w.createEntity("Player");
+        e.transform().localPosition = {0, 1, 0};
+        Walker walker{e.add<CharacterController>()};
+        for (int i = 0; i < 90; ++i) walker.frame({3, 0, 0});
+        const glm::vec3 at = e.transform().localPosition;
+        if (c.climbs) {
+            EXPECT_GT(at.x, 3.5f) << c.ledge;
+            EXPECT_NEAR(at.y, 1.0f + c.ledge, 0.01f) << c.ledge;
+            EXPECT_TRUE(walker.cc.isGrounded()) << c.ledge;
+        } else {
+            EXPECT_LT(at.x, 2.0f) << c.ledge;
+            EXPECT_NEAR(at.y, 1.0f, 0.01f) << c.ledge;
+        }
+    }
+}
+
+// Slopes: 50 degrees is steeper than the 45 degree limit and is not walked up, step offset or
+// not; down a 20 degree ramp the walk stays on the ground every frame.
+TEST(PhysicsBodies, ACharacterControllerStopsAtSteepSlopesAndStaysGroundedDownARamp) {
+    {
+        World w;
+        addFloor(w);
+        addBox(w, "Steep", {6, 0, 0}, {8, 1, 4}).entity().transform().setLocalEuler({0, 0, 50});
+        Entity& e = w.createEntity("Player");
+        e.transform().localPosition = {0, 1, 0};
+        Walker walker{e.add<CharacterController>()};
+        float highest = 0.0f;
+        for (int i = 0; i < 180; ++i) {
+            walker.frame({3, 0, 0});
+            highest = std::max(highest, e.transform().localPosition.y);
+        }
+        EXPECT_LT(highest, 1.1f) << "walked up a 50 degree slope";
+        EXPECT_LT(e.transform().localPosition.x, 5.4f) << "the slope meets the floor at 5.35";
+    }
+    World w;
+    addFloor(w);
+    addBox(w, "Ramp", {6, 0, 0}, {8, 1, 4}).entity().transform().setLocalEuler({0, 0, 20});
+    Entity& e = w.createEntity("Player");
+    e.transform().localPosition = {8, 4, 0};
+    auto& cc = e.add<CharacterController>();
+    Walker walker{cc};
+    for (int i = 0; i < 60; ++i) walker.frame({});
+    ASSERT_TRUE(cc.isGrounded());
+    const float top = e.transform().localPosition.y;
+    for (int i = 0; i < 24; ++i) {
+        walker.frame({-4, 0, 0});
+        EXPECT_TRUE(cc.isGrounded()) << "frame " << i;
+    }
+    EXPECT_LT(e.transform().localPosition.y, top - 0.4f) << "went down the ramp";
+}
+
 // Builds the same small world, optionally after unrelated history, and records every pose.
 std::vector<float> recordRun(bool history) {
     World w;
