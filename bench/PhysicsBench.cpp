@@ -158,6 +158,23 @@ void PhysicsStaticOnly(benchmark::State& state) { triggerAmongStatic(state, fals
 BENCHMARK(PhysicsTriggerAmongStatic)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PhysicsStaticOnly)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// A level's greybox: N static boxes under the level's root (as a scene builds them), nothing
+// moving. The step's cost is the look at each collider and the chain of entities above it.
+void PhysicsGreyboxStep(benchmark::State& state) {
+    const int n = int(state.range(0));
+    World w;
+    Physics& ph = w.physics();
+    Entity& level = w.createEntity("Level");
+    Entity& block = w.createEntity("Block", &level);
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    for (int i = 0; i < n; ++i)
+        boxAt(w, "Wall", {2.0f * float(i % side), 0, 2.0f * float(i / side)}, glm::vec3(1.0f)).setParent(&block);
+    w.frame(0.02);
+    for (auto _ : state) ph.onFixedStep(0.02f);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(PhysicsGreyboxStep)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace engine
 

@@ -67,6 +67,11 @@ struct Watch {
     const Entity* parent = nullptr; // as synced
     const Collider* collider = nullptr;
     ColliderRec* rec = nullptr;
+    // The rec's chain and controller, kept here so that the look at an unmoved collider does not
+    // wait on the rec and then on its chain's memory.
+    const PoseKey* chain = nullptr;
+    std::size_t chainSize = 0;
+    const CharacterController* controller = nullptr;
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};

@@ -27,6 +27,9 @@ void PhysicsImpl::snapshot(ColliderRec& r) {
     w.parent = r.owner->parent();
     w.collider = r.collider;
     w.rec = &r;
+    w.chain = r.chain.data();
+    w.chainSize = r.chain.size();
+    w.controller = r.controller;
     w.position = r.own.position;
     w.rotation = r.own.rotation;
     w.scale = r.own.scale;
@@ -86,18 +89,17 @@ bool PhysicsImpl::unchanged(const Watch& w) const {
     if (w.poseDepth > 0 && (!sameBits(t.localPosition, w.position) || !sameBits(t.localRotation, w.rotation)))
         return false;
     if (w.parent) {
-        const ColliderRec& r = *w.rec;
         std::size_t i = 0;
         for (const Entity* p = w.parent; p; p = p->parent(), ++i) {
-            if (i >= r.chain.size() || r.chain[i].entity != p) return false;
+            if (i >= w.chainSize || w.chain[i].entity != p) return false;
             const Transform& pt = p->transform();
-            if (i + 1 < w.poseDepth ? !samePose(pt, r.chain[i]) : !sameBits(pt.localScale, r.chain[i].scale))
+            if (i + 1 < w.poseDepth ? !samePose(pt, w.chain[i]) : !sameBits(pt.localScale, w.chain[i].scale))
                 return false;
         }
-        if (i != r.chain.size()) return false;
+        if (i != w.chainSize) return false;
     }
     const Collider& c = *w.collider;
-    if (w.rec->controller && !sameBits(w.rec->controller->skinWidth, w.skin)) return false;
+    if (w.controller && !sameBits(w.controller->skinWidth, w.skin)) return false;
     return sameBits(c.center, w.center) && c.isTrigger == w.trigger && c.shape() == w.params;
 }
 
@@ -192,6 +194,8 @@ void PhysicsImpl::sync() {
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.owner) + 64);
             __builtin_prefetch(ahead.collider);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
+            __builtin_prefetch(ahead.chain);
+            if (ahead.parent) __builtin_prefetch(&ahead.parent->transform());
         }
         if (!unchanged(watch[i])) syncCollider(*watch[i].rec);
     }
