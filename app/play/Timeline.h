@@ -38,6 +38,7 @@ class Sdks;
 namespace framework {
 class AI;
 class FPSPlayer;
+class WeaponInventory;
 class NPCRegistry;
 } // namespace framework
 
@@ -141,6 +142,8 @@ private:
     std::vector<Sink> sinks_;
     std::vector<Key> keys_;
     engine::Ref<framework::FPSPlayer> player_;
+    engine::Ref<framework::WeaponInventory> inventory_;     // the player's, as last found
+    std::uint64_t inventorySearchedAt_ = ~std::uint64_t{0}; // the world's structure serial then
     int playerDeaths_ = 0;
     bool playerDown_ = false; // died and not yet back
     float playerHitPoints_ = 0;

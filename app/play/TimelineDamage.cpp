@@ -39,10 +39,17 @@ struct PlayerArms {
     std::string gun;
 };
 
-PlayerArms playerArms(engine::World& world) {
+// The player's inventory is looked for again only when the world's shape changed and none is at
+// hand: a search of the world every frame cost more than the rest of the timeline. Inactive
+// ones are found too, so one that is switched on later is not missed.
+PlayerArms playerArms(engine::World& world, engine::Ref<framework::WeaponInventory>& found, std::uint64_t& searchedAt) {
     PlayerArms a;
-    const auto* inv = world.findComponent<framework::WeaponInventory>();
-    if (!inv) return a;
+    if (!found.get() && world.structureSerial() != searchedAt) {
+        searchedAt = world.structureSerial();
+        found = world.findComponent<framework::WeaponInventory>(true);
+    }
+    const framework::WeaponInventory* inv = found.get();
+    if (!inv || !inv->entity().activeInHierarchy()) return a;
     for (int i = 0; i < static_cast<int>(inv->weaponOrder.size()); ++i)
         if (const framework::Weapon* w = inv->weapon(i)) a.shots += w->shotsFired() + (w->inMeleeSwing() ? 1 : 0);
     if (const framework::Weapon* w = inv->current()) a.gun = w->entity().name();
@@ -88,7 +95,7 @@ void Timeline::damageChanges() {
         shooters.push_back(
             Shooter{&s, ai->target.get(), g->damage * static_cast<float>(n), ai->entity().transform().position()});
     }
-    const PlayerArms arms = playerArms(world_);
+    const PlayerArms arms = playerArms(world_, inventory_, inventorySearchedAt_);
     const bool playerStruck = arms.shots > playerShots_;
     playerShots_ = arms.shots;
 
