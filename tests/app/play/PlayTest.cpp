@@ -25,6 +25,7 @@
 #include "app/StoreLock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/store/Settings.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace app {
@@ -294,28 +295,7 @@ TEST_F(PlayTest, AFreshFolderPlaysTheTutorialBeforeTheArenaWithEachPromptOnTheTi
     }
 }
 
-// Files of this process cannot grow past `bytes` while it lives, as on a nearly full disk: a write
-// beyond fails (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldSignal_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit old_{};
-    void (*oldSignal_)(int) = nullptr;
-    bool ok_ = false;
-};
+using testsupport::FileSizeLimit;
 
 TEST_F(PlayTest, ProgressThatCannotBeWrittenIsSaidAndTheGameEndsWithAnError) {
     struct Case {

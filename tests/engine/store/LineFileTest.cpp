@@ -1,8 +1,6 @@
 #include "platform/engine/store/LineFile.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
@@ -22,25 +21,7 @@ std::string slurp(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A process-wide cap on file sizes: writes past it fail as on a full disk.
-class DiskFull {
-public:
-    explicit DiskFull(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~DiskFull() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldSignal_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldSignal_)(int) = nullptr;
-};
+using DiskFull = testsupport::FileSizeLimit; // writes past it fail as on a full disk
 
 TEST(LineFile, AFullDiskLeavesOnlyWholeLinesAndTheRestGoesInOnceThereIsSpace) {
     testsupport::TempDir tmp("fps-lines");
