@@ -37,6 +37,7 @@ bool LineFile::open(const std::filesystem::path& file, bool truncate, std::strin
         if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') waiting_.emplace_front("\n");
     }
     fd_ = fd;
+    end_ = st.st_size;
     return true;
 }
 
@@ -72,7 +73,6 @@ bool LineFile::retry() { return fd_ >= 0 && (waiting_.empty() || writeWaiting())
 bool LineFile::writeWaiting() {
     while (!waiting_.empty()) {
         const std::string& l = waiting_.front();
-        const off_t before = ::lseek(fd_, 0, SEEK_END);
         std::size_t done = 0;
         while (done < l.size()) {
             const ssize_t n = ::write(fd_, l.data() + done, l.size() - done);
@@ -84,9 +84,10 @@ bool LineFile::writeWaiting() {
             error_ = std::strerror(errno ? errno : ENOSPC);
             failing_ = true;
             // What got in of it comes out again: a reader never meets half a line.
-            if (done > 0 && before >= 0 && ::ftruncate(fd_, before) != 0) {}
+            if (done > 0 && ::ftruncate(fd_, end_) != 0) end_ = ::lseek(fd_, 0, SEEK_END);
             return false;
         }
+        end_ += static_cast<off_t>(l.size());
         // A lone line end only ends a line that an earlier run left unfinished.
         const std::size_t n = l == "\n" ? 0 : linesIn(l);
         written_ += n;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace engine {
 
@@ -51,6 +52,9 @@ private:
 
     std::filesystem::path file_;
     int fd_ = -1;
+    // Where the file ends: the one writer appends, so a write cut short is cut back to here
+    // without asking the file each time.
+    off_t end_ = 0;
     std::deque<std::string> waiting_;
     std::size_t written_ = 0, dropped_ = 0, waitingLines_ = 0;
     bool failing_ = false;
