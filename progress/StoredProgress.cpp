@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/store/Settings.h"
+#include "progress/PlayerProgress.h"
 
 namespace game {
 
@@ -33,27 +35,42 @@ std::optional<double> numberIn(const std::string& text) {
 } // namespace
 
 const std::vector<StoredRange>& storedRanges() {
-    // Unlocked counts run one past the last level: all ten won.
-    static const std::vector<StoredRange> ranges = {
-        {"TotalEarning", 0, kTop, 0},
-        {"UnlockedLevel", 1, kLevels + 1, 1},
-        {"Selectedlevel", 0, kLevels - 1, 0},
-        {"CityUnlockedlevel", 1, kLevels + 1, 1},
-        {"CitySelectedlevel", 0, kLevels - 1, 0},
-        {"tutorial", 0, 1, 0},
-        {"Health", 0, kTop, 5},
-        {"TDMSelectedlevel", 0, kTop, 0},
-        {"Score", 0, kTop, 0},
-        {"MiniUzi", 0, 1, 0},
-        {"M16", 0, 1, 0},
-        {"UMP", 0, 1, 1},
-        {"Sniper1", 0, 1, 0},
-        {"Sniper2", 0, 1, 0},
-        {"M416", 0, 1, 0},
-        {"Carbine", 0, 1, 0},
-        {"ScarL", 0, 1, 0},
-        {"SelectedGun", 0, kGunCount - 1, 0},
+    struct Bounds {
+        const char* key;
+        int low, high;
     };
+    // Unlocked counts run one past the last level: all ten won. A key not here is cash or a
+    // count: 0 or more.
+    static const Bounds bounds[] = {
+        {"UnlockedLevel", 1, kLevels + 1},
+        {"CityUnlockedlevel", 1, kLevels + 1},
+        {"Selectedlevel", 0, kLevels - 1},
+        {"CitySelectedlevel", 0, kLevels - 1},
+        {"tutorial", 0, 1},
+        {"SelectedGun", 0, kGunCount - 1},
+        {"MiniUzi", 0, 1},
+        {"M16", 0, 1},
+        {"UMP", 0, 1},
+        {"Sniper1", 0, 1},
+        {"Sniper2", 0, 1},
+        {"M416", 0, 1},
+        {"Carbine", 0, 1},
+        {"ScarL", 0, 1},
+    };
+    // In the progress keys' order, with their own defaults.
+    static const std::vector<StoredRange> ranges = [] {
+        std::vector<StoredRange> out;
+        auto add = [&out](const char* key, int fallback) {
+            StoredRange r{key, 0, kTop, fallback};
+            for (const Bounds& b : bounds)
+                if (std::string_view(b.key) == key) r.low = b.low, r.high = b.high;
+            out.push_back(r);
+        };
+#define GAME_STORED_RANGE(name, fallback) add(#name, fallback);
+        GAME_PROGRESS_KEYS(GAME_STORED_RANGE)
+#undef GAME_STORED_RANGE
+        return out;
+    }();
     return ranges;
 }
 

@@ -20,7 +20,7 @@ struct StoredRange {
     int low, high, def;
 };
 
-// One entry per key of PlayerProgress's progress, in its order.
+// One entry per progress key of PlayerProgress, in its order, with its default.
 const std::vector<StoredRange>& storedRanges();
 
 struct StoredCorrection {
