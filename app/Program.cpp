@@ -18,12 +18,12 @@
 #include <fmt/ranges.h>
 
 #include "ads/BuildSettings.h"
-#include "app/Game.h"
-#include "app/GameFiles.h"
-#include "app/SceneChecker.h"
-#include "app/StoreLock.h"
-#include "app/Version.h"
 #include "app/balance/Balance.h"
+#include "app/check/SceneChecker.h"
+#include "app/game/Game.h"
+#include "app/game/GameFiles.h"
+#include "app/game/StoreLock.h"
+#include "app/game/Version.h"
 #include "app/play/Play.h"
 #include "app/replay/ReplayPage.h"
 #include "app/scenario/JunitReport.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/play/PlayScreen.h"
+#include "app/screen/PlayScreen.h"
 #include "platform/engine/World.h"
 
 namespace {

@@ -26,10 +26,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/Game.h"
-#include "app/play/Timeline.h"
-#include "app/play/TraceWriter.h"
+#include "app/game/Game.h"
 #include "app/replay/ReplayPage.h"
+#include "app/timeline/Timeline.h"
+#include "app/timeline/TraceWriter.h"
 #include "platform/engine/World.h"
 
 extern char** environ;

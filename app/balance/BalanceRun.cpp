@@ -11,11 +11,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/Game.h"
+#include "app/game/Game.h"
 #include "app/play/Autopilot.h"
-#include "app/play/PlayScreen.h"
-#include "app/play/Timeline.h"
 #include "app/replay/MotionSampler.h"
+#include "app/screen/PlayScreen.h"
+#include "app/timeline/Timeline.h"
 #include "platform/engine/World.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/framework/FPSPlayer.h"

@@ -39,8 +39,8 @@
 #include "app/play/AutopilotPath.h"
 #include "app/play/AutopilotSight.h"
 #include "app/play/CampaignRoad.h"
-#include "app/play/PlayScreen.h"
 #include "app/play/TutorialRoad.h"
+#include "app/screen/PlayScreen.h"
 
 namespace engine {
 class World;

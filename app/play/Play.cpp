@@ -11,14 +11,14 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "app/StoreLock.h"
+#include "app/game/StoreLock.h"
 #include "app/play/Autopilot.h"
-#include "app/play/PlayScreen.h"
 #include "app/play/RangeRun.h"
-#include "app/play/Timeline.h"
-#include "app/play/TraceWriter.h"
 #include "app/replay/MotionSampler.h"
 #include "app/replay/ReplayPage.h"
+#include "app/screen/PlayScreen.h"
+#include "app/timeline/Timeline.h"
+#include "app/timeline/TraceWriter.h"
 #include "platform/engine/input/Input.h"
 #include "platform/sdk/Sdks.h"
 #include "progress/PlayerProgress.h"

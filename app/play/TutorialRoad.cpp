@@ -7,7 +7,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "app/play/AutopilotSight.h"
-#include "app/play/PlayScreen.h"
+#include "app/screen/PlayScreen.h"
 #include "missions/TutorialTrigger.h"
 #include "platform/engine/World.h"
 #include "platform/engine/input/Input.h"

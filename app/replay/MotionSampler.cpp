@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/play/Timeline.h"
+#include "app/timeline/Timeline.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/World.h"

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "app/play/Timeline.h"
 #include "app/replay/ReplayTemplate.h"
 #include "app/replay/SceneMap.h"
+#include "app/timeline/Timeline.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/scene/SceneLibrary.h"
 

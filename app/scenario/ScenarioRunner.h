@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Game.h"
+#include "app/game/Game.h"
 
 namespace app {
 

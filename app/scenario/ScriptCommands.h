@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
+#include "app/game/Game.h"
 #include "app/scenario/ScriptParser.h"
 #include "app/scenario/ScriptValues.h"
 #include "app/scenario/TargetResolver.h"

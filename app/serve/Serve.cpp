@@ -9,11 +9,11 @@
 
 #include <fmt/format.h>
 
-#include "app/play/PlayScreen.h"
-#include "app/play/Timeline.h"
+#include "app/screen/PlayScreen.h"
 #include "app/serve/FrameEncoder.h"
 #include "app/serve/PageServer.h"
 #include "app/serve/SessionRecord.h"
+#include "app/timeline/Timeline.h"
 #include "platform/engine/Entity.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Button.h"

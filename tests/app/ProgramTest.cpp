@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/StoreLock.h"
+#include "app/game/StoreLock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/store/Settings.h"
 #include "tests/support/TempDir.h"

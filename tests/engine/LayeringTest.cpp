@@ -1,5 +1,5 @@
 // Which folder may include which: the platform never includes the game, the engine nothing
-// above it, and the game's subsystems reach each other without a cycle. The build links the
+// above it, and the game's subsystems, like the rooms of app/, reach each other without a cycle. The build links the
 // layers one way (CMakeLists.txt); this table is the same order, written down for includes.
 #include <gtest/gtest.h>
 
@@ -39,16 +39,23 @@ std::map<std::string, std::set<std::string>> allowedEdges() {
     return table;
 }
 
-// The folder a path relative to the root belongs to: platform/X for the platform, else the top.
-// The engine's rooms (platform/engine/scene, physics, store...) and the game's sub-folders
-// (menus/hud...) are one layer each with their folder: they may include each other.
+// The folder a path relative to the root belongs to: platform/X for the platform, app/X for a
+// room of the program (app itself for its top, Program and main), else the top. The engine's
+// rooms (platform/engine/scene, physics, store...) and the game's sub-folders (menus/hud...) are
+// one layer each with their folder: they may include each other.
 std::string folderOf(const fs::path& rel) {
     auto it = rel.begin();
     if (it == rel.end()) return "";
     std::string top = it->string();
-    if (top == "platform" && ++it != rel.end() && std::next(it) != rel.end()) return top + "/" + it->string();
+    if ((top == "platform" || top == "app") && ++it != rel.end() && std::next(it) != rel.end())
+        return top + "/" + it->string();
     return top;
 }
+
+// The row of the table a folder is judged by: the rooms of app/ are one layer.
+std::string layerOf(const std::string& folder) { return folder.rfind("app/", 0) == 0 ? "app" : folder; }
+bool isAppRoom(const std::string& folder) { return layerOf(folder) == "app"; }
+bool isSubsystem(const std::string& folder) { return kGame.count(folder) > 0; }
 
 struct Include {
     std::string from, to, where; // folders, and "file:line: text"
@@ -88,18 +95,19 @@ std::vector<std::string> forbidden(const std::vector<Include>& includes) {
     const auto table = allowedEdges();
     std::vector<std::string> out;
     for (const auto& i : includes) {
-        auto row = table.find(i.from);
-        if (row != table.end() && !row->second.count(i.to)) out.push_back(i.from + " -> " + i.to + "  " + i.where);
+        auto row = table.find(layerOf(i.from));
+        if (row != table.end() && !row->second.count(layerOf(i.to)))
+            out.push_back(i.from + " -> " + i.to + "  " + i.where);
     }
     return out;
 }
 
-// A cycle among the game's subsystems, as "a -> b -> a" with the include that makes each step,
-// or empty.
-std::string findCycle(const std::vector<Include>& includes) {
+// A cycle among the folders `among` accepts (the game's subsystems, the rooms of app/), as
+// "a -> b -> a" with the include that makes each step, or empty.
+std::string findCycle(const std::vector<Include>& includes, bool (*among)(const std::string&)) {
     std::map<std::string, std::map<std::string, std::string>> graph; // from -> to -> an include
     for (const auto& i : includes)
-        if (kGame.count(i.from) && kGame.count(i.to)) graph[i.from].emplace(i.to, i.where);
+        if (among(i.from) && among(i.to)) graph[i.from].emplace(i.to, i.where);
     std::map<std::string, int> state; // 0 unseen, 1 on the path, 2 done
     std::vector<std::string> path;
     std::string cycle;
@@ -121,7 +129,7 @@ std::string findCycle(const std::vector<Include>& includes) {
         state[n] = 2;
         return false;
     };
-    for (const auto& g : kGame)
+    for (const auto& [g, tos] : graph)
         if (state[g] == 0 && visit(g)) break;
     return cycle;
 }
@@ -171,10 +179,13 @@ TEST(Layering, TheSourceTreeKeepsTheTable) {
     };
     EXPECT_TRUE(has("missions", "platform/framework"));
     EXPECT_TRUE(has("link", "missions"));
+    EXPECT_TRUE(has("app/play", "app/timeline"));
     const auto bad = forbidden(includes);
     EXPECT_TRUE(bad.empty()) << "includes the layering table does not allow:" << lines(bad);
-    const std::string cycle = findCycle(includes);
+    const std::string cycle = findCycle(includes, isSubsystem);
     EXPECT_TRUE(cycle.empty()) << "the game's subsystems include each other in a cycle:\n" << cycle;
+    const std::string appCycle = findCycle(includes, isAppRoom);
+    EXPECT_TRUE(appCycle.empty()) << "rooms of app/ include each other in a cycle:\n" << appCycle;
     const auto pairs = twoWayPairs(root / "platform/framework/soldier");
     EXPECT_TRUE(pairs.empty()) << "files of the soldier room that include each other both ways:" << lines(pairs);
 }
@@ -197,9 +208,24 @@ TEST(Layering, AFixtureTreeWithAnUpwardIncludeAndACycleFails) {
     const auto bad = forbidden(includes);
     ASSERT_EQ(bad.size(), 1u) << lines(bad);
     EXPECT_EQ(bad[0], "platform/engine -> menus  platform/engine/Clock.h:2: #include \"menus/Menu.h\"");
-    EXPECT_EQ(findCycle(includes),
+    EXPECT_EQ(findCycle(includes, isSubsystem),
               "combat -> missions  combat/Fight.h:2: #include \"missions/Brief.h\"\n"
               "missions -> combat  missions/Brief.h:3: #include \"../combat/Fight.h\"\n");
+}
+
+// Rooms of app/ in a loop through a third are named, step by step; the top including its rooms
+// and a room including the game are allowed.
+TEST(Layering, AFixtureProgramWithRoomsInALoopFails) {
+    const fs::path root = fs::path(FPS_SOURCE_DIR) / "tests/engine/data/app_rooms";
+    std::size_t files = 0;
+    const auto includes = scanIncludes(root, files);
+    ASSERT_EQ(files, 5u);
+    EXPECT_TRUE(forbidden(includes).empty()) << lines(forbidden(includes));
+    EXPECT_EQ(findCycle(includes, isAppRoom),
+              "app/play -> app/replay  app/play/Run.h:2: #include \"app/replay/Page.h\"\n"
+              "app/replay -> app/timeline  app/replay/Page.h:2: #include \"../timeline/Event.h\"\n"
+              "app/timeline -> app/play  app/timeline/Event.h:2: #include \"app/play/Run.h\"\n");
+    EXPECT_EQ(findCycle(includes, isSubsystem), "");
 }
 
 } // namespace enginetest_layering

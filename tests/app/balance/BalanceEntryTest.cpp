@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/balance/BalanceRun.h"
-#include "app/play/Timeline.h"
+#include "app/timeline/Timeline.h"
 
 namespace app {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/play/AutopilotSight.h"
-#include "app/play/PlayScreen.h"
+#include "app/screen/PlayScreen.h"
 #include "combat/CharacterDamage.h"
 #include "platform/engine/World.h"
 #include "platform/framework/Weapon.h"

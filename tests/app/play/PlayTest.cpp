@@ -22,7 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Program.h"
-#include "app/StoreLock.h"
+#include "app/game/StoreLock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/store/Settings.h"
 #include "tests/support/FileSizeLimit.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/play/Autopilot.h"
-#include "app/play/PlayScreen.h"
 #include "app/play/TrialOffer.h"
+#include "app/screen/PlayScreen.h"
 #include "platform/engine/World.h"
 
 namespace app {

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "app/play/Timeline.h"
+#include "app/timeline/Timeline.h"
 #include "platform/engine/World.h"
 #include "platform/framework/DamageReceiver.h"
 #include "platform/framework/FPSPlayer.h"

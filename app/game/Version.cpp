@@ -1,4 +1,4 @@
-#include "app/Version.h"
+#include "app/game/Version.h"
 
 // Both come from the build's configuration (CMakeLists.txt), defined for this file alone.
 #ifndef FPS_VERSION

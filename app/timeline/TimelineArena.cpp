@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/play/Timeline.h"
+#include "app/timeline/Timeline.h"
 #include "menus/hud/KillFeed.h"
 #include "menus/hud/KillFeedRow.h"
 #include "missions/GameController.h"

@@ -1,4 +1,4 @@
-#include "app/play/TraceWriter.h"
+#include "app/timeline/TraceWriter.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "app/SceneChecker.h"
+#include "app/check/SceneChecker.h"
 
 #include "app/check/PlaceCheck.h"
 

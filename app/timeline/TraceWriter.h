@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/play/Timeline.h"
+#include "app/timeline/Timeline.h"
 #include "platform/engine/store/LineFile.h"
 
 namespace app {

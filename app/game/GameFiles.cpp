@@ -1,4 +1,4 @@
-#include "app/GameFiles.h"
+#include "app/game/GameFiles.h"
 
 #include <cstdlib>
 #include <system_error>

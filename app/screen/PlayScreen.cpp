@@ -1,4 +1,4 @@
-#include "app/play/PlayScreen.h"
+#include "app/screen/PlayScreen.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,11 +1,11 @@
-#include "app/play/Timeline.h"
+#include "app/timeline/Timeline.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "app/play/PlayScreen.h"
+#include "app/screen/PlayScreen.h"
 #include "platform/engine/World.h"
 #include "platform/framework/FPSPlayer.h"
 #include "platform/framework/soldier/AI.h"

@@ -1,4 +1,4 @@
-#include "app/StoreLock.h"
+#include "app/game/StoreLock.h"
 
 #include <cerrno>
 #include <cstring>

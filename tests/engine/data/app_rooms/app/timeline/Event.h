@@ -1,0 +1,3 @@
+#pragma once
+#include "app/play/Run.h"
+#include "combat/Hit.h"
