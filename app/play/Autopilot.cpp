@@ -91,102 +91,18 @@ std::optional<int> Autopilot::shownNumber(const char* textName) const {
 }
 
 void Autopilot::act() {
-    const double now = world_.clock().unscaledTime();
     if (screen_.sceneChanged()) {
         sight_.forget();
         target_.reset();
     }
     if (finished_) return releaseControls();
-
-    // A full-screen ad covers the game until it closes; one that stays gets its close button.
-    if (sdks_.ads().openAd() || sdks_.network().openAd()) {
-        releaseControls();
-        if (adOpenSince_ < 0) adOpenSince_ = now;
-        if (now - adOpenSince_ > kAdClose && sdks_.closeFullScreenAd()) {
-            notify_("press", "pressed the ad's close button", Json{{"label", "close ad"}});
-            adOpenSince_ = now;
-        }
-        return;
-    }
-    adOpenSince_ = -1;
-
-    if (screen_.buttonsVersion() != buttonsSeen_ || screen_.sceneChanged()) {
-        if (screen_.buttonsVersion() != buttonsSeen_) wait(kReact);
-        buttonsSeen_ = screen_.buttonsVersion();
-        // What kind of screen this is changes only with its buttons.
-        levelScreen_ = !screen_.buttonsIn(road_.current().buttons).empty();
-        shopScreen_ = !screen_.buttonsIn("GunButtons").empty();
-    }
-
-    // A press that leads to another scene: nothing more to do here until it comes.
-    if (awaitingScene_) {
-        if (world_.sceneLoads() == *awaitingScene_ && now - awaitingSince_ < kSceneTimeout) return releaseControls();
-        const bool arrived = world_.sceneLoads() != *awaitingScene_;
-        awaitingScene_.reset();
-        if (finishing_) {
-            finishing_ = false;
-            road_.campaignFinished();
-            // The level selection it came back to now offers the next campaign's buttons.
-            levelScreen_ = !screen_.buttonsIn(road_.current().buttons).empty();
-            if (road_.done()) arena_ = Arena::ToMenu; // both campaigns won: on to the arena
-        }
-        if (!arrived && arena_ == Arena::ToMatch) menuRoadBlocked_ = true;
-        if (arrived && arena_ == Arena::Home) {
-            finished_ = true;
-            return releaseControls();
-        }
-    }
-
+    if (adCovers()) return;
+    readScreen();
+    if (awaitingScene()) return;
     // A stopped game with a way on (a paused screen, a cutscene waiting for the player).
-    if (world_.clock().timeScale() == 0) {
-        releaseControls();
-        if (ready() && !toShop())
-            for (const char* label : {"Resume", "Continue", "Skip"})
-                if (pressLabel(label)) break;
-        return;
-    }
-
+    if (world_.clock().timeScale() == 0) return goOnFromStop();
     if (arena_ != Arena::Off && arena()) return;
-    if (auto next = screen_.button("Next")) {
-        releaseControls();
-        if (!ready()) return;
-        const CampaignRoad::Campaign& c = road_.current();
-        notify_("won", fmt::format("won {} level {}", c.name, road_.level()),
-                Json{{"campaign", c.name}, {"level", road_.level()}});
-        // Next first: it keeps the level unlocked that Home would not.
-        if (const auto cash = shownNumber("TotalCoins"); cash && affordsBetterGun(*cash)) shopTrip_ = true;
-        press(*next);
-        leave();
-        finishing_ = road_.won();
-        return;
-    }
-    if (auto restart = screen_.button("Restart")) {
-        releaseControls();
-        if (!ready()) return;
-        road_.lost();
-        notify_("lost", fmt::format("lost {} level {}", road_.current().name, road_.level()),
-                Json{{"campaign", road_.current().name}, {"level", road_.level()}});
-        press(*restart);
-        leave();
-        return;
-    }
-    if ((levelScreen_ && levelSelection()) || (shopScreen_ && shop())) return releaseControls();
-    if (shopTrip_ && arena_ == Arena::Off && screen_.button("Pause")) {
-        releaseControls();
-        if (ready()) pressLabel("Pause");
-        return;
-    }
-    if (screen_.button("Campaign")) {
-        releaseControls();
-        if (ready() && pressLabel("Campaign")) leave();
-        return;
-    }
-    if (screen_.button("OK")) {
-        releaseControls();
-        if (ready()) pressLabel("OK");
-        return;
-    }
-    if (tutorial_.act()) return;
+    if (levelEnded() || menus() || tutorial_.act()) return;
     trialOffer();
     if (screen_.visible("Fire")) return fight();
     // A cutscene that waits for the player to go on: its control, once while it is on screen.
@@ -196,6 +112,118 @@ void Autopilot::act() {
         return;
     }
     releaseControls();
+}
+
+// A full-screen ad covers the game until it closes; one that stays gets its close button.
+bool Autopilot::adCovers() {
+    const double now = world_.clock().unscaledTime();
+    if (!sdks_.ads().openAd() && !sdks_.network().openAd()) {
+        adOpenSince_ = -1;
+        return false;
+    }
+    releaseControls();
+    if (adOpenSince_ < 0) adOpenSince_ = now;
+    if (now - adOpenSince_ > kAdClose && sdks_.closeFullScreenAd()) {
+        notify_("press", "pressed the ad's close button", Json{{"label", "close ad"}});
+        adOpenSince_ = now;
+    }
+    return true;
+}
+
+void Autopilot::readScreen() {
+    if (screen_.buttonsVersion() == buttonsSeen_ && !screen_.sceneChanged()) return;
+    if (screen_.buttonsVersion() != buttonsSeen_) wait(kReact);
+    buttonsSeen_ = screen_.buttonsVersion();
+    // What kind of screen this is changes only with its buttons.
+    levelScreen_ = !screen_.buttonsIn(road_.current().buttons).empty();
+    shopScreen_ = !screen_.buttonsIn("GunButtons").empty();
+}
+
+// A press that leads to another scene: nothing more to do here until it comes (or the wait is
+// given up). True when this frame has nothing more to do.
+bool Autopilot::awaitingScene() {
+    if (!awaitingScene_) return false;
+    const double now = world_.clock().unscaledTime();
+    if (world_.sceneLoads() == *awaitingScene_ && now - awaitingSince_ < kSceneTimeout) {
+        releaseControls();
+        return true;
+    }
+    const bool arrived = world_.sceneLoads() != *awaitingScene_;
+    awaitingScene_.reset();
+    if (finishing_) {
+        finishing_ = false;
+        road_.campaignFinished();
+        // The level selection it came back to now offers the next campaign's buttons.
+        levelScreen_ = !screen_.buttonsIn(road_.current().buttons).empty();
+        if (road_.done()) arena_ = Arena::ToMenu; // both campaigns won: on to the arena
+    }
+    if (!arrived && arena_ == Arena::ToMatch) menuRoadBlocked_ = true;
+    if (arrived && arena_ == Arena::Home) {
+        finished_ = true;
+        releaseControls();
+        return true;
+    }
+    return false;
+}
+
+void Autopilot::goOnFromStop() {
+    releaseControls();
+    if (ready() && !toShop())
+        for (const char* label : {"Resume", "Continue", "Skip"})
+            if (pressLabel(label)) break;
+}
+
+// A level's end on screen: Next after a win, Restart after a loss.
+bool Autopilot::levelEnded() {
+    if (auto next = screen_.button("Next")) {
+        releaseControls();
+        if (!ready()) return true;
+        const CampaignRoad::Campaign& c = road_.current();
+        notify_("won", fmt::format("won {} level {}", c.name, road_.level()),
+                Json{{"campaign", c.name}, {"level", road_.level()}});
+        // Next first: it keeps the level unlocked that Home would not.
+        if (const auto cash = shownNumber("TotalCoins"); cash && affordsBetterGun(*cash)) shopTrip_ = true;
+        press(*next);
+        leave();
+        finishing_ = road_.won();
+        return true;
+    }
+    if (auto restart = screen_.button("Restart")) {
+        releaseControls();
+        if (!ready()) return true;
+        road_.lost();
+        notify_("lost", fmt::format("lost {} level {}", road_.current().name, road_.level()),
+                Json{{"campaign", road_.current().name}, {"level", road_.level()}});
+        press(*restart);
+        leave();
+        return true;
+    }
+    return false;
+}
+
+// The menus on the campaign road: the level selection, the shop, the pause panel on a trip
+// back to the shop, the main menu's Campaign and notices' OK.
+bool Autopilot::menus() {
+    if ((levelScreen_ && levelSelection()) || (shopScreen_ && shop())) {
+        releaseControls();
+        return true;
+    }
+    if (shopTrip_ && arena_ == Arena::Off && screen_.button("Pause")) {
+        releaseControls();
+        if (ready()) pressLabel("Pause");
+        return true;
+    }
+    if (screen_.button("Campaign")) {
+        releaseControls();
+        if (ready() && pressLabel("Campaign")) leave();
+        return true;
+    }
+    if (screen_.button("OK")) {
+        releaseControls();
+        if (ready()) pressLabel("OK");
+        return true;
+    }
+    return false;
 }
 
 void Autopilot::knowShop(const std::string& gunInHand, const std::map<std::string, float>& firepower) {
@@ -280,98 +308,112 @@ bool Autopilot::levelSelection() {
 bool Autopilot::shop() {
     const auto guns = screen_.buttonsIn("GunButtons");
     if (guns.empty() || (!screen_.button("Play") && !screen_.button("Buy"))) return false;
-    if (shopScene_ != world_.sceneLoads()) {
-        shopScene_ = world_.sceneLoads();
-        shopTrip_ = false;
-        shop_ = Shop::Survey;
-        guns_.clear();
-        freeCashTaken_ = false;
-        buying_.reset();
-        playing_.reset();
-        choseShown_ = false;
-        buyPressed_ = false;
-    }
+    if (shopScene_ != world_.sceneLoads()) newShopVisit();
     if (!ready()) return true;
-    auto pressGun = [&](const std::string& label) {
-        for (const auto& g : guns)
-            if (g.label == label) return press(g);
-        return false;
-    };
     switch (shop_) {
-    case Shop::Survey:
-        if (guns_.size() < guns.size() && pressGun(guns[guns_.size()].label)) shop_ = Shop::Read;
-        else if (guns_.size() >= guns.size()) shop_ = Shop::FreeCash;
-        return true;
-    case Shop::Read: {
-        Gun g;
-        g.label = guns[guns_.size()].label;
-        g.price = shownNumber("Price").value_or(0);
-        g.owned = screen_.button("Play").has_value();
-        const engine::Scrollbar* damage = screen_.bar("Damage");
-        const engine::Scrollbar* rate = screen_.bar("Firerate");
-        g.firepower = damage && rate ? damage->size * rate->size : 0.0f;
-        guns_.push_back(g);
-        shop_ = guns_.size() < guns.size() ? Shop::Survey : Shop::FreeCash;
-        return true;
-    }
-    case Shop::FreeCash:
-        cash_ = shownNumber("Cash").value_or(0);
-        if (cash_ == 0 && !freeCashTaken_ && pressLabel("Free Cash")) {
-            freeCashTaken_ = true;
-            return true;
-        }
-        shop_ = Shop::Choose;
-        return true;
-    case Shop::Choose: {
-        auto better = [&](std::size_t a, const std::optional<std::size_t>& b) {
-            if (!b) return true;
-            const Gun &x = guns_[a], &y = guns_[*b];
-            return x.firepower != y.firepower ? x.firepower > y.firepower : x.price > y.price;
-        };
-        for (std::size_t i = 0; i < guns_.size(); ++i)
-            if (guns_[i].owned && better(i, playing_)) playing_ = i;
-        for (std::size_t i = 0; i < guns_.size(); ++i)
-            if (!guns_[i].owned && guns_[i].price <= cash_ && better(i, buying_)) buying_ = i;
-        if (buying_ && playing_ && !better(*buying_, playing_)) buying_.reset();
-        const std::string plan = buying_
-            ? fmt::format("buy {} for {}", guns_[*buying_].label, guns_[*buying_].price)
-            : fmt::format("play with {}", playing_ ? guns_[*playing_].label : std::string("the first gun"));
-        notify_("shop", fmt::format("cash {}: {}", cash_, plan), Json{{"cash", cash_}, {"plan", plan}});
-        if (buying_ && pressGun(guns_[*buying_].label)) shop_ = Shop::Buy;
-        else shop_ = Shop::Play;
-        return true;
-    }
-    case Shop::Buy:
-        if (!buyPressed_) {
-            buyPressed_ = pressLabel("Buy");
-            if (!buyPressed_) shop_ = Shop::Play;
-            return true;
-        }
-        // Bought: the gun on show has its play button now. Refused (the cash was short after
-        // all): close the notice and play with what is owned.
-        if (screen_.button("Play")) {
-            playing_ = buying_;
-            guns_[*buying_].owned = true;
-        } else if (pressLabel("OK")) return true;
-        buying_.reset();
-        shop_ = Shop::Play;
-        return true;
-    case Shop::Play: {
-        // The gun on show is the one taken into play: show the chosen one first.
-        if (playing_ && !choseShown_) {
-            choseShown_ = true;
-            if (pressGun(guns_[*playing_].label)) return true;
-        }
-        if (pressLabel("Play")) {
-            shopGun_ = playing_ ? guns_[*playing_].label : std::string();
-            shop_ = Shop::Done;
-            leave();
-        }
-        return true;
-    }
-    case Shop::Done: return true;
+    case Shop::Survey: surveyGun(guns); break;
+    case Shop::Read: readGun(guns); break;
+    case Shop::FreeCash: takeFreeCash(); break;
+    case Shop::Choose: chooseGuns(guns); break;
+    case Shop::Buy: buyGun(); break;
+    case Shop::Play: playWithGun(guns); break;
+    case Shop::Done: break;
     }
     return true;
+}
+
+void Autopilot::newShopVisit() {
+    shopScene_ = world_.sceneLoads();
+    shopTrip_ = false;
+    shop_ = Shop::Survey;
+    guns_.clear();
+    freeCashTaken_ = false;
+    buying_.reset();
+    playing_.reset();
+    choseShown_ = false;
+    buyPressed_ = false;
+}
+
+bool Autopilot::pressGun(const std::vector<PlayScreen::ButtonView>& guns, const std::string& label) {
+    for (const auto& g : guns)
+        if (g.label == label) return press(g);
+    return false;
+}
+
+// Each gun in turn is put on show, and read.
+void Autopilot::surveyGun(const std::vector<PlayScreen::ButtonView>& guns) {
+    if (guns_.size() < guns.size() && pressGun(guns, guns[guns_.size()].label)) shop_ = Shop::Read;
+    else if (guns_.size() >= guns.size()) shop_ = Shop::FreeCash;
+}
+
+void Autopilot::readGun(const std::vector<PlayScreen::ButtonView>& guns) {
+    Gun g;
+    g.label = guns[guns_.size()].label;
+    g.price = shownNumber("Price").value_or(0);
+    g.owned = screen_.button("Play").has_value();
+    const engine::Scrollbar* damage = screen_.bar("Damage");
+    const engine::Scrollbar* rate = screen_.bar("Firerate");
+    g.firepower = damage && rate ? damage->size * rate->size : 0.0f;
+    guns_.push_back(g);
+    shop_ = guns_.size() < guns.size() ? Shop::Survey : Shop::FreeCash;
+}
+
+void Autopilot::takeFreeCash() {
+    cash_ = shownNumber("Cash").value_or(0);
+    if (cash_ == 0 && !freeCashTaken_ && pressLabel("Free Cash")) {
+        freeCashTaken_ = true;
+        return;
+    }
+    shop_ = Shop::Choose;
+}
+
+// The best gun owned to play with, and the best one the cash buys if it beats that.
+void Autopilot::chooseGuns(const std::vector<PlayScreen::ButtonView>& guns) {
+    auto better = [&](std::size_t a, const std::optional<std::size_t>& b) {
+        if (!b) return true;
+        const Gun &x = guns_[a], &y = guns_[*b];
+        return x.firepower != y.firepower ? x.firepower > y.firepower : x.price > y.price;
+    };
+    for (std::size_t i = 0; i < guns_.size(); ++i)
+        if (guns_[i].owned && better(i, playing_)) playing_ = i;
+    for (std::size_t i = 0; i < guns_.size(); ++i)
+        if (!guns_[i].owned && guns_[i].price <= cash_ && better(i, buying_)) buying_ = i;
+    if (buying_ && playing_ && !better(*buying_, playing_)) buying_.reset();
+    const std::string plan = buying_
+        ? fmt::format("buy {} for {}", guns_[*buying_].label, guns_[*buying_].price)
+        : fmt::format("play with {}", playing_ ? guns_[*playing_].label : std::string("the first gun"));
+    notify_("shop", fmt::format("cash {}: {}", cash_, plan), Json{{"cash", cash_}, {"plan", plan}});
+    if (buying_ && pressGun(guns, guns_[*buying_].label)) shop_ = Shop::Buy;
+    else shop_ = Shop::Play;
+}
+
+void Autopilot::buyGun() {
+    if (!buyPressed_) {
+        buyPressed_ = pressLabel("Buy");
+        if (!buyPressed_) shop_ = Shop::Play;
+        return;
+    }
+    // Bought: the gun on show has its play button now. Refused (the cash was short after all):
+    // close the notice and play with what is owned.
+    if (screen_.button("Play")) {
+        playing_ = buying_;
+        guns_[*buying_].owned = true;
+    } else if (pressLabel("OK")) return;
+    buying_.reset();
+    shop_ = Shop::Play;
+}
+
+void Autopilot::playWithGun(const std::vector<PlayScreen::ButtonView>& guns) {
+    // The gun on show is the one taken into play: show the chosen one first.
+    if (playing_ && !choseShown_) {
+        choseShown_ = true;
+        if (pressGun(guns, guns_[*playing_].label)) return;
+    }
+    if (pressLabel("Play")) {
+        shopGun_ = playing_ ? guns_[*playing_].label : std::string();
+        shop_ = Shop::Done;
+        leave();
+    }
 }
 
 void Autopilot::fight() {

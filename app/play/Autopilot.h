@@ -91,9 +91,25 @@ private:
     bool ready() const;
     void wait(double seconds);
     void releaseControls();
+    // The steps of act(), in its order; those that say so end the frame's turn.
+    bool adCovers();
+    void readScreen();
+    bool awaitingScene();
+    void goOnFromStop();
+    bool levelEnded();
+    bool menus();
     bool levelSelection();
     void trialOffer();
     bool shop();
+    // The shop visit's steps, one a turn.
+    void newShopVisit();
+    bool pressGun(const std::vector<PlayScreen::ButtonView>& guns, const std::string& label);
+    void surveyGun(const std::vector<PlayScreen::ButtonView>& guns);
+    void readGun(const std::vector<PlayScreen::ButtonView>& guns);
+    void takeFreeCash();
+    void chooseGuns(const std::vector<PlayScreen::ButtonView>& guns);
+    void buyGun();
+    void playWithGun(const std::vector<PlayScreen::ButtonView>& guns);
     // A gun it does not own, with more firepower than the one it plays with, costs no more than cash.
     bool affordsBetterGun(int cash) const;
     // On the way back to the shop: leave the level or the level selection for the main menu.
