@@ -6,7 +6,9 @@
 // whole (engine::LineFile): a game killed or a disk filled in the middle leaves no half line, and
 // lines that could not be written wait for space and go in with a later frame's.
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/timeline/Timeline.h"
 #include "platform/engine/store/LineFile.h"
@@ -15,6 +17,9 @@ namespace app {
 
 class TraceWriter {
 public:
+    TraceWriter();
+    ~TraceWriter();
+
     // False with the reason when the file cannot be made or is not a plain file.
     bool open(const std::filesystem::path& file, std::string& why);
 
@@ -27,8 +32,13 @@ public:
     const engine::LineFile& lines() const { return file_; }
 
 private:
+    using Serializer = nlohmann::detail::serializer<nlohmann::ordered_json>;
+    void text(std::string_view s);
+
     engine::LineFile file_;
     std::string pending_;
+    // Writes values into pending_ as dump() would; kept for its buffers.
+    std::unique_ptr<Serializer> out_;
 };
 
 } // namespace app
