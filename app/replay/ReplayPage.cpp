@@ -18,13 +18,15 @@ namespace app {
 namespace {
 
 // Events the page has no use for: raw SDK calls, log lines, the autopilot's aiming and inputs.
-bool wanted(std::string_view kind, const nlohmann::json& data) {
+bool wanted(std::string_view kind, bool progressKey) {
     if (kind == "sdk" || kind == "analytics" || kind == "error" || kind == "warning" || kind == "target" ||
         kind == "ad requested" || kind == "summary" || kind == "input" || kind == "key" || kind == "options")
         return false;
     // Progress keys change as tools-only events; the page keeps the opening report.
-    return kind != "progress" || !data.contains("key");
+    return kind != "progress" || !progressKey;
 }
+
+std::string dumped(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 // JSON inside a script element: no "<" may end it early.
 std::string scriptSafe(const std::string& json) {
@@ -39,18 +41,29 @@ std::string scriptSafe(const std::string& json) {
 
 } // namespace
 
-void ReplayPage::add(double t, const std::string& scene, const std::string& kind, nlohmann::json data) {
+bool ReplayPage::begin(double t, const std::string& scene, const std::string& kind, bool progressKey) {
     if (t > end_) end_ = t;
-    if (!wanted(kind, data)) return;
+    if (!wanted(kind, progressKey)) return false;
     auto it = sceneIndex_.find(scene);
     if (it == sceneIndex_.end()) {
         it = sceneIndex_.emplace(scene, static_cast<int>(sceneNames_.size())).first;
         sceneNames_.push_back(scene);
     }
-    events_.push_back(nlohmann::json::array({t, it->second, kind, std::move(data)}));
+    if (count_++ > 0) json_.raw(',');
+    json_.raw('[');
+    json_.number(t);
+    fmt::format_to(std::back_inserter(events_), ",{},", it->second);
+    json_.text(kind);
+    json_.raw(',');
+    return true;
 }
 
-void ReplayPage::add(const PlayEvent& e) { add(e.time, e.scene, e.kind, nlohmann::json(e.data)); }
+// The data's keys in order, as the page's JSON (a nlohmann::json) has always held them.
+void ReplayPage::add(const PlayEvent& e) {
+    if (!begin(e.time, e.scene, e.kind, e.data.contains("key"))) return;
+    json_.sortedValue(e.data);
+    json_.raw(']');
+}
 
 bool ReplayPage::add(const nlohmann::json& line, std::string& why) {
     if (!line.is_object()) {
@@ -66,7 +79,10 @@ bool ReplayPage::add(const nlohmann::json& line, std::string& why) {
     nlohmann::json data = nlohmann::json::object();
     for (const auto& [k, v] : line.items())
         if (k != "t" && k != "frame" && k != "scene" && k != "event") data[k] = v;
-    add(t->get<double>(), scene->get<std::string>(), kind->get<std::string>(), std::move(data));
+    if (begin(t->get<double>(), scene->get<std::string>(), kind->get<std::string>(), data.contains("key"))) {
+        json_.raw(dumped(data));
+        json_.raw(']');
+    }
     return true;
 }
 
@@ -77,13 +93,13 @@ std::string ReplayPage::html() const {
         engine::SceneRead r = scenes_.readScene(name);
         if (r.def) maps[name] = sceneMap(*r.def);
     }
-    const nlohmann::json data = {
-        {"sceneNames", sceneNames_}, {"maps", std::move(maps)}, {"events", events_}, {"end", end_}};
+    // The object's keys in order: end, events, maps, sceneNames.
+    const std::string data = "{\"end\":" + dumped(end_) + ",\"events\":[" + events_ + "],\"maps\":" + dumped(maps) +
+        ",\"sceneNames\":" + dumped(sceneNames_) + "}";
     const std::string page = kReplayTemplate;
     const std::string marker = "@DATA@";
     const auto at = page.find(marker);
-    return page.substr(0, at) + scriptSafe(data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +
-        page.substr(at + marker.size());
+    return page.substr(0, at) + scriptSafe(data) + page.substr(at + marker.size());
 }
 
 bool ReplayPage::write(const std::filesystem::path& file, std::string& why) const {

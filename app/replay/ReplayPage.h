@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/timeline/JsonWriter.h"
+
 namespace engine {
 class SceneLibrary;
 }
@@ -22,24 +24,29 @@ struct PlayEvent;
 
 class ReplayPage {
 public:
-    explicit ReplayPage(engine::SceneLibrary& scenes) : scenes_(scenes) {}
+    explicit ReplayPage(engine::SceneLibrary& scenes) : scenes_(scenes), json_(events_) {}
 
     void add(const PlayEvent& e);
     // One trace line's object; false with the reason when it lacks the event's fields.
     bool add(const nlohmann::json& line, std::string& why);
 
-    std::size_t events() const { return events_.size(); }
+    std::size_t events() const { return count_; }
     std::string html() const;
     // False with the reason when the file cannot be written in full.
     bool write(const std::filesystem::path& file, std::string& why) const;
 
 private:
-    void add(double t, const std::string& scene, const std::string& kind, nlohmann::json data);
+    // Starts the event's entry, [t,scene,"kind",; false when the page has no use for it.
+    bool begin(double t, const std::string& scene, const std::string& kind, bool progressKey);
 
     engine::SceneLibrary& scenes_;
     std::vector<std::string> sceneNames_;
     std::map<std::string, int, std::less<>> sceneIndex_;
-    nlohmann::json events_ = nlohmann::json::array();
+    // The events' entries as the page's JSON holds them, [t,scene,"kind",{data}], comma-separated:
+    // written as they come rather than kept as objects.
+    std::string events_;
+    JsonWriter json_; // into events_
+    std::size_t count_ = 0;
     double end_ = 0;
 };
 

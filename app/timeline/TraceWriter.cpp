@@ -8,13 +8,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A text that needs no escape and no check of its UTF-8.
-bool plain(std::string_view s) {
-    for (const unsigned char c : s)
-        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') return false;
-    return true;
-}
-
 // The event's own fields first: data that names one of them takes its place, as the merged
 // object of old did.
 bool dataAfterFields(const Json& data) {
@@ -26,23 +19,10 @@ bool dataAfterFields(const Json& data) {
 
 } // namespace
 
-TraceWriter::TraceWriter()
-    : out_(std::make_unique<Serializer>(nlohmann::detail::output_adapter<char>(pending_), ' ',
-                                        nlohmann::json::error_handler_t::replace)) {}
-
-TraceWriter::~TraceWriter() = default;
-
 bool TraceWriter::open(const std::filesystem::path& file, std::string& why) {
     if (file_.open(file, true, why)) return true;
     why = "cannot write the trace " + why;
     return false;
-}
-
-void TraceWriter::text(std::string_view s) {
-    if (!plain(s)) return out_->dump(Json(s), false, false, 0);
-    pending_ += '"';
-    pending_ += s;
-    pending_ += '"';
 }
 
 // Written straight into the frame's lines, the bytes that dumping the merged object gives.
@@ -51,21 +31,21 @@ void TraceWriter::write(const PlayEvent& e) {
     if (!dataAfterFields(e.data)) {
         Json j = {{"t", e.time}, {"frame", e.frame}, {"scene", e.scene}, {"event", e.kind}};
         for (const auto& [k, v] : e.data.items()) j[k] = v;
-        out_->dump(j, false, false, 0);
+        json_.value(j);
         pending_ += '\n';
         return;
     }
     pending_ += "{\"t\":";
-    out_->dump(Json(e.time), false, false, 0);
+    json_.number(e.time);
     fmt::format_to(std::back_inserter(pending_), ",\"frame\":{},\"scene\":", e.frame);
-    text(e.scene);
+    json_.text(e.scene);
     pending_ += ",\"event\":";
-    text(e.kind);
+    json_.text(e.kind);
     for (const auto& [k, v] : e.data.get_ref<const Json::object_t&>()) {
         pending_ += ',';
-        text(k);
+        json_.text(k);
         pending_ += ':';
-        out_->dump(v, false, false, 0);
+        json_.value(v);
     }
     pending_ += "}\n";
 }

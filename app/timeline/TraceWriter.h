@@ -6,10 +6,9 @@
 // whole (engine::LineFile): a game killed or a disk filled in the middle leaves no half line, and
 // lines that could not be written wait for space and go in with a later frame's.
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <string_view>
 
+#include "app/timeline/JsonWriter.h"
 #include "app/timeline/Timeline.h"
 #include "platform/engine/store/LineFile.h"
 
@@ -17,8 +16,7 @@ namespace app {
 
 class TraceWriter {
 public:
-    TraceWriter();
-    ~TraceWriter();
+    TraceWriter() : json_(pending_) {}
 
     // False with the reason when the file cannot be made or is not a plain file.
     bool open(const std::filesystem::path& file, std::string& why);
@@ -32,13 +30,9 @@ public:
     const engine::LineFile& lines() const { return file_; }
 
 private:
-    using Serializer = nlohmann::detail::serializer<nlohmann::ordered_json>;
-    void text(std::string_view s);
-
     engine::LineFile file_;
     std::string pending_;
-    // Writes values into pending_ as dump() would; kept for its buffers.
-    std::unique_ptr<Serializer> out_;
+    JsonWriter json_; // into pending_
 };
 
 } // namespace app

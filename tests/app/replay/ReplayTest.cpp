@@ -15,6 +15,8 @@
 #include "app/play/Play.h"
 #include "app/replay/ReplayPage.h"
 #include "app/replay/SceneMap.h"
+#include "app/timeline/Timeline.h"
+#include "app/timeline/TraceWriter.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/navigation/Navigation.h"
 #include "platform/engine/scene/SceneLibrary.h"
@@ -208,6 +210,51 @@ TEST_F(ReplayTest, TheDataCannotEndThePageScript) {
     const std::string html = page.html();
     EXPECT_EQ(html.find("</script><b>"), std::string::npos);
     EXPECT_NE(html.find("\\u003c/script>\\u003cb>"), std::string::npos);
+}
+
+// The page made as play runs holds what the page made from the run's trace holds: each event's
+// data with its keys in order, however the timeline ordered them, nested ones too.
+TEST_F(ReplayTest, APageFromTheEventsIsThePageFromTheirTrace) {
+    using OJson = nlohmann::ordered_json;
+    struct Row {
+        double t;
+        const char* scene;
+        const char* kind;
+        OJson data;
+    };
+    const std::vector<Row> rows = {
+        {0.5, "MainMenu", "shown", {{"path", "Canvas/Panel"}, {"name", "Panel"}, {"texts", {"b", "a"}}}},
+        {1.25, "Subway", "pos", {{"moved", {{1, 2.5, -3.0, 90}}}, {"down", {1}}}},
+        {2,
+         "Subway",
+         "text",
+         {{"z", {{"y", 1}, {"x", {{{"q", true}, {"p", nullptr}}}}}}, {"a", "caf\xc3\xa9 \xff \"<"}}},
+        {3, "Subway", "progress", {{"key", "TotalEarning"}, {"value", 5}}}, // left out
+        {4, "Urban City", "cash", {{"cash", 18446744073709551615ULL}, {"was", -1}, {"rate", 0.1f}}},
+        {5, "Urban City", "stop", OJson::object()},
+    };
+    engine::Log log;
+    engine::SceneLibrary lib(log);
+    ASSERT_TRUE(lib.loadManifest(FPS_SOURCE_DIR "/scenes"));
+    ReplayPage direct(lib), fromTrace(lib);
+    TraceWriter trace;
+    const fs::path traceFile = dir_ / "t.jsonl";
+    std::string why;
+    ASSERT_TRUE(trace.open(traceFile, why)) << why;
+    for (const Row& r : rows) {
+        PlayEvent e;
+        e.time = r.t;
+        e.scene = r.scene;
+        e.kind = r.kind;
+        e.data = r.data;
+        direct.add(e);
+        trace.write(e);
+    }
+    ASSERT_TRUE(trace.close());
+    std::ifstream in(traceFile);
+    for (std::string l; std::getline(in, l);) ASSERT_TRUE(fromTrace.add(json::parse(l), why)) << why;
+    EXPECT_EQ(direct.events(), rows.size() - 1);
+    EXPECT_EQ(direct.html(), fromTrace.html());
 }
 
 } // namespace
