@@ -71,6 +71,11 @@ bool Autopilot::pressLabel(const std::string& labelOrName) {
     return b && press(*b);
 }
 
+bool Autopilot::pressLabel(const PlayScreen::Name& labelOrName) {
+    const PlayScreen::ButtonView* b = screen_.button(labelOrName);
+    return b && press(*b);
+}
+
 void Autopilot::leave() {
     awaitingScene_ = world_.sceneLoads();
     awaitingSince_ = world_.clock().unscaledTime();
@@ -90,6 +95,11 @@ std::optional<int> Autopilot::shownNumber(const char* textName) const {
     return t ? number(t->text) : std::nullopt;
 }
 
+std::optional<int> Autopilot::shownNumber(const PlayScreen::Name& textName) const {
+    const engine::Text* t = screen_.text(textName);
+    return t ? number(t->text) : std::nullopt;
+}
+
 void Autopilot::act() {
     if (screen_.sceneChanged()) {
         sight_.forget();
@@ -104,11 +114,11 @@ void Autopilot::act() {
     if (arena_ != Arena::Off && arena()) return;
     if (levelEnded() || menus() || tutorial_.act()) return;
     trialOffer();
-    if (screen_.visible("Fire")) return fight();
+    if (screen_.visible(names_.fire)) return fight();
     // A cutscene that waits for the player to go on: its control, once while it is on screen.
-    if (screen_.button("Continue") && continued_ != buttonsSeen_) {
+    if (screen_.button(names_.cont) && continued_ != buttonsSeen_) {
         releaseControls();
-        if (ready() && pressLabel("Continue")) continued_ = buttonsSeen_;
+        if (ready() && pressLabel(names_.cont)) continued_ = buttonsSeen_;
         return;
     }
     releaseControls();
@@ -175,20 +185,20 @@ void Autopilot::goOnFromStop() {
 
 // A level's end on screen: Next after a win, Restart after a loss.
 bool Autopilot::levelEnded() {
-    if (auto next = screen_.button("Next")) {
+    if (auto next = screen_.button(names_.next)) {
         releaseControls();
         if (!ready()) return true;
         const CampaignRoad::Campaign& c = road_.current();
         notify_("won", fmt::format("won {} level {}", c.name, road_.level()),
                 Json{{"campaign", c.name}, {"level", road_.level()}});
         // Next first: it keeps the level unlocked that Home would not.
-        if (const auto cash = shownNumber("TotalCoins"); cash && affordsBetterGun(*cash)) shopTrip_ = true;
+        if (const auto cash = shownNumber(names_.totalCoins); cash && affordsBetterGun(*cash)) shopTrip_ = true;
         press(*next);
         leave();
         finishing_ = road_.won();
         return true;
     }
-    if (auto restart = screen_.button("Restart")) {
+    if (auto restart = screen_.button(names_.restart)) {
         releaseControls();
         if (!ready()) return true;
         road_.lost();
@@ -208,19 +218,19 @@ bool Autopilot::menus() {
         releaseControls();
         return true;
     }
-    if (shopTrip_ && arena_ == Arena::Off && screen_.button("Pause")) {
+    if (shopTrip_ && arena_ == Arena::Off && screen_.button(names_.pause)) {
         releaseControls();
-        if (ready()) pressLabel("Pause");
+        if (ready()) pressLabel(names_.pause);
         return true;
     }
-    if (screen_.button("Campaign")) {
+    if (screen_.button(names_.campaign)) {
         releaseControls();
-        if (ready() && pressLabel("Campaign")) leave();
+        if (ready() && pressLabel(names_.campaign)) leave();
         return true;
     }
-    if (screen_.button("OK")) {
+    if (screen_.button(names_.ok)) {
         releaseControls();
-        if (ready()) pressLabel("OK");
+        if (ready()) pressLabel(names_.ok);
         return true;
     }
     return false;
@@ -246,9 +256,9 @@ void Autopilot::trialOffer() {
         trialScene_ = world_.sceneLoads();
         trialGun_.clear();
     }
-    const auto tryButton = screen_.button("Try");
+    const auto tryButton = screen_.button(names_.tryGun);
     if (!tryButton || !ready()) return;
-    const engine::Text* offer = screen_.text("Offer");
+    const engine::Text* offer = screen_.text(names_.offer);
     const auto gun = offer ? offeredGun(offer->text) : std::nullopt;
     if (!gun) return;
     std::map<std::string, float> firepower;

@@ -88,6 +88,7 @@ private:
     // The press just made leads to another scene.
     void leave();
     bool pressLabel(const std::string& labelOrName);
+    bool pressLabel(const PlayScreen::Name& labelOrName);
     bool ready() const;
     void wait(double seconds);
     void releaseControls();
@@ -121,6 +122,7 @@ private:
     // elsewhere, with the forward and side axes.
     float walkToward(const View& v, const glm::vec3& dir, bool turn, float dt);
     std::optional<int> shownNumber(const char* textName) const;
+    std::optional<int> shownNumber(const PlayScreen::Name& textName) const;
     // The arena road, once the campaigns are done; true when it took this frame.
     bool arena();
     void fightInArena();
@@ -131,6 +133,16 @@ private:
     Notify notify_;
     engine::Input& input_;
     sdk::Sdks& sdks_;
+
+    // What it looks for on screen every frame.
+    struct Names {
+        using N = PlayScreen::Name;
+        N next{"Next"}, restart{"Restart"}, pause{"Pause"}, campaign{"Campaign"}, ok{"OK"}, cont{"Continue"};
+        N fire{"Fire"}, tryGun{"Try"}, offer{"Offer"}, totalCoins{"TotalCoins"}, kits{"Kits"}, home{"Home"};
+        N teamDeathmatch{"Team Deathmatch"}, levelComplete{"LevelComplete"}, levelFailed{"LevelFailed"};
+        N tdmCounter{"TDMcounter"}, respawnPanel{"RespawnPanel"};
+    };
+    const Names names_;
 
     // Reading the screen
     std::uint64_t buttonsSeen_ = 0;          // the screen's buttons version last read

@@ -27,7 +27,7 @@ bool Autopilot::arena() {
         releaseControls();
         return true;
     }
-    const bool mainMenu = screen_.button("Campaign") && screen_.button("Team Deathmatch");
+    const bool mainMenu = screen_.button(names_.campaign) && screen_.button(names_.teamDeathmatch);
     if (mainMenu) {
         releaseControls();
         if (!ready()) return true;
@@ -48,8 +48,8 @@ bool Autopilot::arena() {
     }
     if (shopScreen_) return false; // on the way to the level selection, as ever
 
-    const bool won = screen_.visible("LevelComplete"), lost = screen_.visible("LevelFailed");
-    if ((won || lost) && screen_.button("Home")) {
+    const bool won = screen_.visible(names_.levelComplete), lost = screen_.visible(names_.levelFailed);
+    if ((won || lost) && screen_.button(names_.home)) {
         releaseControls();
         if (!ready()) return true;
         // The panel shows the other side's count; the side that lost has 40 dead.
@@ -60,22 +60,22 @@ bool Autopilot::arena() {
         notify_(won ? "match won" : "match lost",
                 fmt::format("{} the match, {} kills to {} losses", won ? "won" : "lost", kills, losses),
                 Json{{"kills", kills}, {"losses", losses}});
-        if (pressLabel("Home")) {
+        if (pressLabel(names_.home)) {
             arena_ = Arena::Home;
             leave();
         }
         return true;
     }
-    if (screen_.visible("TDMcounter") || screen_.visible("RespawnPanel")) {
+    if (screen_.visible(names_.tdmCounter) || screen_.visible(names_.respawnPanel)) {
         arena_ = Arena::Match;
-        if (screen_.visible("Fire")) {
+        if (screen_.visible(names_.fire)) {
             respawning_ = false;
             fightInArena();
         } else {
             releaseControls();
-            if (!respawning_ && screen_.visible("RespawnPanel"))
+            if (!respawning_ && screen_.visible(names_.respawnPanel))
                 notify_("respawn wait", "waiting to respawn", Json::object());
-            respawning_ = respawning_ || screen_.visible("RespawnPanel");
+            respawning_ = respawning_ || screen_.visible(names_.respawnPanel);
         }
         return true;
     }
@@ -84,7 +84,7 @@ bool Autopilot::arena() {
 
 void Autopilot::fightInArena() {
     const framework::FPSPlayer* p = framework::FPSPlayer::instance.get();
-    const auto kits = shownNumber("Kits");
+    const auto kits = shownNumber(names_.kits);
     if (p && p->hitPoints > 0 && p->hitPoints < kLowHitPoints && kits && *kits > 0 && ready()) {
         notify_("health kit", fmt::format("took a health kit at {:.0f} hit points", p->hitPoints),
                 Json{{"hitPoints", p->hitPoints}, {"kits", *kits}});

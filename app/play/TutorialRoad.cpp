@@ -91,7 +91,7 @@ bool TutorialRoad::act() {
         phase_ = Phase::None;
     }
     if (phase_ == Phase::None) {
-        if (!screen_.visible("LookPrompt")) return false;
+        if (!screen_.visible(lookPrompt_)) return false;
         begin();
         notify_("tutorial", "swiped to look around", Json{{"step", "look"}});
     }
@@ -103,7 +103,7 @@ bool TutorialRoad::act() {
             View v;
             if (sight_.view(v)) startHeading_ = heading(v.forward);
         }
-        if (screen_.visible("LookPrompt")) {
+        if (screen_.visible(lookPrompt_)) {
             input_.setAxis("Mouse X", kSwipeRate * dt / sensitivity_);
             return true;
         }

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/play/AutopilotPath.h"
+#include "app/screen/PlayScreen.h"
 
 namespace engine {
 class World;
@@ -25,7 +26,6 @@ class Input;
 namespace app {
 
 class AutopilotSight;
-class PlayScreen;
 
 class TutorialRoad {
 public:
@@ -48,6 +48,7 @@ private:
 
     engine::World& world_;
     const PlayScreen& screen_;
+    const PlayScreen::Name lookPrompt_{"LookPrompt"};
     AutopilotSight& sight_;
     Notify notify_;
     engine::Input& input_;

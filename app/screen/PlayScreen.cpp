@@ -217,6 +217,8 @@ void PlayScreen::refresh() {
     if (sceneChanged_ || world_.structureSerial() != structure_) {
         update(sceneChanged_);
         structure_ = world_.structureSerial();
+        ++reads_;
+        ++buttonList_;
     }
 
     bool anyChanged = false;
@@ -287,6 +289,7 @@ void PlayScreen::listButtons() {
     if (same && k == visibleButtons_.size()) return;
 
     std::string labels;
+    ++buttonList_;
     visibleButtons_.clear();
     for (std::size_t i : buttonNodes_) {
         const Node& n = *nodes_[i];
@@ -309,10 +312,26 @@ std::vector<PlayScreen::ButtonView> PlayScreen::buttons() const {
     return out;
 }
 
+std::size_t PlayScreen::buttonIndex(std::string_view labelOrName) const {
+    for (std::size_t i = 0; i < visibleButtons_.size(); ++i) {
+        const ButtonView& b = visibleButtons_[i];
+        if (b.pressable && (b.label == labelOrName || nodes_[b.node]->name == labelOrName)) return i;
+    }
+    return SIZE_MAX;
+}
+
 std::optional<PlayScreen::ButtonView> PlayScreen::button(std::string_view labelOrName) const {
-    for (const auto& b : visibleButtons_)
-        if (b.pressable && (b.label == labelOrName || nodes_[b.node]->name == labelOrName)) return b;
-    return std::nullopt;
+    const std::size_t i = buttonIndex(labelOrName);
+    if (i == SIZE_MAX) return std::nullopt;
+    return visibleButtons_[i];
+}
+
+const PlayScreen::ButtonView* PlayScreen::button(const Name& labelOrName) const {
+    if (labelOrName.buttonAt_ != buttonList_) {
+        labelOrName.button_ = buttonIndex(labelOrName.name_);
+        labelOrName.buttonAt_ = buttonList_;
+    }
+    return labelOrName.button_ == SIZE_MAX ? nullptr : &visibleButtons_[labelOrName.button_];
 }
 
 std::vector<PlayScreen::ButtonView> PlayScreen::buttonsIn(std::string_view group) const {
@@ -341,19 +360,32 @@ const std::vector<std::size_t>* PlayScreen::named(std::string_view name) const {
     return it == byName_.end() ? nullptr : &it->second;
 }
 
-bool PlayScreen::visible(std::string_view name) const {
-    if (const auto* list = named(name))
+const std::vector<std::size_t>* PlayScreen::named(const Name& name) const {
+    if (name.entryAt_ != reads_) {
+        name.entry_ = named(name.name_);
+        name.entryAt_ = reads_;
+    }
+    return name.entry_;
+}
+
+bool PlayScreen::visibleIn(const std::vector<std::size_t>* list) const {
+    if (list)
         for (std::size_t i : *list)
             if (nodes_[i]->visible) return true;
     return false;
 }
 
-const engine::Text* PlayScreen::text(std::string_view name) const {
-    if (const auto* list = named(name))
+const engine::Text* PlayScreen::textIn(const std::vector<std::size_t>* list) const {
+    if (list)
         for (std::size_t i : *list)
             if (const engine::Text* t = textOf(*nodes_[i]); t && nodes_[i]->visible) return t;
     return nullptr;
 }
+
+bool PlayScreen::visible(std::string_view name) const { return visibleIn(named(name)); }
+bool PlayScreen::visible(const Name& name) const { return visibleIn(named(name)); }
+const engine::Text* PlayScreen::text(std::string_view name) const { return textIn(named(name)); }
+const engine::Text* PlayScreen::text(const Name& name) const { return textIn(named(name)); }
 
 const engine::Scrollbar* PlayScreen::bar(std::string_view name) const {
     if (const auto* list = named(name))

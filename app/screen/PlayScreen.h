@@ -56,6 +56,22 @@ public:
         std::string name, path, text;
     };
 
+    // A name asked for every frame: the screen remembers where its answer lies until it reads
+    // again what changed, so asking once more hashes and compares no text.
+    class Name {
+    public:
+        explicit Name(std::string name) : name_(std::move(name)) {}
+        const std::string& str() const { return name_; }
+
+    private:
+        friend class PlayScreen;
+        std::string name_;
+        mutable std::uint64_t entryAt_ = UINT64_MAX; // the screen's reads when entry_ was found
+        mutable const std::vector<std::size_t>* entry_ = nullptr;
+        mutable std::uint64_t buttonAt_ = UINT64_MAX; // the button list's version when button_ was found
+        mutable std::size_t button_ = SIZE_MAX;       // in the list; none
+    };
+
     explicit PlayScreen(engine::World& world);
 
     void refresh();
@@ -71,12 +87,16 @@ public:
     std::vector<ButtonView> buttons() const;
     // The pressable button with that label or entity name, first in hierarchy order.
     std::optional<ButtonView> button(std::string_view labelOrName) const;
+    // The same, or null, as long as the screen is not read again.
+    const ButtonView* button(const Name& labelOrName) const;
     // The visible buttons below the visible entity of that name (or whose direct child text
     // says that name, a panel's title), pressable or not.
     std::vector<ButtonView> buttonsIn(std::string_view group) const;
     // A visible entity of that name carrying a widget or holding some.
     bool visible(std::string_view name) const;
+    bool visible(const Name& name) const;
     const engine::Text* text(std::string_view name) const;
+    const engine::Text* text(const Name& name) const;
     const engine::Scrollbar* bar(std::string_view name) const;
 
 private:
@@ -130,6 +150,10 @@ private:
     const std::string& labelOf(std::size_t node) const;
     void listButtons();
     const std::vector<std::size_t>* named(std::string_view name) const;
+    const std::vector<std::size_t>* named(const Name& name) const;
+    std::size_t buttonIndex(std::string_view labelOrName) const;
+    bool visibleIn(const std::vector<std::size_t>* list) const;
+    const engine::Text* textIn(const std::vector<std::size_t>* list) const;
     // The engine pointers are good while nothing changed shape since the last refresh.
     bool current() const;
     const engine::Text* textOf(const Node& n) const;
@@ -159,6 +183,8 @@ private:
     // that the nodes can keep pointing at theirs.
     std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>> byName_;
     std::vector<ButtonView> visibleButtons_;
+    std::uint64_t reads_ = 0;      // times the roots were read again (names found anew)
+    std::uint64_t buttonList_ = 0; // times visibleButtons_ was made anew, or the nodes read again
     std::string buttonLabels_;
     std::uint64_t buttonsVersion_ = 0;
     std::uint64_t sceneLoads_ = UINT64_MAX;

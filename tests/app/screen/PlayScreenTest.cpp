@@ -249,6 +249,19 @@ TEST_P(PlayScreenShapes, ReadAsAFreshReadWouldAndAreToldOnTheirFrame) {
     const ShapeCase& c = GetParam();
     c.before(*world_);
     frame();
+    // Names asked for before the change (the templates' too) answer after it as a fresh read does.
+    std::vector<std::string> words = {"Offer", "Label", "Overlay", "Take it", "Resume", "Quit"};
+    std::function<void(const engine::Entity&)> gather = [&](const engine::Entity& e) {
+        words.push_back(e.name());
+        for (const auto& ch : e.children()) gather(*ch);
+    };
+    for (const auto& r : world_->roots()) gather(*r);
+    std::vector<PlayScreen::Name> names(words.begin(), words.end());
+    for (const auto& n : names) {
+        screen_->visible(n);
+        screen_->text(n);
+        screen_->button(n);
+    }
     c.change(*world_);
     frame();
     EXPECT_EQ(panels(), c.panels);
@@ -279,6 +292,15 @@ TEST_P(PlayScreenShapes, ReadAsAFreshReadWouldAndAreToldOnTheirFrame) {
         return out;
     };
     EXPECT_EQ(pressable(*screen_), pressable(fresh));
+    for (const auto& n : names) {
+        EXPECT_EQ(screen_->visible(n), fresh.visible(n.str())) << n.str();
+        EXPECT_EQ(screen_->text(n), fresh.text(n.str())) << n.str();
+        const auto b = fresh.button(n.str());
+        ASSERT_EQ(screen_->button(n) != nullptr, b.has_value()) << n.str();
+        if (b) {
+            EXPECT_EQ(screen_->button(n)->entity, b->entity) << n.str();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
