@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
@@ -119,6 +120,14 @@ private:
         float x = 0, z = 0; // where it was last seen
     };
 
+    // A soldier whose gun hit this frame, and whom it aimed at.
+    struct Shooter {
+        const Soldier* soldier;
+        const engine::Entity* target;
+        float damage;
+        glm::vec3 from;
+    };
+
     void emit(std::string kind, std::string line, nlohmann::ordered_json data);
     void sceneCheck();
     void onSdkCall(std::string_view name, const std::string& detail);
@@ -153,6 +162,7 @@ private:
     int arenaKills_ = 0, arenaLosses_ = 0;
     std::vector<engine::Ref<engine::Entity>> feedRows_;
     std::vector<Soldier> soldiers_;
+    std::vector<Shooter> shooters_; // damageChanges' list, kept for its capacity
     std::uint64_t mediationSerial_ = 0;
     const void* networkAd_ = nullptr;
     struct View {

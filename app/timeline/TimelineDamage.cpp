@@ -35,8 +35,8 @@ float hitPointsOf(const framework::AI& ai) {
 }
 
 struct PlayerArms {
-    int shots = 0; // fired and swung, over all the weapons
-    std::string gun;
+    int shots = 0;                    // fired and swung, over all the weapons
+    const std::string* gun = nullptr; // the gun in hand's name
 };
 
 // The player's inventory is looked for again only when the world's shape changed and none is at
@@ -52,7 +52,7 @@ PlayerArms playerArms(engine::World& world, engine::Ref<framework::WeaponInvento
     if (!inv || !inv->entity().activeInHierarchy()) return a;
     for (int i = 0; i < static_cast<int>(inv->weaponOrder.size()); ++i)
         if (const framework::Weapon* w = inv->weapon(i)) a.shots += w->shotsFired() + (w->inMeleeSwing() ? 1 : 0);
-    if (const framework::Weapon* w = inv->current()) a.gun = w->entity().name();
+    if (const framework::Weapon* w = inv->current()) a.gun = &w->entity().name();
     return a;
 }
 
@@ -78,14 +78,8 @@ Json Timeline::blowData(const Blow& b, float atX, float atZ) {
 void Timeline::damageChanges() {
     framework::FPSPlayer* p = player_.get();
     if (p != framework::FPSPlayer::instance.get()) return; // a new player: playerAndSoldiers starts it
-    // The soldiers whose guns hit this frame, and whom they aimed at.
-    struct Shooter {
-        const Soldier* soldier;
-        const engine::Entity* target;
-        float damage;
-        glm::vec3 from;
-    };
-    std::vector<Shooter> shooters;
+    std::vector<Shooter>& shooters = shooters_;
+    shooters.clear();
     for (Soldier& s : soldiers_) {
         const framework::AI* ai = s.ai.get();
         const framework::SoldierAttack* g = ai ? ai->attack.get() : nullptr;
@@ -108,7 +102,7 @@ void Timeline::damageChanges() {
             }
         if (playerStruck && p && victim != &p->entity()) {
             const glm::vec3 at = p->entity().transform().position();
-            return Blow{"player", arms.gun, at.x, at.z};
+            return Blow{"player", arms.gun ? *arms.gun : std::string(), at.x, at.z};
         }
         return Blow{};
     };
