@@ -1,6 +1,7 @@
 #include "platform/engine/navigation/Navigation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -397,11 +398,17 @@ void Navigation::update() {
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].token && slots_[i].touched + 1 < frame) removeAgent(static_cast<int>(i));
     syncObstacles();
-    // Steering round others costs the most, so it is on only for a walker that has others near.
+    // Steering round others costs the most, so it is on only for a walker that has others near
+    // and wants to move. One without a target keeps its desired velocity through the step; when
+    // that is exactly zero every velocity the sampling tries is that zero, so it would choose
+    // what going without the sampling gives.
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         dtCrowdAgent* a = slots_[i].token ? crowd_->getEditableAgent(static_cast<int>(i)) : nullptr;
         if (!a || !a->active) continue;
-        if (a->nneis > 0) a->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        const bool still = a->targetState == DT_CROWDAGENT_TARGET_NONE &&
+            std::bit_cast<std::uint32_t>(a->dvel[0]) == 0 && std::bit_cast<std::uint32_t>(a->dvel[1]) == 0 &&
+            std::bit_cast<std::uint32_t>(a->dvel[2]) == 0;
+        if (a->nneis > 0 && !still) a->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         else a->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
     }
     const float dt = world_.clock().deltaTime();

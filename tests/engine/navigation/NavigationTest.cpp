@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "platform/engine/ActiveSwitch.h"
 #include "platform/engine/Registry.h"
@@ -303,6 +306,73 @@ TEST(NavMeshSaved, LoadsWithEveryObstacleAbsentAndOnlyUnderItsKey) {
     EXPECT_FALSE(engine::NavMesh::load(bytes, key, 2)) << "another count of obstacles";
     in.solids[1].half.z += 0.5f;
     EXPECT_NE(engine::NavMesh::bakeKey(in), key) << "a longer wall is other geometry";
+}
+
+} // namespace
+
+namespace {
+
+// The crowd leaves out the steering samples of a walker with no target and a desired velocity of
+// exactly zero: Detour's sampling then tries nothing but that zero. This holds Detour to it: a
+// standing walker whom others pass close by steps the same with its sampling as without.
+TEST(NavigationCrowd, AStandingWalkersSamplingChoosesWhatGoingWithoutItGives) {
+    WalledRoom room;
+    engine::Navigation& nav = engine::Navigation::of(room.w);
+    nav.rebuild();
+    ASSERT_TRUE(nav.ready());
+    struct Run {
+        std::vector<float> state; // every walker's position and velocity, every frame
+        int sampledNear = 0;      // frames the standing walker had others near
+    };
+    auto run = [&](bool sampleStanding) {
+        Run r;
+        dtCrowd* crowd = dtAllocCrowd();
+        crowd->init(8, engine::NavMesh::kAgentRadius * 2.0f, &nav.mesh()->detour());
+        dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+        avoid.adaptiveDivs = 7;
+        avoid.adaptiveRings = 2;
+        avoid.adaptiveDepth = 3;
+        crowd->setObstacleAvoidanceParams(0, &avoid);
+        dtCrowdAgentParams p{};
+        p.radius = engine::NavMesh::kAgentRadius;
+        p.height = engine::NavMesh::kAgentHeight;
+        p.maxSpeed = 3.5f;
+        p.maxAcceleration = 3.5f * 60.0f;
+        p.collisionQueryRange = p.radius * 12.0f;
+        p.pathOptimizationRange = p.radius * 30.0f;
+        p.separationWeight = 2.0f;
+        p.updateFlags =
+            DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+        const float standing[3] = {-8, 0, -6};
+        const int still = crowd->addAgent(standing, &p);
+        const dtNavMeshQuery* q = crowd->getNavMeshQuery();
+        const float reach[3] = {2, 4, 2};
+        for (float z : {-7.0f, -5.5f, -6.5f}) {
+            const float from[3] = {-13, 0, z}, to[3] = {-3, 0, -12 - z};
+            const int id = crowd->addAgent(from, &p);
+            dtPolyRef ref = 0;
+            float on[3];
+            q->findNearestPoly(to, reach, crowd->getFilter(0), &ref, on);
+            crowd->requestMoveTarget(id, ref, on);
+        }
+        for (int frame = 0; frame < 240; ++frame) {
+            dtCrowdAgent* a = crowd->getEditableAgent(still);
+            if (sampleStanding) a->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            else a->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+            crowd->update(1.0f / 60, nullptr);
+            r.sampledNear += a->nneis > 0;
+            for (int i = 0; i < crowd->getAgentCount(); ++i)
+                if (const dtCrowdAgent* b = crowd->getAgent(i); b->active)
+                    r.state.insert(r.state.end(),
+                                   {b->npos[0], b->npos[1], b->npos[2], b->vel[0], b->vel[1], b->vel[2]});
+        }
+        dtFreeCrowd(crowd);
+        return r;
+    };
+    const Run with = run(true), without = run(false);
+    EXPECT_GT(with.sampledNear, 30) << "the others pass close enough to be steered round";
+    ASSERT_EQ(with.state.size(), without.state.size());
+    EXPECT_EQ(std::memcmp(with.state.data(), without.state.data(), with.state.size() * sizeof(float)), 0);
 }
 
 } // namespace
