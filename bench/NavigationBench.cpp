@@ -74,7 +74,7 @@ void BM_SceneFirstEntry(benchmark::State& state) {
 BENCHMARK(BM_SceneFirstEntry)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The crowd's step alone: N walkers on a 60 × 60 yard of crates, each sent to another random
-// point when it gets there.
+// point when it gets there, and as many standing among them (as soldiers do that hold a place).
 void BM_CrowdUpdate(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     engine::World w;
@@ -107,8 +107,17 @@ void BM_CrowdUpdate(benchmark::State& state) {
         targets.push_back(point());
         nav.moveAgent(id, targets.back());
     }
+    std::vector<int> standing;
+    while (static_cast<int>(standing.size()) < n) {
+        const glm::vec3 near = targets[standing.size()] + glm::vec3(1.5f, 0, 0);
+        glm::vec3 on;
+        const int id = nav.query()->nearest(near, on, {1, 1, 1}) ? nav.addAgent(on, {}) : nav.addAgent(point(), {});
+        if (id < 0) return state.SkipWithError("the crowd is full");
+        standing.push_back(id);
+    }
     for (auto _ : state) {
         w.frame(kFrame);
+        for (int id : standing) nav.touch(id);
         for (std::size_t i = 0; i < ids.size(); ++i) {
             nav.touch(ids[i]);
             const glm::vec3 d = nav.agentPosition(ids[i]) - targets[i];
@@ -116,7 +125,8 @@ void BM_CrowdUpdate(benchmark::State& state) {
         }
         nav.update();
     }
-    state.counters["agents"] = n;
+    state.counters["walking"] = n;
+    state.counters["standing"] = n;
 }
 BENCHMARK(BM_CrowdUpdate)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 
