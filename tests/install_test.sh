@@ -14,6 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The program on the installed layout: its own scenes and build settings.
 try_layout() {
     bin=$1 data=$2
+    ls "$data"/navmesh/*.navmesh > /dev/null 2>&1 || fail "no navigation meshes baked ahead in $data/navmesh"
     "$bin" check > check.txt || fail "check on $bin: $(cat check.txt)"
     grep -q ' scenes checked, 0 errors' check.txt || fail "check: $(cat check.txt)"
     sed -i 's|https://fpsgame.example.com/privacy-policy|https://installed.example/privacy|' "$data/config/build-settings.json"

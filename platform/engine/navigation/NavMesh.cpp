@@ -1,7 +1,10 @@
 #include "platform/engine/navigation/NavMesh.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -213,13 +216,22 @@ int bitsFor(int n) {
     return b;
 }
 
-} // namespace
-
-std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* error) {
-    glm::vec3 bmin = in.boundsMin, bmax = in.boundsMax;
-    if (!(bmax.x > bmin.x && bmax.z > bmin.z && bmax.y >= bmin.y)) return fail(error, "empty bounds"), nullptr;
-    // Solid triangles: twelve per box, so sloped and turned boxes keep their true shape.
+// What a bake of `in` does: the solids in the bounds, the grid, and the tiles someone walks in.
+struct Plan {
     std::vector<Solid> solids;
+    Config c;
+    glm::vec3 bmin{0.0f}, bmax{0.0f};
+    std::vector<std::pair<int, int>> wanted;
+};
+
+bool plan(const NavBuildInput& in, Plan& p, std::string* error) {
+    glm::vec3& bmin = p.bmin;
+    glm::vec3& bmax = p.bmax;
+    bmin = in.boundsMin;
+    bmax = in.boundsMax;
+    if (!(bmax.x > bmin.x && bmax.z > bmin.z && bmax.y >= bmin.y)) return fail(error, "empty bounds");
+    // Solid triangles: twelve per box, so sloped and turned boxes keep their true shape.
+    std::vector<Solid>& solids = p.solids;
     solids.reserve(in.solids.size());
     float ylo = INFINITY, yhi = -INFINITY;
     for (const NavBox& b : in.solids) {
@@ -239,22 +251,22 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* er
         yhi = std::max(yhi, s.hi.y);
         solids.push_back(s);
     }
-    if (solids.empty()) return fail(error, "no solid geometry in the bounds"), nullptr;
+    if (solids.empty()) return fail(error, "no solid geometry in the bounds");
     // The height range is the geometry's own, inside the bounds asked for.
     // The floor of the height cells sits a hair above a multiple of their height, so a surface
     // at such a height (0, or 0.3 up) is rounded onto itself instead of a cell higher.
     constexpr float kCellHeight = 0.1f;
     bmin.y = std::floor((std::max(bmin.y, ylo) - 0.5f) / kCellHeight) * kCellHeight + 0.002f;
-    bmax.y = std::min(bmax.y, yhi) + kAgentHeight + 0.5f;
+    bmax.y = std::min(bmax.y, yhi) + NavMesh::kAgentHeight + 0.5f;
 
-    Config c;
+    Config& c = p.c;
     rcConfig& cfg = c.cfg;
     cfg.cs = cellSizeFor(bmin, bmax);
     cfg.ch = kCellHeight;
-    cfg.walkableSlopeAngle = kMaxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(kAgentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(kAgentClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(kAgentRadius / cfg.cs));
+    cfg.walkableSlopeAngle = NavMesh::kMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(NavMesh::kAgentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(NavMesh::kAgentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(NavMesh::kAgentRadius / cfg.cs));
     cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 4;
@@ -262,13 +274,13 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* er
     cfg.maxVertsPerPoly = 6;
     rcVcopy(cfg.bmin, &bmin.x);
     rcVcopy(cfg.bmax, &bmax.x);
-    cfg.tileSize = kTileCells;
-    c.tileSize = static_cast<float>(kTileCells) * cfg.cs;
+    cfg.tileSize = NavMesh::kTileCells;
+    c.tileSize = static_cast<float>(NavMesh::kTileCells) * cfg.cs;
     c.tilesX = std::max(1, static_cast<int>(std::ceil((bmax.x - bmin.x) / c.tileSize)));
     c.tilesZ = std::max(1, static_cast<int>(std::ceil((bmax.z - bmin.z) / c.tileSize)));
 
     // The tiles someone walks in.
-    std::vector<std::pair<int, int>> wanted;
+    std::vector<std::pair<int, int>>& wanted = p.wanted;
     for (int tz = 0; tz < c.tilesZ; ++tz)
         for (int tx = 0; tx < c.tilesX; ++tx) {
             const float x0 = bmin.x + static_cast<float>(tx) * c.tileSize,
@@ -278,6 +290,19 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* er
                 used = used || (hi.x >= x0 && lo.x <= x0 + c.tileSize && hi.z >= z0 && lo.z <= z0 + c.tileSize);
             if (used) wanted.emplace_back(tx, tz);
         }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* error) {
+    Plan p;
+    if (!plan(in, p, error)) return nullptr;
+    const std::vector<Solid>& solids = p.solids;
+    const Config& c = p.c;
+    const rcConfig& cfg = c.cfg;
+    const glm::vec3 bmin = p.bmin, bmax = p.bmax;
+    const std::vector<std::pair<int, int>>& wanted = p.wanted;
     const int tileBits = bitsFor(static_cast<int>(wanted.size()));
     if (tileBits + kPolyBits > 22) return fail(error, "the area needs too many tiles"), nullptr;
 
@@ -305,10 +330,7 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* er
     m->cellSize_ = cfg.cs;
     m->bmin_ = bmin;
     m->bmax_ = bmax;
-    m->indexCount_ = static_cast<std::size_t>(np.maxTiles) << kPolyBits;
-    m->closedBy_.assign(m->indexCount_, 0);
     m->obstaclePolys_.assign(in.obstacles.size(), {});
-    m->present_.assign(in.obstacles.size(), false);
 
     // Which obstacle closes which polygon: one of its area whose centre lies in its grown footprint.
     const dtNavMesh& nav = *m->mesh_;
@@ -316,7 +338,6 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* er
     for (int t = 0; t < nav.getMaxTiles(); ++t) {
         const dtMeshTile* tile = nav.getTile(t);
         if (!tile || !tile->header) continue;
-        m->polygons_ += tile->header->polyCount;
         const dtPolyRef base = nav.getPolyRefBase(tile);
         for (int i = 0; i < tile->header->polyCount; ++i) {
             const dtPoly& poly = tile->polys[i];
@@ -340,7 +361,202 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& in, std::string* er
             }
         }
     }
-    if (m->polygons_ == 0) return fail(error, "nothing walkable in the bounds"), nullptr;
+    if (!m->finish(in.obstacles.size())) return fail(error, "nothing walkable in the bounds"), nullptr;
+    return m;
+}
+
+bool NavMesh::finish(std::size_t obstacles) {
+    const dtNavMesh& nav = *mesh_;
+    polygons_ = 0;
+    for (int t = 0; t < nav.getMaxTiles(); ++t)
+        if (const dtMeshTile* tile = nav.getTile(t); tile && tile->header) polygons_ += tile->header->polyCount;
+    indexCount_ = static_cast<std::size_t>(nav.getMaxTiles()) << kPolyBits;
+    closedBy_.assign(indexCount_, 0);
+    obstaclePolys_.resize(obstacles);
+    present_.assign(obstacles, false);
+    return polygons_ > 0;
+}
+
+namespace {
+
+// The saved form: a header (magic, key, checksum and length of the rest), then the mesh's
+// parameters, the cell and bounds, each obstacle's polygons and each tile's Detour data in the
+// order the tiles were added (so each lands at the index, and so the reference, it had).
+constexpr char kMagic[8] = {'F', 'P', 'S', 'N', 'A', 'V', '0', '1'};
+// Raise when the bake's steps change in a way the key below cannot see.
+constexpr std::uint32_t kBakeRecipe = 1;
+
+struct Fnv {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
+    void boxes(const std::vector<NavBox>& v) {
+        add(v.size());
+        for (const NavBox& b : v) {
+            add(b.placement);
+            add(b.half);
+        }
+    }
+};
+
+class Writer {
+public:
+    std::vector<unsigned char> out;
+    template <class T> void put(const T& v) { bytes(&v, sizeof v); }
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        out.insert(out.end(), b, b + n);
+    }
+};
+
+class Reader {
+public:
+    explicit Reader(std::span<const unsigned char> in) : in_(in) {}
+    template <class T> bool get(T& v) { return bytes(&v, sizeof v); }
+    bool bytes(void* p, std::size_t n) {
+        if (n > in_.size() - at_) return false;
+        std::copy_n(in_.data() + at_, n, static_cast<unsigned char*>(p));
+        at_ += n;
+        return true;
+    }
+    std::size_t left() const { return in_.size() - at_; }
+
+private:
+    std::span<const unsigned char> in_;
+    std::size_t at_ = 0;
+};
+
+constexpr std::size_t kHeader = sizeof kMagic + 3 * sizeof(std::uint64_t);
+
+} // namespace
+
+std::uint64_t NavMesh::bakeKey(const NavBuildInput& in) {
+    Fnv f;
+    f.add(kBakeRecipe);
+    f.add(DT_NAVMESH_VERSION);
+    f.add(kAgentRadius);
+    f.add(kAgentHeight);
+    f.add(kAgentClimb);
+    f.add(kMaxSlope);
+    f.add(kTileCells);
+    f.add(kPolyBits);
+    f.boxes(in.solids);
+    f.boxes(in.obstacles);
+    // The areas count only by the tiles they choose: walkers that stand elsewhere at each entry
+    // (spawned at random) mostly choose the same ones.
+    Plan p;
+    if (!plan(in, p, nullptr)) return f.h;
+    f.add(p.bmin);
+    f.add(p.bmax);
+    f.add(p.c.cfg.cs);
+    f.add(p.wanted.size());
+    for (const auto& [tx, tz] : p.wanted) {
+        f.add(tx);
+        f.add(tz);
+    }
+    return f.h;
+}
+
+std::vector<unsigned char> NavMesh::save(std::uint64_t key) const {
+    Writer w;
+    w.out.resize(kHeader); // filled in last
+    const dtNavMeshParams& np = *mesh_->getParams();
+    w.put(np);
+    w.put(cellSize_);
+    w.put(bmin_);
+    w.put(bmax_);
+    w.put(static_cast<std::uint64_t>(obstaclePolys_.size()));
+    for (const auto& polys : obstaclePolys_) {
+        w.put(static_cast<std::uint64_t>(polys.size()));
+        w.bytes(polys.data(), polys.size() * sizeof(NavPolyRef));
+    }
+    const dtNavMesh& nav = *mesh_;
+    std::uint64_t tiles = 0;
+    for (int t = 0; t < nav.getMaxTiles(); ++t) tiles += nav.getTile(t)->header ? 1 : 0;
+    w.put(tiles);
+    for (int t = 0; t < nav.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = nav.getTile(t);
+        if (!tile->header) continue;
+        w.put(static_cast<std::uint64_t>(t));
+        w.put(static_cast<std::uint64_t>(tile->dataSize));
+        const std::size_t at = w.out.size();
+        w.bytes(tile->data, static_cast<std::size_t>(tile->dataSize));
+        // The flags as baked: a present obstacle's polygons are open in the saved form.
+        const dtPolyRef base = nav.getPolyRefBase(tile);
+        for (int i = 0; i < tile->header->polyCount; ++i)
+            if (closedBy_[polygonIndex(base | static_cast<dtPolyRef>(i))]) {
+                const auto offset = reinterpret_cast<const unsigned char*>(&tile->polys[i].flags) - tile->data;
+                const std::uint16_t open = kWalk;
+                std::copy_n(reinterpret_cast<const unsigned char*>(&open), sizeof open,
+                            w.out.begin() + static_cast<std::ptrdiff_t>(at) + offset);
+            }
+    }
+    Fnv sum;
+    sum.bytes(w.out.data() + kHeader, w.out.size() - kHeader);
+    std::copy_n(kMagic, sizeof kMagic, w.out.begin());
+    const std::uint64_t head[3] = {key, sum.h, static_cast<std::uint64_t>(w.out.size() - kHeader)};
+    std::memcpy(w.out.data() + sizeof kMagic, head, sizeof head);
+    return std::move(w.out);
+}
+
+std::unique_ptr<NavMesh> NavMesh::load(std::span<const unsigned char> bytes, std::uint64_t key, std::size_t obstacles,
+                                       std::string* why) {
+    if (bytes.size() < kHeader || !std::equal(kMagic, kMagic + sizeof kMagic, bytes.begin()))
+        return fail(why, "not a saved navigation mesh"), nullptr;
+    std::uint64_t head[3];
+    std::copy_n(bytes.data() + sizeof kMagic, sizeof head, reinterpret_cast<unsigned char*>(head));
+    if (head[0] != key) return fail(why, "baked from other geometry or settings"), nullptr;
+    const std::span<const unsigned char> body = bytes.subspan(kHeader);
+    if (head[2] != body.size()) return fail(why, "cut short or overlong"), nullptr;
+    Fnv sum;
+    sum.bytes(body.data(), body.size());
+    if (sum.h != head[1]) return fail(why, "damaged (its checksum does not match)"), nullptr;
+
+    Reader r(body);
+    std::unique_ptr<NavMesh> m(new NavMesh());
+    dtNavMeshParams np{};
+    std::uint64_t count = 0;
+    if (!r.get(np) || !r.get(m->cellSize_) || !r.get(m->bmin_) || !r.get(m->bmax_) || !r.get(count) ||
+        count != obstacles)
+        return fail(why, "its obstacles are not this scene's"), nullptr;
+    if (np.maxTiles <= 0 || np.maxTiles > (1 << (22 - kPolyBits)) || np.maxPolys != (1 << kPolyBits))
+        return fail(why, "its tile layout is not this bake's"), nullptr;
+    m->obstaclePolys_.resize(obstacles);
+    for (auto& polys : m->obstaclePolys_) {
+        std::uint64_t n = 0;
+        if (!r.get(n) || n > r.left() / sizeof(NavPolyRef)) return fail(why, "its obstacles are damaged"), nullptr;
+        polys.resize(n);
+        r.bytes(polys.data(), n * sizeof(NavPolyRef));
+    }
+    m->mesh_ = dtAllocNavMesh();
+    if (!m->mesh_ || dtStatusFailed(m->mesh_->init(&np))) return fail(why, "Detour could not take the mesh"), nullptr;
+    std::uint64_t tiles = 0;
+    if (!r.get(tiles) || tiles > static_cast<std::uint64_t>(np.maxTiles))
+        return fail(why, "its tiles are damaged"), nullptr;
+    for (std::uint64_t i = 0; i < tiles; ++i) {
+        std::uint64_t index = 0, size = 0;
+        if (!r.get(index) || !r.get(size) || size > r.left() || size < sizeof(dtMeshHeader) ||
+            size > static_cast<std::uint64_t>(INT32_MAX))
+            return fail(why, "its tiles are damaged"), nullptr;
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<std::size_t>(size), DT_ALLOC_PERM));
+        if (!data) return fail(why, "out of memory for a tile"), nullptr;
+        r.bytes(data, static_cast<std::size_t>(size));
+        dtTileRef ref = 0;
+        if (dtStatusFailed(m->mesh_->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, &ref))) {
+            dtFree(data);
+            return fail(why, "Detour refused a tile"), nullptr;
+        }
+        if (m->mesh_->decodePolyIdTile(static_cast<dtPolyRef>(ref)) != index)
+            return fail(why, "its tiles are out of order"), nullptr;
+    }
+    if (r.left() != 0) return fail(why, "overlong"), nullptr;
+    if (!m->finish(obstacles)) return fail(why, "nothing walkable in it"), nullptr;
+    for (const auto& polys : m->obstaclePolys_)
+        for (NavPolyRef ref : polys)
+            if (!m->mesh_->isValidPolyRef(ref)) return fail(why, "an obstacle names no polygon"), nullptr;
     return m;
 }
 

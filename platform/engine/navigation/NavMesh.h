@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,16 @@ public:
     // Nullptr when nothing walkable is in the bounds; `error` then says why.
     static std::unique_ptr<NavMesh> build(const NavBuildInput& in, std::string* error = nullptr);
 
+    // Names what build() makes of `in`: the input's exact bits and the bake's settings, so a
+    // stored mesh under the same key is the mesh a bake would give.
+    static std::uint64_t bakeKey(const NavBuildInput& in);
+    // The mesh as built (every obstacle absent), under `key`, checksummed.
+    std::vector<unsigned char> save(std::uint64_t key) const;
+    // A saved mesh back, exact; nullptr when the bytes are not a whole mesh saved under `key`
+    // for `obstacles` obstacles, and `why` then says what is wrong with them.
+    static std::unique_ptr<NavMesh> load(std::span<const unsigned char> bytes, std::uint64_t key, std::size_t obstacles,
+                                         std::string* why = nullptr);
+
     int polygonCount() const { return polygons_; }
     float cellSize() const { return cellSize_; }
     std::size_t obstacleCount() const { return obstaclePolys_.size(); }
@@ -83,6 +94,7 @@ public:
 
 private:
     NavMesh() = default;
+    bool finish(std::size_t obstacles); // the per-polygon tables, once the tiles are in
     dtNavMesh* mesh_ = nullptr;
     int polygons_ = 0;
     float cellSize_ = 0;

@@ -1,7 +1,12 @@
 #include "platform/engine/navigation/Navigation.h"
 
 #include <algorithm>
+#include <bit>
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <recastnavigation/DetourCrowd.h>
@@ -166,11 +171,12 @@ void Navigation::onSceneLoaded() {
     Gathered g;
     for (const auto& r : world_.roots()) gather(*r, false, g);
     const std::shared_ptr<const SceneDef>& def = world_.sceneDefinition();
-    reused_ = false;
+    reused_ = loaded_ = false;
     if (def) {
         auto it = kept_.find(def->name);
         if (it != kept_.end() && it->second.def.lock() == def && it->second.mesh) {
             mesh_ = it->second.mesh;
+            key_ = it->second.key;
             mesh_->clearObstacles();
             staticColliders_ = g.statics;
             obstacles_ = std::move(g.obstacles);
@@ -185,8 +191,71 @@ void Navigation::onSceneLoaded() {
     areaOf(g);
     staticColliders_ = g.statics;
     obstacles_ = std::move(g.obstacles);
-    bake(g.in);
-    if (def) kept_[def->name] = Kept{def, mesh_, staticColliders_};
+    if (!def || !loadBaked(def->name, g.in)) bake(g.in);
+    if (def) kept_[def->name] = Kept{def, mesh_, staticColliders_, key_};
+}
+
+bool Navigation::loadBaked(const std::string& scene, const NavBuildInput& in) {
+    const std::filesystem::path& dir = bakedFolder();
+    if (dir.empty() || in.solids.empty()) return false;
+    const std::filesystem::path file = dir / bakedFileName(scene);
+    std::ifstream f(file, std::ios::binary);
+    if (!f) return false; // nothing baked ahead for this scene
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::uint64_t key = NavMesh::bakeKey(in);
+    std::string why;
+    std::unique_ptr<NavMesh> m = NavMesh::load(bytes, key, in.obstacles.size(), &why);
+    if (!m) {
+        world_.log().warningf("The navigation mesh baked for \"{}\" ({}) is {}; baking it again", scene, file.string(),
+                              why);
+        return false;
+    }
+    error_.clear();
+    key_ = key;
+    use(std::move(m));
+    loaded_ = true;
+    return true;
+}
+
+bool Navigation::saveBaked(const std::filesystem::path& file) const {
+    if (!mesh_) return false;
+    const std::vector<unsigned char> bytes = mesh_->save(key_);
+    // Written aside and moved into place, so a reader never sees half a file.
+    std::filesystem::path part = file;
+    part += ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, file, ec);
+    return !ec;
+}
+
+namespace {
+std::filesystem::path& bakedFolderSetting() {
+    static std::filesystem::path dir = [] {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec || exe.empty()) return std::filesystem::path();
+        for (const std::filesystem::path& d :
+             {exe.parent_path() / "navmesh", (exe.parent_path() / FPS_NAVMESH_FROM_BIN).lexically_normal()})
+            if (std::filesystem::is_directory(d, ec)) return d;
+        return std::filesystem::path();
+    }();
+    return dir;
+}
+} // namespace
+
+const std::filesystem::path& Navigation::bakedFolder() { return bakedFolderSetting(); }
+
+void Navigation::setBakedFolder(std::filesystem::path dir) { bakedFolderSetting() = std::move(dir); }
+
+std::string Navigation::bakedFileName(std::string_view scene) {
+    std::string name;
+    for (char ch : scene) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name + ".navmesh";
 }
 
 void Navigation::rebuild() {
@@ -202,11 +271,15 @@ void Navigation::rebuild() {
 
 void Navigation::bake(NavBuildInput& in) {
     error_.clear();
+    loaded_ = false;
+    key_ = NavMesh::bakeKey(in);
+    use(in.solids.empty() ? nullptr : NavMesh::build(in, &error_));
+}
+
+void Navigation::use(std::unique_ptr<NavMesh> m) {
     mesh_.reset();
     query_.reset();
     ++generation_;
-    if (in.solids.empty()) return;
-    std::unique_ptr<NavMesh> m = NavMesh::build(in, &error_);
     if (!m) return;
     mesh_ = std::move(m);
     query_ = std::make_unique<NavQuery>(*mesh_);
@@ -325,11 +398,17 @@ void Navigation::update() {
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].token && slots_[i].touched + 1 < frame) removeAgent(static_cast<int>(i));
     syncObstacles();
-    // Steering round others costs the most, so it is on only for a walker that has others near.
+    // Steering round others costs the most, so it is on only for a walker that has others near
+    // and wants to move. One without a target keeps its desired velocity through the step; when
+    // that is exactly zero every velocity the sampling tries is that zero, so it would choose
+    // what going without the sampling gives.
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         dtCrowdAgent* a = slots_[i].token ? crowd_->getEditableAgent(static_cast<int>(i)) : nullptr;
         if (!a || !a->active) continue;
-        if (a->nneis > 0) a->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        const bool still = a->targetState == DT_CROWDAGENT_TARGET_NONE &&
+            std::bit_cast<std::uint32_t>(a->dvel[0]) == 0 && std::bit_cast<std::uint32_t>(a->dvel[1]) == 0 &&
+            std::bit_cast<std::uint32_t>(a->dvel[2]) == 0;
+        if (a->nneis > 0 && !still) a->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         else a->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
     }
     const float dt = world_.clock().deltaTime();

@@ -14,14 +14,19 @@
 //   the rest do not count). Only the mesh's tiles that touch the area are baked.
 // - Kept: the mesh of a scene definition the library keeps is used again on the next entry of
 //   that scene; a changed file gives a new definition and so a new bake.
+// - Baked ahead: a scene's first entry loads the mesh stored for it in bakedFolder() when the
+//   file was saved under the key of what this entry would bake (NavMesh::bakeKey); a stale,
+//   cut-short or damaged file is warned of and the mesh baked as without one.
 // - Crowd: agents added at a point on the mesh walk to their targets along Detour paths at their
 //   speed, steering round each other; a target off the mesh is taken to the nearest point on it.
 //   update() runs once a frame, whoever asks first; an agent not touched in the frame before
 //   (its walker disabled, dead or gone) leaves the crowd then.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -70,6 +75,18 @@ public:
     const std::string& buildError() const { return error_; }
     // Whether the last entry found its scene's mesh kept (for tests and the benchmark).
     bool reusedLastMesh() const { return reused_; }
+    // Whether the last mesh came from a file baked ahead.
+    bool loadedLastMesh() const { return loaded_; }
+    // Writes the mesh as the file a later entry of the scene loads; false without a mesh or
+    // when the file cannot be written.
+    bool saveBaked(const std::filesystem::path& file) const;
+
+    // Where every world looks for meshes baked ahead, one file per scene (bakedFileName). By
+    // default the folder `navmesh` beside the program, else the installed one; empty: none.
+    static const std::filesystem::path& bakedFolder();
+    static void setBakedFolder(std::filesystem::path dir);
+    static std::string bakedFileName(std::string_view scene);
+
     // Goes up with each new mesh; an agent of an older one is gone.
     std::uint64_t generation() const { return generation_; }
 
@@ -95,6 +112,8 @@ public:
 
 private:
     void bake(NavBuildInput& in);
+    bool loadBaked(const std::string& scene, const NavBuildInput& in);
+    void use(std::unique_ptr<NavMesh> m);
     void syncObstacles();
     void dropCrowd();
     void makeCrowd();
@@ -106,7 +125,8 @@ private:
     std::vector<Ref<Collider>> obstacles_; // by obstacle id
     std::size_t staticColliders_ = 0;
     std::string error_;
-    bool reused_ = false;
+    bool reused_ = false, loaded_ = false;
+    std::uint64_t key_ = 0; // NavMesh::bakeKey of the mesh's input
     std::uint64_t generation_ = 0;
     std::uint64_t updatedFrame_ = UINT64_MAX;
     struct Slot {
@@ -118,6 +138,7 @@ private:
         std::weak_ptr<const SceneDef> def;
         std::shared_ptr<NavMesh> mesh;
         std::size_t staticColliders = 0;
+        std::uint64_t key = 0;
     };
     std::map<std::string, Kept, std::less<>> kept_;
 };

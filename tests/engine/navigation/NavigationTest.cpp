@@ -4,12 +4,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "platform/engine/ActiveSwitch.h"
 #include "platform/engine/Registry.h"
@@ -124,6 +132,247 @@ TEST(Navigation, TheMeshIsKeptWithItsSceneUntilTheFileChanges) {
         EXPECT_EQ(nav.reusedLastMesh(), s.reused) << "rewritten: " << s.rewrite;
     }
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// A yard scene in its own folder: ground, a wall with two gaps and a door that shuts the near one
+// (shut when the scene starts, so the file must keep its polygons open).
+class BakedAhead : public ::testing::Test {
+protected:
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("navbaked-" + std::to_string(::getpid()));
+    std::filesystem::path kept_ = engine::Navigation::bakedFolder();
+
+    void SetUp() override {
+        std::filesystem::create_directories(dir_ / "baked");
+        std::ofstream(dir_ / "manifest.json") << R"({ "startup": "Yard", "scenes": { "Yard": "yard.json" } })";
+        writeYard(0);
+    }
+    void TearDown() override {
+        engine::Navigation::setBakedFolder(kept_);
+        std::filesystem::remove_all(dir_);
+    }
+    void writeYard(float wallX) {
+        std::ofstream(dir_ / "yard.json", std::ios::trunc)
+            << R"({ "entities": [
+          { "name": "Ground", "position": [0, -0.5, 0], "components": [{ "type": "BoxCollider", "fields": { "size": [30, 1, 30] } }] },
+          { "name": "Wall", "position": [)"
+            << wallX << R"(, 1.5, -4], "components": [{ "type": "BoxCollider", "fields": { "size": [0.4, 3, 22] } }] },
+          { "name": "Door", "position": [)"
+            << wallX
+            << R"(, 1.5, 9], "components": [{ "type": "ActiveSwitch" }, { "type": "BoxCollider", "fields": { "size": [0.4, 3, 4] } }] } ] })";
+    }
+    std::filesystem::path file() const { return dir_ / "baked" / engine::Navigation::bakedFileName("Yard"); }
+    std::unique_ptr<engine::World> enter() {
+        engine::WorldOptions o;
+        o.scenesDir = dir_;
+        auto w = std::make_unique<engine::World>(o);
+        w->loadScene("Yard");
+        w->frame(1.0 / 60);
+        return w;
+    }
+    // Bakes the yard as the build does, into the folder the next worlds read.
+    std::vector<unsigned char> bakeAhead() {
+        engine::Navigation::setBakedFolder({});
+        auto w = enter();
+        EXPECT_TRUE(engine::Navigation::of(*w).saveBaked(file()));
+        engine::Navigation::setBakedFolder(dir_ / "baked");
+        std::ifstream f(file(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
+    static float length(const std::vector<glm::vec3>& corners) {
+        float n = 0;
+        glm::vec3 at(-6, 0, -8);
+        for (const glm::vec3& p : corners) n += glm::distance(at, p), at = p;
+        return n;
+    }
+    // The way from one side of the wall to the other with the door open and then shut.
+    static std::vector<std::vector<glm::vec3>> paths(engine::World& w) {
+        engine::Navigation& nav = engine::Navigation::of(w);
+        engine::Entity* door = w.find("Door");
+        std::vector<std::vector<glm::vec3>> out;
+        for (bool shut : {false, true}) {
+            door->setActive(shut);
+            out.emplace_back();
+            nav.query()->path({-6, 0, -8}, {6, 0, -8}, out.back());
+        }
+        door->setActive(false);
+        return out;
+    }
+};
+
+TEST_F(BakedAhead, AMatchingFileIsTheMeshAFreshBakeGives) {
+    bakeAhead();
+    engine::Navigation::setBakedFolder({});
+    auto fresh = enter();
+    engine::Navigation::setBakedFolder(dir_ / "baked");
+    auto loaded = enter();
+    engine::Navigation& a = engine::Navigation::of(*fresh);
+    engine::Navigation& b = engine::Navigation::of(*loaded);
+    ASSERT_TRUE(b.ready());
+    EXPECT_FALSE(a.loadedLastMesh());
+    EXPECT_TRUE(b.loadedLastMesh());
+    EXPECT_EQ(b.mesh()->polygonCount(), a.mesh()->polygonCount());
+    const auto pa = paths(*fresh), pb = paths(*loaded);
+    ASSERT_FALSE(pa[0].empty());
+    EXPECT_GT(length(pa[1]), length(pa[0]) + 4) << "the shut door sends the way round by the far gap";
+    EXPECT_EQ(pb, pa);
+    // Saved again, the loaded mesh is the same bytes: nothing of it was lost on the way.
+    const std::filesystem::path again = dir_ / "again.navmesh";
+    ASSERT_TRUE(b.saveBaked(again));
+    std::ifstream f1(file(), std::ios::binary), f2(again, std::ios::binary);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(f1), std::istreambuf_iterator<char>(),
+                           std::istreambuf_iterator<char>(f2), std::istreambuf_iterator<char>()));
+}
+
+TEST_F(BakedAhead, AStaleCutShortOrDamagedFileIsBakedAgainWithAWarning) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> spoil; // null: the scene changes instead
+    };
+    const Case cases[] = {
+        {"stale", nullptr},
+        {"cut short", [](auto& b) { b.resize(b.size() * 2 / 3); }},
+        {"header only", [](auto& b) { b.resize(20); }},
+        {"one byte changed", [](auto& b) { b[b.size() / 2] ^= 0x40; }},
+        {"garbage", [](auto& b) { std::fill(b.begin(), b.end(), 0x5a); }},
+        {"empty", [](auto& b) { b.clear(); }},
+    };
+    for (const Case& c : cases) {
+        writeYard(0);
+        std::vector<unsigned char> bytes = bakeAhead();
+        if (c.spoil) {
+            c.spoil(bytes);
+            std::ofstream(file(), std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        } else {
+            writeYard(2); // the wall moved after the bake
+        }
+        auto w = enter();
+        engine::Navigation& nav = engine::Navigation::of(*w);
+        ASSERT_TRUE(nav.ready()) << c.what;
+        EXPECT_FALSE(nav.loadedLastMesh()) << c.what;
+        EXPECT_EQ(w->log().count("baking it again"), 1u) << c.what;
+        // The mesh is the scene's as it is now: the door still closes the gap in the wall.
+        const auto p = paths(*w);
+        EXPECT_FALSE(p[0].empty()) << c.what;
+        EXPECT_GT(length(p[1]), length(p[0]) + 4) << c.what;
+        if (!c.spoil) {
+            EXPECT_TRUE(std::any_of(p[0].begin(), p[0].end(), [](auto& q) { return std::abs(q.x - 2) < 1; }))
+                << "the path goes through the moved wall's gap";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The saved form holds the mesh as baked: a door shut when it is saved is open when it is loaded,
+// as in every new mesh, and it loads only under its own key and obstacles.
+TEST(NavMeshSaved, LoadsWithEveryObstacleAbsentAndOnlyUnderItsKey) {
+    auto at = [](glm::vec3 p, glm::vec3 size) {
+        engine::NavBox b;
+        b.placement = glm::translate(glm::mat4(1.0f), p);
+        b.half = size * 0.5f;
+        return b;
+    };
+    engine::NavBuildInput in;
+    in.solids = {at({0, -0.5f, 0}, {20, 1, 20}), at({0, 1.5f, -2}, {0.4f, 3, 16})};
+    in.obstacles = {at({0, 1.5f, 8}, {0.4f, 3, 4})};
+    in.boundsMin = {-10, -1, -10};
+    in.boundsMax = {10, 4, 10};
+    const auto baked = engine::NavMesh::build(in);
+    ASSERT_TRUE(baked);
+    const std::uint64_t key = engine::NavMesh::bakeKey(in);
+    baked->setObstacle(0, true);
+    const std::vector<unsigned char> bytes = baked->save(key);
+    const glm::vec3 from(-5, 0, 0), to(5, 0, 0);
+    EXPECT_FALSE(engine::NavQuery(*baked).reachable(from, to, false));
+
+    const auto loaded = engine::NavMesh::load(bytes, key, 1);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->obstaclePresent(0));
+    engine::NavQuery q(*loaded);
+    EXPECT_TRUE(q.reachable(from, to, false)) << "the door saved shut loads open";
+    loaded->setObstacle(0, true);
+    EXPECT_FALSE(q.reachable(from, to, false)) << "and still shuts";
+
+    std::string why;
+    EXPECT_FALSE(engine::NavMesh::load(bytes, key + 1, 1, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(engine::NavMesh::load(bytes, key, 2)) << "another count of obstacles";
+    in.solids[1].half.z += 0.5f;
+    EXPECT_NE(engine::NavMesh::bakeKey(in), key) << "a longer wall is other geometry";
+}
+
+} // namespace
+
+namespace {
+
+// The crowd leaves out the steering samples of a walker with no target and a desired velocity of
+// exactly zero: Detour's sampling then tries nothing but that zero. This holds Detour to it: a
+// standing walker whom others pass close by steps the same with its sampling as without.
+TEST(NavigationCrowd, AStandingWalkersSamplingChoosesWhatGoingWithoutItGives) {
+    WalledRoom room;
+    engine::Navigation& nav = engine::Navigation::of(room.w);
+    nav.rebuild();
+    ASSERT_TRUE(nav.ready());
+    struct Run {
+        std::vector<float> state; // every walker's position and velocity, every frame
+        int sampledNear = 0;      // frames the standing walker had others near
+    };
+    auto run = [&](bool sampleStanding) {
+        Run r;
+        dtCrowd* crowd = dtAllocCrowd();
+        crowd->init(8, engine::NavMesh::kAgentRadius * 2.0f, &nav.mesh()->detour());
+        dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+        avoid.adaptiveDivs = 7;
+        avoid.adaptiveRings = 2;
+        avoid.adaptiveDepth = 3;
+        crowd->setObstacleAvoidanceParams(0, &avoid);
+        dtCrowdAgentParams p{};
+        p.radius = engine::NavMesh::kAgentRadius;
+        p.height = engine::NavMesh::kAgentHeight;
+        p.maxSpeed = 3.5f;
+        p.maxAcceleration = 3.5f * 60.0f;
+        p.collisionQueryRange = p.radius * 12.0f;
+        p.pathOptimizationRange = p.radius * 30.0f;
+        p.separationWeight = 2.0f;
+        p.updateFlags =
+            DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+        const float standing[3] = {-8, 0, -6};
+        const int still = crowd->addAgent(standing, &p);
+        const dtNavMeshQuery* q = crowd->getNavMeshQuery();
+        const float reach[3] = {2, 4, 2};
+        for (float z : {-7.0f, -5.5f, -6.5f}) {
+            const float from[3] = {-13, 0, z}, to[3] = {-3, 0, -12 - z};
+            const int id = crowd->addAgent(from, &p);
+            dtPolyRef ref = 0;
+            float on[3];
+            q->findNearestPoly(to, reach, crowd->getFilter(0), &ref, on);
+            crowd->requestMoveTarget(id, ref, on);
+        }
+        for (int frame = 0; frame < 240; ++frame) {
+            dtCrowdAgent* a = crowd->getEditableAgent(still);
+            if (sampleStanding) a->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            else a->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+            crowd->update(1.0f / 60, nullptr);
+            r.sampledNear += a->nneis > 0;
+            for (int i = 0; i < crowd->getAgentCount(); ++i)
+                if (const dtCrowdAgent* b = crowd->getAgent(i); b->active)
+                    r.state.insert(r.state.end(),
+                                   {b->npos[0], b->npos[1], b->npos[2], b->vel[0], b->vel[1], b->vel[2]});
+        }
+        dtFreeCrowd(crowd);
+        return r;
+    };
+    const Run with = run(true), without = run(false);
+    EXPECT_GT(with.sampledNear, 30) << "the others pass close enough to be steered round";
+    ASSERT_EQ(with.state.size(), without.state.size());
+    EXPECT_EQ(std::memcmp(with.state.data(), without.state.data(), with.state.size() * sizeof(float)), 0);
 }
 
 } // namespace
