@@ -145,4 +145,25 @@ void BM_PlainHeterogeneousMapLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainHeterogeneousMapLookup);
 
+// A frame of the main menu left alone and of the Subway's first level before anyone fights: what
+// the engine itself costs a frame, and what it allocates (nothing, once the scene has settled).
+void BM_SteadySceneFrame(benchmark::State& state) {
+    const char* scene = state.range(0) ? "Subway" : "MainMenu";
+    state.SetLabel(scene);
+    engine::WorldOptions o;
+    o.scenesDir = FPS_SOURCE_DIR "/scenes";
+    engine::World world(o);
+    world.settings().setInt("Selectedlevel", 0);
+    world.loadScene(world.scenes().startupScene());
+    world.frame(kFrame);
+    world.loadScene(scene);
+    for (int i = 0; i < 120; ++i) world.frame(kFrame);
+    if (world.sceneName() != scene) state.SkipWithError("the scene did not load");
+    const std::size_t before = bench::allocations();
+    for (auto _ : state) world.frame(kFrame);
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(bench::allocations() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SteadySceneFrame)->DenseRange(0, 1);
+
 } // namespace enginebench

@@ -1,16 +1,20 @@
 // Scene changes and spawns: the frame that tears one level down and builds the next, the copies
-// of soldier and corpse templates a fight spawns and destroys, and reading a scene file.
+// of soldier and corpse templates a fight spawns and destroys, reading a scene file, and what a
+// balance case builds before its first frame.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "app/balance/BalanceGame.h"
 #include "bench/AllocationCounter.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/engine/scene/SceneLibrary.h"
+#include "platform/sdk/Sdks.h"
 
 namespace {
 
@@ -104,5 +108,44 @@ void BM_ReadKeptScene(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(lib.readScene(scene));
 }
 BENCHMARK(BM_ReadKeptScene)->DenseRange(0, 3);
+
+// A balance case's set-up and teardown: the game on its prepared store, the screen, the timeline,
+// the built-in player who reads the shop, and the definitions the boot and the level's load
+// take, made and dropped. Argument 1: as a worker has it, with the scenes it keeps; 0: every
+// case reading its scenes anew.
+void BM_BalanceCaseSetUp(benchmark::State& state) {
+    const bool kept = state.range(1) != 0;
+    const app::BalanceCase c{state.range(0) ? "city" : "subway", 4, "M416", 1, {}};
+    const std::filesystem::path scenes = FPS_SOURCE_DIR "/scenes";
+    const std::string_view level = app::balanceScene(c.campaign);
+    state.SetLabel(fmt::format("{}, {}", level, kept ? "kept scenes" : "read anew"));
+    auto setUp = [&] {
+        if (kept) {
+            app::BalanceGame g(c, scenes, {}, app::BalanceEntry::Direct, sdk::Profile::Phone);
+            engine::SceneLibrary& lib = g.game.world().scenes();
+            benchmark::DoNotOptimize(lib.readScene(lib.startupScene()));
+            benchmark::DoNotOptimize(lib.readScene(level));
+            return;
+        }
+        app::GameOptions o;
+        o.scenesDir = scenes;
+        app::Game game(o);
+        engine::World& w = game.world();
+        sdk::of(w).useProfile(sdk::Profile::Phone);
+        app::prepareBalanceStore(w.settings(), c);
+        app::PlayScreen screen(w);
+        app::Timeline timeline(w, screen);
+        app::Autopilot pilot(w, screen, [](const std::string&, const std::string&, nlohmann::ordered_json) {});
+        benchmark::DoNotOptimize(w.scenes().read("gunselection"));
+        benchmark::DoNotOptimize(w.scenes().readScene(w.scenes().startupScene()));
+        benchmark::DoNotOptimize(w.scenes().readScene(level));
+    };
+    setUp(); // the worker's first case reads them
+    const std::size_t before = bench::allocations();
+    for (auto _ : state) setUp();
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(bench::allocations() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BalanceCaseSetUp)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "app/balance/BalanceRun.h"
+#include "app/balance/BalanceGame.h"
 
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <list>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include <fmt/format.h>
@@ -131,6 +134,51 @@ nlohmann::ordered_json levelState(engine::World& world) {
 
 } // namespace
 
+namespace {
+
+GameOptions balanceGameOptions(const BalanceCase& c, const fs::path& scenesDir, const fs::path& buildSettings) {
+    GameOptions options;
+    options.scenesDir = scenesDir;
+    options.buildSettings = buildSettings;
+    options.seed = c.seed;
+    options.keptScenes = balanceKeptScenes(scenesDir);
+    return options;
+}
+
+// The store and the SDKs as the case has them, before anything reads them.
+engine::World& prepared(Game& game, const BalanceCase& c, BalanceEntry entry, sdk::Profile profile) {
+    sdk::of(game.world()).useProfile(profile);
+    prepareBalanceStore(game.world().settings(), c, entry == BalanceEntry::Direct);
+    return game.world();
+}
+
+} // namespace
+
+std::shared_ptr<engine::KeptScenes> balanceKeptScenes(const fs::path& scenesDir) {
+    // A sweep's folders, one per combination of values, come round again case after case.
+    constexpr std::size_t kFolders = 8;
+    static std::mutex mutex;
+    static std::list<std::pair<fs::path, std::shared_ptr<engine::KeptScenes>>> kept; // the newest first
+    std::lock_guard lock(mutex);
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first == scenesDir; });
+    if (it != kept.end()) kept.splice(kept.begin(), kept, it);
+    else {
+        kept.emplace_front(scenesDir, std::make_shared<engine::KeptScenes>());
+        if (kept.size() > kFolders) kept.pop_back();
+    }
+    return kept.front().second;
+}
+
+BalanceGame::BalanceGame(const BalanceCase& c, const fs::path& scenesDir, const fs::path& buildSettings,
+                         BalanceEntry entry, sdk::Profile profile)
+    : game(balanceGameOptions(c, scenesDir, buildSettings)), screen(prepared(game, c, entry, profile)),
+      timeline(game.world(), screen),
+      pilot(game.world(), screen, [this](const std::string& kind, const std::string& line, nlohmann::ordered_json d) {
+          timeline.note(kind, line, std::move(d));
+      }) {
+    pilot.knowShop(c.gun, shopFirepower(game.world().scenes()));
+}
+
 BalanceResult runBalanceCase(const BalanceCase& c, const fs::path& scenesDir, const fs::path& buildSettings,
                              const std::function<void(const PlayEvent&)>& sink, BalanceEntry entry,
                              sdk::Profile profile) {
@@ -142,17 +190,12 @@ BalanceResult runBalanceCase(const BalanceCase& c, const fs::path& scenesDir, co
         r.why = "no such level or gun";
         return r;
     }
-    GameOptions options;
-    options.scenesDir = scenesDir;
-    options.buildSettings = buildSettings;
-    options.seed = c.seed;
-    Game game(options); // an in-memory store
+    auto made = std::make_unique<BalanceGame>(c, scenesDir, buildSettings, entry, profile);
+    Game& game = made->game;
     engine::World& world = game.world();
-    sdk::of(world).useProfile(profile);
-    prepareBalanceStore(world.settings(), c, entry == BalanceEntry::Direct);
-
-    PlayScreen screen(world);
-    Timeline timeline(world, screen);
+    PlayScreen& screen = made->screen;
+    Timeline& timeline = made->timeline;
+    Autopilot& pilot = made->pilot;
     // The figures come from the timeline's events, as the trace tells them.
     timeline.addSink([&r](const PlayEvent& e) {
         if (e.kind == "damage") {
@@ -167,11 +210,6 @@ BalanceResult runBalanceCase(const BalanceCase& c, const fs::path& scenesDir, co
     if (sink) timeline.addSink(sink);
     std::optional<MotionSampler> sampler;
     if (sink) sampler.emplace(world, timeline);
-    Autopilot pilot(world, screen,
-                    [&timeline](const std::string& kind, const std::string& line, nlohmann::ordered_json d) {
-                        timeline.note(kind, line, std::move(d));
-                    });
-    pilot.knowShop(c.gun, shopFirepower(world.scenes()));
     timeline.start();
     auto observe = [&] {
         screen.refresh();

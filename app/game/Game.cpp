@@ -39,6 +39,7 @@ Game::Game(const GameOptions& options)
     w.dataDir = options_.dataDir;
     w.seed = options_.seed;
     w.wallClock = wallClock_;
+    w.keptScenes = options_.keptScenes;
     for (const auto& r : game::storedRanges()) w.storeKeys.emplace_back(r.key);
     world_ = std::make_unique<engine::World>(std::move(w));
     world_->physics().setExitOnLeave(options_.exitOnDestroy);

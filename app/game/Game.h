@@ -37,6 +37,8 @@ struct GameOptions {
     // Whether a collider that leaves the world inside a trigger sends its exit (scripts: on,
     // as they were written for; play and balance: off, as on a phone's engine).
     bool exitOnDestroy = true;
+    // Parsed scenes shared with other games on the same scenes (a balance worker's runs).
+    std::shared_ptr<engine::KeptScenes> keptScenes;
 };
 
 class Game {

@@ -23,7 +23,7 @@ struct World::RunningSequence {
 World::World(WorldOptions options)
     : options_(std::move(options)), random_(options_.seed),
       wallClock_(options_.wallClock ? options_.wallClock : std::make_shared<SimulatedWallClock>()),
-      settings_(std::make_unique<Settings>(log_)), scenes_(std::make_unique<SceneLibrary>(log_)) {
+      settings_(std::make_unique<Settings>(log_)), scenes_(std::make_unique<SceneLibrary>(log_, options_.keptScenes)) {
     settings_->expectKeys(options_.storeKeys);
     if (!options_.dataDir.empty()) settings_->open(options_.dataDir / "progress.db");
     if (!options_.scenesDir.empty()) scenes_->loadManifest(options_.scenesDir);

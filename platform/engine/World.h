@@ -77,6 +77,9 @@ struct WorldOptions {
     int maxFixedSteps = 5;
     // The keys the game keeps in the store: a damaged store names those it lost (Settings::expectKeys).
     std::vector<std::string> storeKeys;
+    // Parsed scenes and templates shared with other worlds on the same scenes (empty: the
+    // world keeps its own).
+    std::shared_ptr<KeptScenes> keptScenes;
 };
 
 class World {

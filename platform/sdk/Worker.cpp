@@ -6,7 +6,16 @@
 
 namespace sdk {
 
-Worker::Worker(engine::MainThreadQueue& queue) : queue_(queue), thread_([this] { loop(); }) {}
+Worker::Worker(engine::MainThreadQueue& queue) : queue_(queue) {}
+
+void Worker::start() {
+    // Started with the first job: a world that never asks a service (a balance case that ends
+    // before an ad) makes no thread.
+    if (thread_.joinable()) return;
+    thread_ = std::thread([this] { loop(); });
+    // Read by the thread only after a job or raise handed over under the lock.
+    id_ = thread_.get_id();
+}
 
 Worker::~Worker() {
     {
@@ -14,10 +23,11 @@ Worker::~Worker() {
         stopping_ = true;
     }
     cv_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void Worker::answer(double due, Job job) {
+    start();
     auto ticket = queue_.expect(due);
     {
         std::lock_guard lock(mutex_);
@@ -29,10 +39,11 @@ void Worker::answer(double due, Job job) {
 std::vector<Worker::Task> Worker::raiseHere(const std::function<void()>& raise) {
     // A handler already on this thread that makes the SDK raise again: it is raised here, and its
     // posts join those of the raise it is part of.
-    if (std::this_thread::get_id() == thread_.get_id()) {
+    if (std::this_thread::get_id() == id_) {
         raise();
         return {};
     }
+    start();
     std::unique_lock lock(mutex_);
     raise_ = &raise;
     cv_.notify_all();

@@ -34,11 +34,12 @@ public:
 
     // Main thread.
     void answer(double dueUnscaledTime, Job job);
-    std::thread::id threadId() const { return thread_.get_id(); }
+    std::thread::id threadId() const { return id_; } // none before the first job
     // Main thread: runs `raise` on the worker now, waits for it, and returns the tasks it posted.
     std::vector<Task> raiseHere(const std::function<void()>& raise);
 
 private:
+    void start();
     void loop();
 
     engine::MainThreadQueue& queue_;
@@ -48,7 +49,8 @@ private:
     const std::function<void()>* raise_ = nullptr; // the raise handed over, until it has run
     std::vector<Task> raised_;
     bool stopping_ = false;
-    std::thread thread_; // last: starts once the rest is ready
+    std::thread thread_; // started by the first job
+    std::thread::id id_;
 };
 
 } // namespace sdk

@@ -40,6 +40,18 @@ TEST(Worker, JobsRunOnTheWorkerAndTheirAnswersOnTheDueFrame) {
     EXPECT_EQ(world.mainThread().pendingTickets(), 0u);
 }
 
+// A world whose services never answer makes no thread: the worker starts with its first job.
+TEST(Worker, StartsItsThreadWithTheFirstJob) {
+    engine::World world;
+    sdk::Worker worker(world.mainThread());
+    EXPECT_EQ(worker.threadId(), std::thread::id());
+    worker.answer(0.0, []() -> sdk::Worker::Task { return [] {}; });
+    EXPECT_NE(worker.threadId(), std::thread::id());
+    EXPECT_NE(worker.threadId(), std::this_thread::get_id());
+    world.frame(1.0 / 60);
+    EXPECT_EQ(world.mainThread().pendingTickets(), 0u);
+}
+
 // What a raise on the worker posts to the main thread comes back to the caller, not into the
 // queue, so the caller runs it on this frame; posts of other threads still go to the queue.
 TEST(Worker, RaiseHereRunsOnTheWorkerAndHandsBackWhatItPosted) {

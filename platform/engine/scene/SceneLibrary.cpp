@@ -38,32 +38,54 @@ std::size_t pathBytes(const EntityDef& d, std::size_t prefix) {
     return n;
 }
 
+bool allUnchanged(SceneSources& sources) {
+    return std::all_of(sources.begin(), sources.end(), [](SceneSource& s) { return unchanged(s); });
+}
+
 } // namespace
 
 bool SceneLibrary::loadManifest(const std::filesystem::path& dir) {
-    {
-        // A name may stand for another file now.
-        std::lock_guard lock(mutex_);
-        sceneCache_.clear();
-        templateCache_.clear();
-    }
     dir_ = dir;
-    startup_.clear();
-    scenes_.clear();
-    templateFiles_.clear();
     std::vector<SceneError> errors;
-    const bool read = readManifest(dir, 0, errors);
-    if (read && !startup_.empty() && !scenes_.count(startup_))
-        errors.push_back(
-            {(dir / "manifest.json").string(), "/startup", "the start-up scene \"" + startup_ + "\" is not listed"});
+    bool again = false;
+    {
+        std::lock_guard lock(kept_->mutex_);
+        if (auto& m = kept_->manifest_; m && m->dir == dir && allUnchanged(m->files)) {
+            startup_ = m->startup;
+            scenes_ = m->scenes;
+            templateFiles_ = m->templates;
+            errors = m->errors;
+            again = true;
+        }
+    }
+    if (!again) {
+        startup_.clear();
+        scenes_.clear();
+        templateFiles_.clear();
+        SceneSources files;
+        const bool read = readManifest(dir, 0, errors, files);
+        if (read && !startup_.empty() && !scenes_.count(startup_))
+            errors.push_back({(dir / "manifest.json").string(), "/startup",
+                              "the start-up scene \"" + startup_ + "\" is not listed"});
+        std::lock_guard lock(kept_->mutex_);
+        // Kept definitions stand while every name stands for the same file.
+        auto& m = kept_->manifest_;
+        if (!m || m->scenes != scenes_ || m->templates != templateFiles_) {
+            kept_->scenes_.clear();
+            kept_->templates_.clear();
+        }
+        m = KeptScenes::Manifest{dir, std::move(files), startup_, scenes_, templateFiles_, errors};
+    }
     for (auto& e : errors) log_.error(e.text());
     return errors.empty();
 }
 
-bool SceneLibrary::readManifest(const std::filesystem::path& dir, int depth, std::vector<SceneError>& errors) {
+bool SceneLibrary::readManifest(const std::filesystem::path& dir, int depth, std::vector<SceneError>& errors,
+                                SceneSources& files) {
     std::string file = (dir / "manifest.json").string(), text, why;
     json j;
-    if (!readFile(dir / "manifest.json", text, why)) {
+    files.emplace_back();
+    if (!readFile(dir / "manifest.json", text, why, &files.back())) {
         errors.push_back({file, "", why});
         return false;
     }
@@ -92,7 +114,7 @@ bool SceneLibrary::readManifest(const std::filesystem::path& dir, int depth, std
             errors.push_back({file, "/base", fmt::format("more than {} manifests stacked", kMaxManifestBases)});
             return false;
         }
-        if (!readManifest(dir / j["base"].get<std::string>(), depth + 1, errors)) return false;
+        if (!readManifest(dir / j["base"].get<std::string>(), depth + 1, errors, files)) return false;
     }
     for (auto& [name, v] : j["scenes"].items()) {
         std::string f;
@@ -126,10 +148,6 @@ void collect(SceneSources& into, const SceneSources& from) {
         if (!collected(into, s.path)) into.push_back(s);
 }
 
-bool allUnchanged(SceneSources& sources) {
-    return std::all_of(sources.begin(), sources.end(), [](SceneSource& s) { return unchanged(s); });
-}
-
 } // namespace
 
 std::shared_ptr<const EntityDef> SceneLibrary::sharedTemplate(std::string_view name) {
@@ -146,16 +164,16 @@ std::shared_ptr<const EntityDef> SceneLibrary::sharedTemplate(std::string_view n
                                                               std::vector<std::string>& expanding,
                                                               std::vector<SceneError>& errors, SceneSources* sources) {
     {
-        std::lock_guard lock(mutex_);
-        if (auto it = templateCache_.find(name); it != templateCache_.end()) {
-            Kept<EntityDef>& kept = it->second;
+        std::lock_guard lock(kept_->mutex_);
+        if (auto it = kept_->templates_.find(name); it != kept_->templates_.end()) {
+            KeptScenes::Kept<EntityDef>& kept = it->second;
             if (!sources) return kept.def;
             // Once per read of a scene: a second use finds its file collected already.
             if (collected(*sources, kept.sources.front().path) || allUnchanged(kept.sources)) {
                 collect(*sources, kept.sources);
                 return kept.def;
             }
-            templateCache_.erase(it);
+            kept_->templates_.erase(it);
         }
     }
     auto f = templateFiles_.find(name);
@@ -180,8 +198,8 @@ std::shared_ptr<const EntityDef> SceneLibrary::sharedTemplate(std::string_view n
     SceneChecker check(errors, *this, &own);
     if (!check.checkTree(*def, def.get())) return nullptr;
     if (sources) collect(*sources, own);
-    std::lock_guard lock(mutex_);
-    templateCache_[std::string(name)] = {def, std::move(own)};
+    std::lock_guard lock(kept_->mutex_);
+    kept_->templates_[std::string(name)] = {def, std::move(own)};
     return def;
 }
 
@@ -241,10 +259,10 @@ SceneRead SceneLibrary::parse(std::string_view text, const std::string& file, co
 
 SceneRead SceneLibrary::readScene(std::string_view scene) {
     {
-        std::lock_guard lock(mutex_);
-        if (auto it = sceneCache_.find(scene); it != sceneCache_.end()) {
+        std::lock_guard lock(kept_->mutex_);
+        if (auto it = kept_->scenes_.find(scene); it != kept_->scenes_.end()) {
             if (allUnchanged(it->second.sources)) return {it->second.def, {}};
-            sceneCache_.erase(it);
+            kept_->scenes_.erase(it);
         }
     }
     SceneRead r;
@@ -261,8 +279,8 @@ SceneRead SceneLibrary::readScene(std::string_view scene) {
     }
     r = parse(text, f->second.file, std::string(scene), &sources);
     if (r.def) {
-        std::lock_guard lock(mutex_);
-        sceneCache_[std::string(scene)] = {r.def, std::move(sources)};
+        std::lock_guard lock(kept_->mutex_);
+        kept_->scenes_[std::string(scene)] = {r.def, std::move(sources)};
     }
     return r;
 }

@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,38 @@ struct SceneRead {
     std::vector<SceneError> errors;
 };
 
+// The definitions scene libraries keep, shared by libraries on the same manifest: a program that
+// makes one world after another (a balance worker) parses each scene and template once. Kept
+// entries are checked against their files as a library's own are; a library on another
+// manifest starts them over. Safe to share between threads.
+class KeptScenes {
+private:
+    friend class SceneLibrary;
+    template <class Def> struct Kept {
+        std::shared_ptr<const Def> def;
+        SceneSources sources; // its own file first
+    };
+    // A file listed by a manifest, in that manifest's folder.
+    struct Listed {
+        std::filesystem::path dir;
+        std::string file;
+        bool operator==(const Listed&) const = default;
+    };
+    using Names = std::map<std::string, Listed, std::less<>>;
+    // The last manifest read, with its bases: given again while its files are unchanged.
+    struct Manifest {
+        std::filesystem::path dir;
+        SceneSources files;
+        std::string startup;
+        Names scenes, templates;
+        std::vector<SceneError> errors;
+    };
+    std::mutex mutex_;
+    std::optional<Manifest> manifest_; // the entries below were read under it
+    std::map<std::string, Kept<SceneDef>, std::less<>> scenes_;
+    std::map<std::string, Kept<EntityDef>, std::less<>> templates_;
+};
+
 class SceneLibrary {
 public:
     static constexpr int kMaxEntityDepth = 64;
@@ -67,7 +100,9 @@ public:
     static constexpr std::size_t kMaxFileBytes = kMaxSceneFileBytes;
     static constexpr int kMaxManifestBases = 8;
 
-    explicit SceneLibrary(Log& log) : log_(log) {}
+    // `kept` (when given) holds the definitions, shared with other libraries; else its own.
+    explicit SceneLibrary(Log& log, std::shared_ptr<KeptScenes> kept = nullptr)
+        : log_(log), kept_(kept ? std::move(kept) : std::make_shared<KeptScenes>()) {}
 
     // Reads the manifest; errors are logged. False when it cannot be used.
     bool loadManifest(const std::filesystem::path& dir);
@@ -99,26 +134,17 @@ private:
                                                     std::vector<SceneError>& errors, SceneSources* sources);
     std::shared_ptr<const EntityDef> sharedTemplate(std::string_view name, SceneSources* sources);
     SceneRead parse(std::string_view text, const std::string& file, const std::string& name, SceneSources* sources);
-    bool readManifest(const std::filesystem::path& dir, int depth, std::vector<SceneError>& errors);
+    bool readManifest(const std::filesystem::path& dir, int depth, std::vector<SceneError>& errors,
+                      SceneSources& files);
 
-    // A file listed by a manifest, in that manifest's folder.
-    struct Listed {
-        std::filesystem::path dir;
-        std::string file;
-    };
+    using Listed = KeptScenes::Listed;
 
     Log& log_;
     std::filesystem::path dir_;
     std::string startup_;
     std::map<std::string, Listed, std::less<>> scenes_;
     std::map<std::string, Listed, std::less<>> templateFiles_;
-    template <class Def> struct Kept {
-        std::shared_ptr<const Def> def;
-        SceneSources sources; // its own file first
-    };
-    std::mutex mutex_; // guards the kept definitions
-    std::map<std::string, Kept<SceneDef>, std::less<>> sceneCache_;
-    std::map<std::string, Kept<EntityDef>, std::less<>> templateCache_;
+    std::shared_ptr<KeptScenes> kept_;
 };
 
 } // namespace engine

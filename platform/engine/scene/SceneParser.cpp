@@ -175,8 +175,7 @@ void SceneParser::merge(EntityDef& base, EntityDef&& over) {
     }
 }
 
-// One entity (and its copies when "count" asks for them) into `out`; the caller appends.
-bool SceneParser::parseEntity(const json& j, const std::string& loc, int depth, EntityDef& out, bool isTemplate) {
+bool SceneParser::entityKeys(const json& j, const std::string& loc, int depth, bool isTemplate, bool& ok) {
     if (!j.is_object()) {
         error(loc, "expected an entity object, got " + jsonType(j));
         return false;
@@ -187,31 +186,35 @@ bool SceneParser::parseEntity(const json& j, const std::string& loc, int depth, 
     }
     static const char* known[] = {"name",     "template", "count",    "tag",   "layer",      "active",
                                   "survives", "position", "rotation", "scale", "components", "children"};
-    bool ok = true;
     for (auto& [k, v] : j.items())
         if (std::find(std::begin(known), std::end(known), k) == std::end(known) || (isTemplate && k == "count")) {
             error(fmt::format("{}/{}", loc, k), fmt::format("unknown key \"{}\"", k));
             ok = false;
         }
-    EntityDef over;
-    over.file = file;
-    over.location = loc;
+    return true;
+}
+
+bool SceneParser::entityName(const json& j, const std::string& loc, EntityDef& over) {
     auto name = j.find("name");
-    bool fromTemplate = j.contains("template");
-    if (name != j.end()) {
-        if (!name->is_string() || name->get<std::string>().empty()) {
-            error(loc + "/name", "the name must be a non-empty text");
-            return false;
-        }
-        over.name = name->get<std::string>();
-        if (over.name.find('/') != std::string::npos) {
-            error(loc + "/name", "a name cannot contain '/'");
-            return false;
-        }
-    } else if (!fromTemplate) {
+    if (name == j.end()) {
+        if (j.contains("template")) return true; // the template's own
         error(loc, "an entity needs a \"name\"");
         return false;
     }
+    if (!name->is_string() || name->get<std::string>().empty()) {
+        error(loc + "/name", "the name must be a non-empty text");
+        return false;
+    }
+    over.name = name->get<std::string>();
+    if (over.name.find('/') != std::string::npos) {
+        error(loc + "/name", "a name cannot contain '/'");
+        return false;
+    }
+    return true;
+}
+
+bool SceneParser::entityAttributes(const json& j, const std::string& loc, EntityDef& over) {
+    bool ok = true;
     if (auto v = j.find("tag"); v != j.end()) {
         if (v->is_string()) over.tag = v->get<std::string>();
         else {
@@ -234,6 +237,10 @@ bool SceneParser::parseEntity(const json& j, const std::string& loc, int depth, 
                 ok = false;
             }
         }
+    return ok;
+}
+
+bool SceneParser::entityPlace(const json& j, const std::string& loc, EntityDef& over) {
     // A world of a few kilometres: a place a million metres out (or a scale of a million) is a
     // typing slip, and past float precision for physics long before that.
     auto placed = [&](const char* key, glm::vec3& out) {
@@ -245,35 +252,43 @@ bool SceneParser::parseEntity(const json& j, const std::string& loc, int depth, 
         error(loc + "/" + key, fmt::format("{} beyond ±{:g}: {}", key, kMaxPlace, shortValue(*v)));
         return false;
     };
-    ok &= placed("position", over.position);
+    bool ok = placed("position", over.position);
     if (auto v = j.find("rotation"); v != j.end()) ok &= vec3(*v, loc + "/rotation", over.rotation);
     ok &= placed("scale", over.scale);
-    if (auto v = j.find("components"); v != j.end()) {
-        if (!v->is_array()) {
-            error(loc + "/components", "expected an array of components");
-            ok = false;
-        } else
-            for (std::size_t i = 0; i < v->size(); ++i) {
-                ComponentDef c;
-                if (parseComponent((*v)[i], fmt::format("{}/components/{}", loc, i), c))
-                    over.components.push_back(std::move(c));
-                else ok = false;
-            }
+    return ok;
+}
+
+bool SceneParser::entityComponents(const json& j, const std::string& loc, EntityDef& over) {
+    auto v = j.find("components");
+    if (v == j.end()) return true;
+    if (!v->is_array()) {
+        error(loc + "/components", "expected an array of components");
+        return false;
     }
-    if (!made(fromTemplate ? 0 : 1, bytesOf(over), loc)) return false;
-    if (auto v = j.find("children"); v != j.end()) {
-        if (!v->is_array()) {
-            error(loc + "/children", "expected an array of entities");
-            ok = false;
-        } else
-            for (std::size_t i = 0; i < v->size(); ++i)
-                ok &= parseInto((*v)[i], fmt::format("{}/children/{}", loc, i), depth + 1, over.children);
+    bool ok = true;
+    for (std::size_t i = 0; i < v->size(); ++i) {
+        ComponentDef c;
+        if (parseComponent((*v)[i], fmt::format("{}/components/{}", loc, i), c))
+            over.components.push_back(std::move(c));
+        else ok = false;
     }
-    if (!ok) return false;
-    if (!fromTemplate) {
-        out = std::move(over);
-        return true;
+    return ok;
+}
+
+bool SceneParser::entityChildren(const json& j, const std::string& loc, int depth, EntityDef& over) {
+    auto v = j.find("children");
+    if (v == j.end()) return true;
+    if (!v->is_array()) {
+        error(loc + "/children", "expected an array of entities");
+        return false;
     }
+    bool ok = true;
+    for (std::size_t i = 0; i < v->size(); ++i)
+        ok &= parseInto((*v)[i], fmt::format("{}/children/{}", loc, i), depth + 1, over.children);
+    return ok;
+}
+
+bool SceneParser::overTemplate(const json& j, const std::string& loc, EntityDef&& over, EntityDef& out) {
     auto t = j.find("template");
     if (!t->is_string() || t->get<std::string>().empty()) {
         error(loc + "/template", "expected the name of a template");
@@ -283,7 +298,7 @@ bool SceneParser::parseEntity(const json& j, const std::string& loc, int depth, 
     if (!base || !made(countEntities(*base), bytesOf(*base), loc)) return false;
     out = *base;
     out.templateRoot = true;
-    if (name != j.end()) out.name = over.name;
+    if (j.contains("name")) out.name = over.name;
     for (auto key : {"tag", "layer", "active", "survives", "position", "rotation", "scale"}) {
         if (!j.contains(key)) continue;
         std::string k = key;
@@ -296,6 +311,26 @@ bool SceneParser::parseEntity(const json& j, const std::string& loc, int depth, 
         else out.scale = over.scale;
     }
     merge(out, std::move(over));
+    return true;
+}
+
+// One entity (and its copies when "count" asks for them) into `out`; the caller appends.
+bool SceneParser::parseEntity(const json& j, const std::string& loc, int depth, EntityDef& out, bool isTemplate) {
+    bool ok = true;
+    if (!entityKeys(j, loc, depth, isTemplate, ok)) return false;
+    EntityDef over;
+    over.file = file;
+    over.location = loc;
+    if (!entityName(j, loc, over)) return false;
+    ok &= entityAttributes(j, loc, over);
+    ok &= entityPlace(j, loc, over);
+    ok &= entityComponents(j, loc, over);
+    const bool fromTemplate = j.contains("template");
+    if (!made(fromTemplate ? 0 : 1, bytesOf(over), loc)) return false;
+    ok &= entityChildren(j, loc, depth, over);
+    if (!ok) return false;
+    if (fromTemplate) return overTemplate(j, loc, std::move(over), out);
+    out = std::move(over);
     return true;
 }
 

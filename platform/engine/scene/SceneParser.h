@@ -43,6 +43,16 @@ struct SceneParser {
     bool parseComponent(const json& j, const std::string& loc, ComponentDef& out);
     // A template instance's own components and children over the template's, field by field.
     static void merge(EntityDef& base, EntityDef&& over);
+    // The steps of an entity, in the order its errors are reported. False: it cannot be read on;
+    // `ok` (or the return of the later steps) false: an error was found and reading went on.
+    bool entityKeys(const json& j, const std::string& loc, int depth, bool isTemplate, bool& ok);
+    bool entityName(const json& j, const std::string& loc, EntityDef& over);
+    bool entityAttributes(const json& j, const std::string& loc, EntityDef& over); // tag, layer, flags
+    bool entityPlace(const json& j, const std::string& loc, EntityDef& over);      // position, rotation, scale
+    bool entityComponents(const json& j, const std::string& loc, EntityDef& over);
+    bool entityChildren(const json& j, const std::string& loc, int depth, EntityDef& over);
+    // The template's definition with what the instance `over` writes laid over it.
+    bool overTemplate(const json& j, const std::string& loc, EntityDef&& over, EntityDef& out);
     // One entity (and its copies when "count" asks for them) into `out`; the caller appends.
     bool parseEntity(const json& j, const std::string& loc, int depth, EntityDef& out, bool isTemplate = false);
     // Parses an entity entry and appends it (with its copies) to `list`.

@@ -149,4 +149,45 @@ TEST_F(KeptScenes, AChangeBetweenTwoLoadsIsReadAsOnAFirstRead) {
     }
 }
 
+// Worlds made one after another on the same scenes share what was read: a world takes the
+// definitions the one before it read, and a file or manifest changed in between is read anew.
+TEST_F(KeptScenes, WorldsSharingWhatIsKeptReadOnlyWhatChangedSince) {
+    auto kept = std::make_shared<engine::KeptScenes>();
+    auto next = [&] {
+        world.reset();
+        engine::WorldOptions o;
+        o.scenesDir = dir.path();
+        o.keptScenes = kept;
+        world = std::make_unique<engine::World>(o);
+    };
+    next();
+    load("Level");
+    const auto first = world->scenes().readScene("Level").def;
+    ASSERT_TRUE(first);
+    next();
+    load("Level");
+    EXPECT_EQ(world->sceneDefinition(), first) << "the second world read the level again";
+    EXPECT_EQ(text("Guard"), "one");
+
+    writeCrate("TestFieldProbe", "iron");
+    next();
+    load("Level");
+    EXPECT_NE(world->sceneDefinition(), first);
+    EXPECT_EQ(text("Box"), "iron");
+
+    // The same name for another file, and a scene more.
+    write("other.json", "{\"entities\": [" + probe("Guard", "TestFieldProbe", "other") + "]}");
+    write("manifest.json", R"({"startup": "Level", "scenes": {"Level": "other.json", "Menu": "menu.json",
+                               "Extra": "menu.json"}, "templates": {"Crate": "crate.json"}})");
+    next();
+    EXPECT_TRUE(world->scenes().has("Extra"));
+    load("Level");
+    EXPECT_EQ(text("Guard"), "other");
+    EXPECT_EQ(world->findPath("Box"), nullptr);
+
+    write("manifest.json", "{");
+    next();
+    EXPECT_FALSE(world->scenes().has("Level")) << "a broken manifest lists nothing";
+}
+
 } // namespace enginetest_scenekeep
