@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/Game.h"
 #include "app/balance/BalanceRun.h"
+#include "app/game/Game.h"
 #include "app/play/Autopilot.h"
-#include "app/play/PlayScreen.h"
-#include "app/play/Timeline.h"
+#include "app/screen/PlayScreen.h"
+#include "app/timeline/Timeline.h"
 
 namespace engine {
 class KeptScenes;
