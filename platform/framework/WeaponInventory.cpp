@@ -21,8 +21,19 @@ ENGINE_COMPONENT(WeaponInventory) {
 
 Weapon* WeaponInventory::weapon(int index) const {
     if (index < 0 || index >= static_cast<int>(weaponOrder.size())) return nullptr;
-    engine::Entity* e = weaponOrder[static_cast<std::size_t>(index)].get();
-    return e ? e->get<Weapon>() : nullptr;
+    const auto i = static_cast<std::size_t>(index);
+    engine::Entity* e = weaponOrder[i].get();
+    if (!e) return nullptr;
+    // Asked many times a frame (every hit on a soldier asks for the gun in hand). A weapon found
+    // before stays its entity's first while it lives, since components are only appended.
+    if (i < found_.size())
+        if (Weapon* w = found_[i].get(); w && &w->entity() == e) return w;
+    Weapon* w = e->get<Weapon>();
+    if (w) {
+        if (found_.size() < weaponOrder.size()) found_.resize(weaponOrder.size());
+        found_[i] = w;
+    }
+    return w;
 }
 
 engine::Entity* WeaponInventory::currentObject() const {

@@ -47,6 +47,7 @@ private:
 
     engine::SequenceHandle switch_;
     bool switching_ = false;
+    mutable std::vector<engine::Ref<Weapon>> found_; // weapon(i)'s last answer for entry i
 };
 
 } // namespace framework
