@@ -21,8 +21,19 @@ ENGINE_COMPONENT(WeaponInventory) {
 
 Weapon* WeaponInventory::weapon(int index) const {
     if (index < 0 || index >= static_cast<int>(weaponOrder.size())) return nullptr;
-    engine::Entity* e = weaponOrder[static_cast<std::size_t>(index)].get();
-    return e ? e->get<Weapon>() : nullptr;
+    const auto i = static_cast<std::size_t>(index);
+    // Asked many times a frame (the timeline, the input, every hit on a soldier). A weapon found
+    // on the entry's entity stays its first while it lives, since components are only appended;
+    // the two references compare without resolving the entity.
+    if (i < found_.size() && found_[i].entity == weaponOrder[i])
+        if (Weapon* w = found_[i].weapon.get()) return w;
+    engine::Entity* e = weaponOrder[i].get();
+    Weapon* w = e ? e->get<Weapon>() : nullptr;
+    if (w) {
+        if (found_.size() < weaponOrder.size()) found_.resize(weaponOrder.size());
+        found_[i] = {weaponOrder[i], w};
+    }
+    return w;
 }
 
 engine::Entity* WeaponInventory::currentObject() const {

@@ -47,6 +47,11 @@ private:
 
     engine::SequenceHandle switch_;
     bool switching_ = false;
+    struct Found {
+        engine::Ref<engine::Entity> entity; // the entry it was found for
+        engine::Ref<Weapon> weapon;
+    };
+    mutable std::vector<Found> found_; // weapon(i)'s last answer for entry i
 };
 
 } // namespace framework

@@ -105,4 +105,29 @@ TEST_F(Inventory, WithTheWeaponsHiddenASwitchCompletesAtOnce) {
     expectShown(1);
 }
 
+// The list and the weapons on its entities change under a running inventory (pickups, shop,
+// trials): each entry's answer follows them.
+TEST_F(Inventory, EntriesFollowTheListAndTheirEntities) {
+    w.frame(fwtest::kFrame);
+    EXPECT_EQ(inv.weapon(2), guns[2]);
+    engine::Entity& four = guns[4]->entity();
+    inv.weaponOrder[2] = &four;
+    EXPECT_EQ(inv.weapon(2), guns[4]) << "entry pointed elsewhere";
+
+    w.destroyLater(*guns[4]);
+    w.frame(fwtest::kFrame);
+    EXPECT_EQ(inv.weapon(2), nullptr) << "its weapon destroyed";
+    Weapon& fresh = four.add<Weapon>();
+    EXPECT_EQ(inv.weapon(2), &fresh);
+
+    engine::Entity& bare = w.createEntity("Bare", &root);
+    inv.weaponOrder.emplace_back(&bare);
+    EXPECT_EQ(inv.weapon(6), nullptr) << "no weapon on it";
+    Weapon& late = bare.add<Weapon>();
+    EXPECT_EQ(inv.weapon(6), &late);
+    bare.destroy();
+    w.frame(fwtest::kFrame);
+    EXPECT_EQ(inv.weapon(6), nullptr) << "its entity destroyed";
+}
+
 } // namespace

@@ -131,10 +131,10 @@ engine::Entity* AI::findTarget() const {
     std::vector<Candidate>& found = candidates_;
     found.clear();
     const glm::vec3 me = transform().position();
+    // Range first: it is cheaper than asking whether the hostile lives, and both must hold.
     auto consider = [&](engine::Entity& e, float eye) {
-        if (!validTarget(e)) return;
         float d = glm::length(e.transform().position() - me);
-        if (d <= sightRange) found.push_back({&e, eye, d, found.size()});
+        if (d <= sightRange && validTarget(e)) found.push_back({&e, eye, d, found.size()});
     };
     auto soldier = [&](AI* other) {
         if (other && other != this && hostileTo(*other) && other->isActiveAndEnabled())
@@ -150,7 +150,10 @@ engine::Entity* AI::findTarget() const {
         return a.dist != b.dist ? a.dist < b.dist : a.order < b.order;
     });
     for (const Candidate& c : found)
-        if (canSee(*c.e, c.eye)) return c.e;
+        if (canSee(*c.e, c.eye)) {
+            seenEye_ = c.eye;
+            return c.e;
+        }
     return nullptr;
 }
 
@@ -207,6 +210,9 @@ void AI::step(float dt) {
     }
     if (!t && hadTarget_) nextSearch_ = 0; // lost (or taken away): look again at once
     hadTarget_ = t != nullptr;
+    // Found just now, the target was seen from where this soldier stands: turning in place
+    // moves only its own parts, which sight looks past, so the same ray would say the same.
+    bool seenNow = false;
     if (!t) {
         const double now = world().clock().time();
         if (now + engine::kTimeEpsilon >= nextSearch_) {
@@ -215,6 +221,7 @@ void AI::step(float dt) {
                 targetAI = t->get<AI>();
                 targetEyeHeight = eyeOf(*t);
                 hadTarget_ = true;
+                seenNow = targetEyeHeight == seenEye_;
             } else {
                 // The next point of this soldier's own grid of search times.
                 nextSearch_ =
@@ -256,7 +263,7 @@ void AI::step(float dt) {
     const bool canShoot =
         gun && dist <= gun->range && (dist == 0 || engine::angleDistance(yaw, want) <= fireAngle) && gun->ready();
     const bool closeIn = nav && dist <= attackRange;
-    const bool seen = (canShoot || closeIn) && canSee(*t, targetEyeHeight);
+    const bool seen = (canShoot || closeIn) && (seenNow || canSee(*t, targetEyeHeight));
     if (nav) {
         if (!seen || dist > attackRange) nav->setDestination(t->transform().position());
         else nav->stop();

@@ -104,6 +104,7 @@ private:
     double nextSearch_ = 0;                     // game time of the next look for a target
     double searchPhase_ = 0;                    // in [0, kSearchInterval)
     mutable std::vector<Candidate> candidates_; // findTarget's, kept for its capacity
+    mutable float seenEye_ = 0;                 // the eye height findTarget's last seen target was seen at
     engine::Ref<engine::Entity> player_;        // the player object the defaults were taken from
     engine::Ref<FPSPlayer> playerComponent_;    // its FPSPlayer, asked every frame
     glm::vec3 euler_{0.0f};                     // the local angles of the rotation eulerOf_
