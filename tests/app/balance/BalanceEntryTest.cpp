@@ -13,15 +13,23 @@
 namespace app {
 namespace {
 
-// The level as its fight begins (the balance run's "level start" event), and the run's result.
-std::string levelAtStart(const BalanceCase& c, BalanceEntry entry, BalanceResult& r) {
+// Thrown from the sink to end a run at its level's start, for a run whose result nobody reads.
+struct LevelStarted {};
+
+// The level as its fight begins (the balance run's "level start" event), and the run's result;
+// `stopThere`: the run ends at that event and `r` stays as it was.
+std::string levelAtStart(const BalanceCase& c, BalanceEntry entry, BalanceResult& r, bool stopThere = false) {
     std::string state;
-    r = runBalanceCase(
-        c, FPS_SOURCE_DIR "/scenes", FPS_SOURCE_DIR "/config/build-settings.json",
-        [&](const PlayEvent& e) {
-            if (e.kind == "level start") state = nlohmann::ordered_json(e.data).dump();
-        },
-        entry);
+    try {
+        r = runBalanceCase(
+            c, FPS_SOURCE_DIR "/scenes", FPS_SOURCE_DIR "/config/build-settings.json",
+            [&](const PlayEvent& e) {
+                if (e.kind != "level start") return;
+                state = nlohmann::ordered_json(e.data).dump();
+                if (stopThere) throw LevelStarted{};
+            },
+            entry);
+    } catch (const LevelStarted&) {}
     return state;
 }
 
@@ -36,7 +44,8 @@ TEST(BalanceEntry, EveryLevelIsTheOneAPlayerPicksOnTheLevelSelection) {
                                 {}};
             BalanceResult direct, picked;
             const std::string a = levelAtStart(c, BalanceEntry::Direct, direct);
-            const std::string b = levelAtStart(c, BalanceEntry::LevelSelection, picked);
+            // Only the picked run's start is compared, so it ends there.
+            const std::string b = levelAtStart(c, BalanceEntry::LevelSelection, picked, true);
             SCOPED_TRACE(std::string(campaign) + " " + std::to_string(level) + " " + c.gun);
             EXPECT_NE(direct.status, "failed") << direct.why;
             EXPECT_NE(a, "");
