@@ -285,17 +285,17 @@ bool Settings::replaceFile(const fs::path& file, Map& loaded, const std::string&
     return true;
 }
 
-Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::string& reason, const Map& seed) {
-    const auto fail = [&](int rc) {
-        if (isCorruption(rc)) {
-            reason = describe(rc);
-            return Outcome::Corrupt;
-        }
-        reason = folderProblem(file);
-        if (reason.empty()) reason = describe(rc);
-        return Outcome::Unusable;
-    };
+Settings::Outcome Settings::failure(int rc, const fs::path& file, std::string& reason) {
+    if (isCorruption(rc)) {
+        reason = describe(rc);
+        return Outcome::Corrupt;
+    }
+    reason = folderProblem(file);
+    if (reason.empty()) reason = describe(rc);
+    return Outcome::Unusable;
+}
 
+Settings::Outcome Settings::checkPath(const fs::path& file, std::string& reason) {
     std::error_code ec;
     // Never through a link: the game would write its progress wherever the link points.
     if (fs::is_symlink(fs::symlink_status(file, ec))) {
@@ -311,30 +311,30 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
         reason = "it is not a regular file";
         return Outcome::Corrupt;
     }
-
     // Reject what is plainly not SQLite before SQLite opens it: it could reset or delete companions.
-    if (fs::is_regular_file(status)) {
-        const auto size = fs::file_size(file, ec);
-        if (!ec && size > 0) {
-            char header[16] = {};
-            std::FILE* f = std::fopen(file.c_str(), "rb");
-            if (!f) {
-                reason = std::strerror(errno);
-                return Outcome::Unusable;
-            }
-            const std::size_t got = std::fread(header, 1, sizeof header, f);
-            std::fclose(f);
-            if (size < 512 || got != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) {
-                reason = "it is not an SQLite database";
-                return Outcome::Corrupt;
-            }
-        }
+    if (!fs::is_regular_file(status)) return Outcome::Ok;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size == 0) return Outcome::Ok;
+    char header[16] = {};
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) {
+        reason = std::strerror(errno);
+        return Outcome::Unusable;
     }
+    const std::size_t got = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (size < 512 || got != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) {
+        reason = "it is not an SQLite database";
+        return Outcome::Corrupt;
+    }
+    return Outcome::Ok;
+}
 
-    int rc = sqlite3_open_v2(file.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+Settings::Outcome Settings::openConnection(const fs::path& file, std::string& reason) {
+    const int rc = sqlite3_open_v2(
+        file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW,
+        nullptr);
+    if (rc != SQLITE_OK) return failure(rc, file, reason);
     // Until the file proves to be ours, closing must not checkpoint or delete its WAL: a file moved
     // aside keeps exactly the bytes it had.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -343,15 +343,17 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
         reason = "the file is read-only";
         return Outcome::Unusable;
     }
+    return Outcome::Ok;
+}
 
-    std::string damage; // the file is ours, but some of its pages are not sound
-    lost_.clear();
+Settings::Outcome Settings::inspect(const fs::path& file, Inspection& found, std::string& reason) {
+    int rc = SQLITE_OK;
     {
         Query q(db_, "PRAGMA quick_check(1)", statements_);
         rc = q.step();
-        if (rc != SQLITE_ROW) return fail(rc);
+        if (rc != SQLITE_ROW) return failure(rc, file, reason);
         const std::string result = q.text(0);
-        if (result != "ok") damage = "integrity check failed: " + result;
+        if (result != "ok") found.damage = "integrity check failed: " + result;
     }
     const auto pragmaInt = [&](const char* sql, int& out) {
         Query q(db_, sql, statements_);
@@ -359,81 +361,85 @@ Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::str
         if (r == SQLITE_ROW) out = sqlite3_column_int(q.get(), 0);
         return r == SQLITE_ROW ? SQLITE_OK : r;
     };
-    int appId = 0, version = 0;
-    if ((rc = pragmaInt("PRAGMA application_id", appId)) != SQLITE_OK) return fail(rc);
-    if ((rc = pragmaInt("PRAGMA user_version", version)) != SQLITE_OK) return fail(rc);
+    if ((rc = pragmaInt("PRAGMA application_id", found.appId)) != SQLITE_OK) return failure(rc, file, reason);
+    if ((rc = pragmaInt("PRAGMA user_version", found.version)) != SQLITE_OK) return failure(rc, file, reason);
+    Query q(db_, "SELECT type, name, sql FROM sqlite_schema", statements_);
+    while ((rc = q.step()) == SQLITE_ROW) found.objects.push_back({q.text(0), q.text(1), q.text(2)});
+    if (rc != SQLITE_DONE) return failure(rc, file, reason);
+    return Outcome::Ok;
+}
 
-    struct Object {
-        std::string type, name, sql;
-    };
-    std::vector<Object> objects;
-    {
-        Query q(db_, "SELECT type, name, sql FROM sqlite_schema", statements_);
-        while ((rc = q.step()) == SQLITE_ROW) objects.push_back({q.text(0), q.text(1), q.text(2)});
-        if (rc != SQLITE_DONE) return fail(rc);
-    }
-
-    const bool fresh = objects.empty() && appId == 0 && version == 0 && damage.empty();
-    if (!damage.empty() && objects.empty()) {
-        reason = damage;
+Settings::Outcome Settings::readContents(const Inspection& found, Map& loaded, std::string& reason) {
+    if (found.appId != kApplicationId) {
+        reason = fmt::format("it is not a settings store (application id {:#x})", static_cast<unsigned>(found.appId));
         return Outcome::Corrupt;
     }
-    if (fresh) {
-        // A new file, or one whose creation was interrupted before its first commit.
-    } else if (appId != kApplicationId) {
-        reason = fmt::format("it is not a settings store (application id {:#x})", static_cast<unsigned>(appId));
+    if (found.version != kSchemaVersion) {
+        reason = fmt::format("schema version {}, expected {}", found.version, kSchemaVersion);
         return Outcome::Corrupt;
-    } else if (version != kSchemaVersion) {
-        reason = fmt::format("schema version {}, expected {}", version, kSchemaVersion);
-        return Outcome::Corrupt;
-    } else {
-        // The table's layout decides whether the file is ours; anything else in it is salvaged around.
-        std::vector<std::string> bad;
-        bool table = false;
-        for (const auto& o : objects) {
-            if (o.type == "table" && o.name == "settings") {
-                if (o.sql != kCreateTable) {
-                    reason = "the settings table has another layout";
-                    return Outcome::Corrupt;
-                }
-                table = true;
-            } else {
-                bad.push_back(fmt::format("an unexpected {} '{:.64}'", o.type, o.name));
-            }
-        }
-        if (!table) {
-            reason = "the settings table is missing";
-            return Outcome::Corrupt;
-        }
-        if (!damage.empty()) {
-            if (!salvageRows(loaded, bad, lost_)) {
-                reason = damage;
+    }
+    // The table's layout decides whether the file is ours; anything else in it is salvaged around.
+    std::vector<std::string> bad;
+    bool table = false;
+    for (const auto& o : found.objects) {
+        if (o.type == "table" && o.name == "settings") {
+            if (o.sql != kCreateTable) {
+                reason = "the settings table has another layout";
                 return Outcome::Corrupt;
             }
-            bad.insert(bad.begin(), damage);
-        } else if (const Outcome o = loadRows(loaded, bad, reason); o != Outcome::Ok) {
-            return o;
-        }
-        if (!bad.empty()) {
-            constexpr std::size_t kNamed = 10; // a long list of bad rows names the first few
-            reason = fmt::format(
-                "{}",
-                fmt::join(bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(std::min(bad.size(), kNamed)), "; "));
-            if (bad.size() > kNamed) reason += fmt::format("; and {} more", bad.size() - kNamed);
-            return Outcome::Salvage;
+            table = true;
+        } else {
+            bad.push_back(fmt::format("an unexpected {} '{:.64}'", o.type, o.name));
         }
     }
+    if (!table) {
+        reason = "the settings table is missing";
+        return Outcome::Corrupt;
+    }
+    if (!found.damage.empty()) {
+        if (!salvageRows(loaded, bad, lost_)) {
+            reason = found.damage;
+            return Outcome::Corrupt;
+        }
+        bad.insert(bad.begin(), found.damage);
+    } else if (const Outcome o = loadRows(loaded, bad, reason); o != Outcome::Ok) {
+        return o;
+    }
+    if (bad.empty()) return Outcome::Ok;
+    constexpr std::size_t kNamed = 10; // a long list of bad rows names the first few
+    reason = fmt::format(
+        "{}", fmt::join(bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(std::min(bad.size(), kNamed)), "; "));
+    if (bad.size() > kNamed) reason += fmt::format("; and {} more", bad.size() - kNamed);
+    return Outcome::Salvage;
+}
 
-    {
-        Query q(db_, "PRAGMA journal_mode=WAL", statements_);
-        rc = q.step();
-        if (rc != SQLITE_ROW) return fail(rc);
-        const std::string mode = q.text(0);
-        if (mode != "wal") {
-            reason = fmt::format("the folder does not allow a WAL journal (journal mode '{}')", mode);
-            return Outcome::Unusable;
-        }
+Settings::Outcome Settings::useWal(const fs::path& file, std::string& reason) {
+    Query q(db_, "PRAGMA journal_mode=WAL", statements_);
+    const int rc = q.step();
+    if (rc != SQLITE_ROW) return failure(rc, file, reason);
+    const std::string mode = q.text(0);
+    if (mode != "wal") {
+        reason = fmt::format("the folder does not allow a WAL journal (journal mode '{}')", mode);
+        return Outcome::Unusable;
     }
+    return Outcome::Ok;
+}
+
+Settings::Outcome Settings::openFile(const fs::path& file, Map& loaded, std::string& reason, const Map& seed) {
+    if (const Outcome o = checkPath(file, reason); o != Outcome::Ok) return o;
+    if (const Outcome o = openConnection(file, reason); o != Outcome::Ok) return o;
+    lost_.clear();
+    Inspection found; // the file is ours only if its id, version and table say so
+    if (const Outcome o = inspect(file, found, reason); o != Outcome::Ok) return o;
+    const bool fresh = found.objects.empty() && found.appId == 0 && found.version == 0 && found.damage.empty();
+    if (!found.damage.empty() && found.objects.empty()) {
+        reason = found.damage;
+        return Outcome::Corrupt;
+    }
+    // A fresh file is new, or one whose creation was interrupted before its first commit.
+    if (!fresh)
+        if (const Outcome o = readContents(found, loaded, reason); o != Outcome::Ok) return o;
+    if (const Outcome o = useWal(file, reason); o != Outcome::Ok) return o;
     if (fresh)
         if (const Outcome o = createSchema(seed, reason); o != Outcome::Ok) return o;
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);

@@ -114,6 +114,21 @@ private:
     template <class T> void set(std::string_view key, T&& v);
     void markDirty(Map::value_type& item);
     Outcome openFile(const std::filesystem::path& file, Map& loaded, std::string& reason, const Map& seed = {});
+    // openFile's steps, in order; each sets `reason` when it does not return Ok.
+    struct Inspection {
+        struct Object {
+            std::string type, name, sql;
+        };
+        std::string damage; // the file is ours, but some of its pages are not sound
+        int appId = 0, version = 0;
+        std::vector<Object> objects;
+    };
+    Outcome failure(int rc, const std::filesystem::path& file, std::string& reason);
+    Outcome checkPath(const std::filesystem::path& file, std::string& reason);
+    Outcome openConnection(const std::filesystem::path& file, std::string& reason);
+    Outcome inspect(const std::filesystem::path& file, Inspection& found, std::string& reason);
+    Outcome readContents(const Inspection& found, Map& loaded, std::string& reason);
+    Outcome useWal(const std::filesystem::path& file, std::string& reason);
     bool replaceFile(const std::filesystem::path& file, Map& loaded, const std::string& reason,
                      const std::array<bool, 3>& hadCompanion, bool salvaged);
     // A fresh file's schema, and `seed` written in the same transaction.
