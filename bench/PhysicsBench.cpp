@@ -37,7 +37,7 @@ namespace {
 
 Entity& boxAt(World& w, const char* name, glm::vec3 at, glm::vec3 size, bool trigger = false) {
     Entity& e = w.createEntity(name);
-    e.transform().localPosition = at;
+    e.transform().setLocalPosition(at);
     auto& b = e.add<BoxCollider>();
     b.size = size;
     b.isTrigger = trigger;
@@ -56,8 +56,8 @@ void PhysicsStep(benchmark::State& state) {
     for (int i = 0; i < 64; ++i) {
         Entity& e = w.createEntity("Body");
         const float layer = float(i / 32);
-        e.transform().localPosition = {-10.0f + 2.5f * float(i % 8), 0.5f + layer,
-                                       -10.0f + 2.5f * float((i / 8) % 4) + 5.0f * layer};
+        e.transform().setLocalPosition(
+            {-10.0f + 2.5f * float(i % 8), 0.5f + layer, -10.0f + 2.5f * float((i / 8) % 4) + 5.0f * layer});
         if (i % 2) e.add<SphereCollider>();
         else e.add<BoxCollider>();
         bodies.push_back(&e.add<Rigidbody>());
@@ -69,7 +69,7 @@ void PhysicsStep(benchmark::State& state) {
     std::vector<CharacterController*> walkers;
     for (int i = 0; i < 16; ++i) {
         Entity& e = w.createEntity("Walker");
-        e.transform().localPosition = {-9.0f + 1.2f * float(i), 1, 0};
+        e.transform().setLocalPosition({-9.0f + 1.2f * float(i), 1, 0});
         walkers.push_back(&e.add<CharacterController>());
     }
     w.frame(0.02); // builds everything
@@ -99,7 +99,7 @@ void PhysicsRaycastAll6(benchmark::State& state) {
     for (int i = 0; i < 500; ++i) {
         Entity& e = w.createEntity("C");
         // 50 rows along z of 10 each, a row every 2 units in x and y.
-        e.transform().localPosition = {2.0f * float(i % 10), 2.0f * float((i / 10) % 5), 3.0f * float(i / 50)};
+        e.transform().setLocalPosition({2.0f * float(i % 10), 2.0f * float((i / 10) % 5), 3.0f * float(i / 50)});
         switch (i % 3) {
         case 0: e.add<BoxCollider>(); break;
         case 1: e.add<SphereCollider>(); break;
@@ -147,7 +147,7 @@ void triggerAmongStatic(benchmark::State& state, bool withTrigger) {
     for (auto _ : state) {
         // Back and forth along the first rows, over some 4 colliders at a time.
         const float s = float(step % 200) * 0.1f;
-        if (t) t->transform().localPosition = {s < 10.0f ? s : 20.0f - s, 0, 1.0f};
+        if (t) t->transform().setLocalPosition({s < 10.0f ? s : 20.0f - s, 0, 1.0f});
         ph.onFixedStep(0.02f);
         ++step;
     }
@@ -196,17 +196,17 @@ void buildLevel(World& w) {
 // A soldier as the game builds one: colliders on parts under a root that walks.
 Entity& soldierAt(World& w, glm::vec3 at) {
     Entity& root = w.createEntity("Soldier");
-    root.transform().localPosition = at;
+    root.transform().setLocalPosition(at);
     auto part = [&](const char* name, Entity& parent, glm::vec3 p, glm::vec3 size) -> Entity& {
         Entity& e = w.createEntity(name, &parent);
-        e.transform().localPosition = p;
+        e.transform().setLocalPosition(p);
         e.add<BoxCollider>().size = size;
         return e;
     };
     Entity& hips = part("Hips", root, {0, 0.9f, 0}, {0.45f, 0.3f, 0.3f});
     Entity& chest = part("Chest", hips, {0, 0.5f, 0}, {0.5f, 0.8f, 0.3f});
     Entity& head = w.createEntity("Head", &chest);
-    head.transform().localPosition = {0, 0.6f, 0};
+    head.transform().setLocalPosition({0, 0.6f, 0});
     head.add<SphereCollider>().radius = 0.22f;
     part("Legs", hips, {0, -0.45f, 0}, {0.4f, 0.9f, 0.3f});
     return root;
@@ -259,7 +259,7 @@ void PhysicsWalkingSoldiers(benchmark::State& state) {
         for (std::size_t i = 0; i < soldiers.size(); ++i) {
             Transform& t = soldiers[i]->transform();
             const float a = 0.02f * float(step) + float(i);
-            t.localPosition += glm::vec3(0.06f * std::cos(a), 0, 0.06f * std::sin(a));
+            t.setLocalPosition(t.localPosition() + glm::vec3(0.06f * std::cos(a), 0, 0.06f * std::sin(a)));
             t.setLocalYaw(glm::degrees(a));
         }
         ph.onFixedStep(0.02f);
@@ -284,7 +284,7 @@ void PhysicsCorpses(benchmark::State& state) {
         Entity& root = w.createEntity("Corpse");
         auto part = [&](const char* name, Entity& parent, glm::vec3 p, glm::vec3 size, bool sphere) -> Entity& {
             Entity& e = w.createEntity(name, &parent);
-            e.transform().localPosition = p;
+            e.transform().setLocalPosition(p);
             if (sphere) e.add<SphereCollider>().radius = 0.22f;
             else e.add<BoxCollider>().size = size;
             e.add<Rigidbody>().mass = 8.0f;
@@ -315,12 +315,12 @@ void PhysicsCorpses(benchmark::State& state) {
         if (step % 150 == 0)
             for (std::size_t k = 0; k < corpses.size(); ++k) {
                 Corpse& c = corpses[k];
-                c.root->transform().localPosition = {-47.5f + 5.0f * float(k), 1.0f,
-                                                     -47.5f + 2.5f * float(step / 150 % 7)};
+                c.root->transform().setLocalPosition(
+                    {-47.5f + 5.0f * float(k), 1.0f, -47.5f + 2.5f * float(step / 150 % 7)});
                 for (std::size_t i = 0; i < c.parts.size(); ++i) {
                     Transform& t = c.parts[i]->entity().transform();
-                    t.localPosition = local[i];
-                    t.localRotation = glm::quat(1, 0, 0, 0);
+                    t.setLocalPosition(local[i]);
+                    t.setLocalRotation(glm::quat(1, 0, 0, 0));
                     c.parts[i]->velocity = glm::vec3(0.0f);
                     c.parts[i]->angularVelocity = glm::vec3(0.0f);
                 }

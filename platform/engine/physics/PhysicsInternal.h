@@ -43,8 +43,8 @@ inline glm::vec3 lossyScale(const glm::mat4& m) {
     return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
 }
 inline glm::mat4 localMatrix(const Transform& t) {
-    return glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-        glm::scale(glm::mat4(1.0f), t.localScale);
+    return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+        glm::scale(glm::mat4(1.0f), t.localScale());
 }
 
 // One entity's local pose as last synced; a collider keeps them from its entity up to the root.

@@ -344,7 +344,7 @@ btTransform PhysicsImpl::memberLocal(const ColliderRec& r) const {
     glm::quat q(1, 0, 0, 0);
     for (const Entity* e = &r.entity(); e && e != top; e = e->parent()) {
         chain = localMatrix(e->transform()) * chain;
-        q = e->transform().localRotation * q;
+        q = e->transform().localRotation() * q;
     }
     glm::mat4 rel = glm::scale(glm::mat4(1.0f), lossyScale(top->transform().localToWorld())) * chain;
     return makeTransform(glm::vec3(rel * glm::vec4(r.collider->center, 1.0f)), q);

@@ -13,7 +13,7 @@ namespace engine::detail {
 void PhysicsImpl::snapshot(ColliderRec& r) {
     auto key = [](const Entity* e) {
         const Transform& t = e->transform();
-        return PoseKey{e, t.localPosition, t.localRotation, t.localScale};
+        return PoseKey{e, t.localPosition(), t.localRotation(), t.localScale()};
     };
     r.own = key(r.owner);
     std::size_t n = 0;
@@ -53,8 +53,9 @@ int PhysicsImpl::compareChain(const ColliderRec& r, bool* scaled) const {
     auto check = [&](const Entity* e, const PoseKey& k) {
         const Transform& t = e->transform();
         if (e == top) scaleOnly = true;
-        if (t.localScale != k.scale) scaleMoved = true;
-        if (t.localScale != k.scale || (!scaleOnly && (t.localPosition != k.position || t.localRotation != k.rotation)))
+        if (t.localScale() != k.scale) scaleMoved = true;
+        if (t.localScale() != k.scale ||
+            (!scaleOnly && (t.localPosition() != k.position || t.localRotation() != k.rotation)))
             moved = true;
     };
     if (scaled) *scaled = true; // until the walk is through
@@ -74,8 +75,8 @@ namespace {
 template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 bool samePose(const Transform& t, const PoseKey& k) {
-    return sameBits(t.localPosition, k.position) && sameBits(t.localRotation, k.rotation) &&
-        sameBits(t.localScale, k.scale);
+    return sameBits(t.localPosition(), k.position) && sameBits(t.localRotation(), k.rotation) &&
+        sameBits(t.localScale(), k.scale);
 }
 
 // Uniform in size along every axis (signs aside): lengths then scale alike whatever turns.
@@ -85,15 +86,15 @@ bool uniform(const glm::vec3& s) { return std::abs(s.x) == std::abs(s.y) && std:
 bool PhysicsImpl::unchanged(const Watch& w) const {
     if (w.fresh) return false;
     const Transform& t = *w.transform;
-    if (!sameBits(t.localScale, w.scale) || w.owner->parent() != w.parent) return false;
-    if (w.poseDepth > 0 && (!sameBits(t.localPosition, w.position) || !sameBits(t.localRotation, w.rotation)))
+    if (!sameBits(t.localScale(), w.scale) || w.owner->parent() != w.parent) return false;
+    if (w.poseDepth > 0 && (!sameBits(t.localPosition(), w.position) || !sameBits(t.localRotation(), w.rotation)))
         return false;
     if (w.parent) {
         std::size_t i = 0;
         for (const Entity* p = w.parent; p; p = p->parent(), ++i) {
             if (i >= w.chainSize || w.chain[i].entity != p) return false;
             const Transform& pt = p->transform();
-            if (i + 1 < w.poseDepth ? !samePose(pt, w.chain[i]) : !sameBits(pt.localScale, w.chain[i].scale))
+            if (i + 1 < w.poseDepth ? !samePose(pt, w.chain[i]) : !sameBits(pt.localScale(), w.chain[i].scale))
                 return false;
         }
         if (i != w.chainSize) return false;
@@ -111,7 +112,7 @@ namespace {
 bool scaleMayDiffer(const ColliderRec& r, bool scaled) {
     if (scaled) return true;
     for (const Entity* e = r.owner->parent(); e; e = e->parent())
-        if (!uniform(e->transform().localScale)) return true;
+        if (!uniform(e->transform().localScale())) return true;
     return false;
 }
 } // namespace
