@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Entity.h"
+#include "platform/engine/World.h"
+#include "platform/engine/physics/Physics.h"
 
 namespace engine {
 namespace {
@@ -65,6 +67,12 @@ glm::quat slerpRotation(const glm::quat& from, const glm::quat& to, float t) {
     if (t >= 1) return glm::normalize(to);
     return glm::normalize(glm::slerp(from, to, t));
 }
+
+Transform::~Transform() {
+    if (movedSlot_) owner_.world().physics().forgetMoved(*this);
+}
+
+void Transform::enterMoved() { owner_.world().physics().enterMoved(*this); }
 
 const Transform* Transform::parentTransform() const {
     const Entity* p = owner_.parent();

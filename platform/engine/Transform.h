@@ -18,6 +18,9 @@
 namespace engine {
 
 class Entity;
+namespace detail {
+struct PhysicsImpl;
+}
 
 glm::quat quatFromEuler(const glm::vec3& degrees);
 // Each angle in [0, 360).
@@ -33,6 +36,9 @@ glm::quat slerpRotation(const glm::quat& from, const glm::quat& to, float t);
 class Transform {
 public:
     explicit Transform(Entity& owner) : owner_(owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     const glm::vec3& localPosition() const { return localPosition_; }
     void setLocalPosition(const glm::vec3& p) {
@@ -76,7 +82,14 @@ public:
     }
 
 private:
-    void written() { ++version_; }
+    friend struct detail::PhysicsImpl;
+    // The first write since the physics last looked enters the transform in its list of moved
+    // ones, so that its look at the colliders visits only those under a moved transform.
+    void written() {
+        ++version_;
+        if (!movedSlot_) enterMoved();
+    }
+    void enterMoved();
 
     // What a read checks comes first, next to the version, so that the check of an entry that
     // is still good touches as few cache lines as it can.
@@ -97,6 +110,7 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     std::uint64_t version_ = 0;
+    std::uint32_t movedSlot_ = 0; // 1 + its place in the physics' list of moved transforms; 0: not in it
     mutable Cache cache_;
     Entity& owner_;
 };

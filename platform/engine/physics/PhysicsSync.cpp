@@ -83,6 +83,47 @@ bool samePose(const Transform& t, const PoseKey& k) {
 bool uniform(const glm::vec3& s) { return std::abs(s.x) == std::abs(s.y) && std::abs(s.y) == std::abs(s.z); }
 } // namespace
 
+void PhysicsImpl::enterMoved(Transform& t) {
+    moved.push_back(&t);
+    t.movedSlot_ = static_cast<std::uint32_t>(moved.size());
+}
+
+void PhysicsImpl::forgetMoved(Transform& t) {
+    moved[t.movedSlot_ - 1] = nullptr;
+    t.movedSlot_ = 0;
+}
+
+void PhysicsImpl::markMoved() {
+    // A written transform moves every collider in its subtree. A written transform met on the
+    // way is taken out of the list: its subtree is being walked already.
+    for (Transform* t : moved) {
+        if (!t) continue;
+        t->movedSlot_ = 0;
+        movedWalk.clear();
+        movedWalk.push_back(&t->owner_);
+        while (!movedWalk.empty()) {
+            const Entity* e = movedWalk.back();
+            movedWalk.pop_back();
+            for (const auto& comp : e->components())
+                if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && c->rec_) watch[c->rec_->index].moved = true;
+            for (const auto& child : e->children()) {
+                Transform& ct = child->transform();
+                if (ct.movedSlot_) forgetMoved(ct);
+                movedWalk.push_back(child.get());
+            }
+        }
+    }
+    moved.clear();
+}
+
+namespace {
+bool sameFields(const Watch& w) {
+    const Collider& c = *w.collider;
+    if (w.controller && !sameBits(w.controller->skinWidth, w.skin)) return false;
+    return sameBits(c.center, w.center) && c.isTrigger == w.trigger && c.shape() == w.params;
+}
+} // namespace
+
 bool PhysicsImpl::unchanged(const Watch& w) const {
     if (w.fresh) return false;
     const Transform& t = *w.transform;
@@ -99,9 +140,7 @@ bool PhysicsImpl::unchanged(const Watch& w) const {
         }
         if (i != w.chainSize) return false;
     }
-    const Collider& c = *w.collider;
-    if (w.controller && !sameBits(w.controller->skinWidth, w.skin)) return false;
-    return sameBits(c.center, w.center) && c.isTrigger == w.trigger && c.shape() == w.params;
+    return sameFields(w);
 }
 
 namespace {
@@ -186,19 +225,19 @@ void PhysicsImpl::sync() {
     for (auto& b : bodies) syncBody(*b);
     rebuildDirtyBodies();
     // (rebuildDirtyBodies also picks up the bodies marked by controllers coming and going)
-    // Every collider is looked at each step: most have not moved, so the look is kept cheap and
-    // the memory it needs is fetched a few colliders ahead.
+    // Every collider's own fields are looked at each step, as anyone may write them; its
+    // transforms only when one of them was written. The colliders' memory is fetched a few ahead.
+    markMoved();
     for (std::size_t i = 0; i < watch.size(); ++i) {
         if (i + 16 < watch.size()) {
             const Watch& ahead = watch[i + 16];
-            __builtin_prefetch(ahead.transform);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead.owner) + 64);
             __builtin_prefetch(ahead.collider);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
-            __builtin_prefetch(ahead.chain);
-            if (ahead.parent) __builtin_prefetch(&ahead.parent->transform());
         }
-        if (!unchanged(watch[i])) syncCollider(*watch[i].rec);
+        Watch& w = watch[i];
+        if (!w.moved && !w.fresh && sameFields(w)) continue;
+        w.moved = false;
+        if (!unchanged(w)) syncCollider(*w.rec);
     }
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
