@@ -111,6 +111,7 @@ private:
     glm::vec3 localScale_{1.0f};
     std::uint64_t version_ = 0;
     std::uint32_t movedSlot_ = 0; // 1 + its place in the physics' list of moved transforms; 0: not in it
+    std::uint32_t colliders_ = 0; // the physics' colliders on its entity: only those are looked for
     mutable Cache cache_;
     Entity& owner_;
 };

@@ -179,6 +179,7 @@ void PhysicsImpl::addCollider(Collider& c) {
     w.rec = &r;
     watch.push_back(w);
     c.rec_ = &r;
+    ++r.owner->transform().colliders_;
     pendingColliders.push_back(&r);
     if (r.controller) countController(r, 1);
 }
@@ -235,6 +236,7 @@ void PhysicsImpl::removeCollider(Collider& c, bool notify) {
         rebuildDirtyBodies(); // no compound refers to its shape any more
     }
     c.rec_ = nullptr;
+    --r->owner->transform().colliders_;
     removeColliderAt(r->index);
     dropContacts(id, notify);
 }

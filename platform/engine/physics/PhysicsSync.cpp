@@ -104,8 +104,10 @@ void PhysicsImpl::markMoved() {
         while (!movedWalk.empty()) {
             const Entity* e = movedWalk.back();
             movedWalk.pop_back();
-            for (const auto& comp : e->components())
-                if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && c->rec_) watch[c->rec_->index].moved = true;
+            if (e->transform().colliders_)
+                for (const auto& comp : e->components())
+                    if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && c->rec_)
+                        watch[c->rec_->index].moved = true;
             for (const auto& child : e->children()) {
                 Transform& ct = child->transform();
                 if (ct.movedSlot_) forgetMoved(ct);
