@@ -61,6 +61,9 @@ struct ColliderRec;
 
 // What the step's look at a collider needs, kept in one dense array: most colliders have not
 // moved or changed, and that look must touch as little memory as it can.
+// The collider's class, so that the step's look at its fields needs no virtual call.
+enum class ColliderClass : std::uint8_t { Box, Sphere, Capsule, Other };
+
 struct Watch {
     // What the step looks at for every collider comes first, in one cache line: the collider's
     // own fields, which anyone may write. Its transforms are looked at only when one moved.
@@ -72,6 +75,7 @@ struct Watch {
     bool trigger = false;
     bool fresh = true;  // never synced, or placed anew: take the slow look
     bool moved = false; // a transform on its chain was written since the last sync
+    ColliderClass cls = ColliderClass::Other;
     const Transform* transform = nullptr; // its entity's
     const Entity* owner = nullptr;
     const Entity* parent = nullptr; // as synced

@@ -1,9 +1,13 @@
 // Where colliders and bodies go: a collider into its body's compound or standalone, a body
 // with its compound; added ones are built at the next flush, once their fields are set.
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/engine/Entity.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/engine/physics/CharacterController.h"
+#include "platform/engine/physics/SphereCollider.h"
 #include "platform/engine/physics/PhysicsInternal.h"
 
 namespace engine::detail {
@@ -177,6 +181,10 @@ void PhysicsImpl::addCollider(Collider& c) {
     colliders.push_back(std::move(owned));
     Watch w;
     w.rec = &r;
+    // By the exact class: a class derived from one of these may make its shape otherwise.
+    if (typeid(c) == typeid(BoxCollider)) w.cls = ColliderClass::Box;
+    else if (typeid(c) == typeid(SphereCollider)) w.cls = ColliderClass::Sphere;
+    else if (typeid(c) == typeid(CapsuleCollider)) w.cls = ColliderClass::Capsule;
     watch.push_back(w);
     c.rec_ = &r;
     ++r.owner->transform().colliders_;

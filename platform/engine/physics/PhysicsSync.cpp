@@ -5,7 +5,10 @@
 #include <limits>
 
 #include "platform/engine/Entity.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/engine/physics/CharacterController.h"
+#include "platform/engine/physics/SphereCollider.h"
 #include "platform/engine/physics/PhysicsInternal.h"
 
 namespace engine::detail {
@@ -119,10 +122,22 @@ void PhysicsImpl::markMoved() {
 }
 
 namespace {
+// The fields against the shape as built, compared as the shapes' == would compare them.
 bool sameFields(const Watch& w) {
     const Collider& c = *w.collider;
+    if (!sameBits(c.center, w.center) || c.isTrigger != w.trigger) return false;
+    const ColliderShape& p = w.params;
+    switch (w.cls) {
+    case ColliderClass::Box: return static_cast<const BoxCollider&>(c).size == p.size;
+    case ColliderClass::Sphere: return static_cast<const SphereCollider&>(c).radius == p.radius;
+    case ColliderClass::Capsule: {
+        const auto& k = static_cast<const CapsuleCollider&>(c);
+        return k.radius == p.radius && k.height == p.height && k.direction == p.direction;
+    }
+    case ColliderClass::Other: break;
+    }
     if (w.controller && !sameBits(w.controller->skinWidth, w.skin)) return false;
-    return sameBits(c.center, w.center) && c.isTrigger == w.trigger && c.shape() == w.params;
+    return c.shape() == w.params;
 }
 } // namespace
 
