@@ -6,8 +6,10 @@
 
 #include "platform/engine/World.h"
 #include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/engine/physics/Physics.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/physics/SphereCollider.h"
 
 namespace engine {
 
@@ -148,6 +150,61 @@ TEST(PhysicsSync, AColliderAComponentMovesIsWhereTheNextStepsRaysFindIt) {
     ASSERT_TRUE(world.physics().raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.entity(), &wall);
     EXPECT_FLOAT_EQ(hit.distance, 19.5f);
+}
+
+// Nothing tells the physics when a collider's own field is written: the step still finds it.
+TEST(PhysicsSync, EveryShapeFieldWrittenChangesTheColliderAtTheNextStep) {
+    struct Case {
+        const char* what;
+        std::function<Collider&(Entity&)> make;
+        std::function<void(Collider&)> write;
+        float before, after; // where a ray on +z from the origin meets it; negative: missed
+    };
+    auto box = [](Entity& e) -> Collider& { return e.add<BoxCollider>(); };
+    auto sphere = [](Entity& e) -> Collider& { return e.add<SphereCollider>(); };
+    auto capsule = [](Entity& e) -> Collider& {
+        auto& c = e.add<CapsuleCollider>();
+        c.height = 3.0f;
+        c.direction = 2;
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {"box centre", box,
+         [](Collider& c) {
+             c.center = {0, 0, -1};
+         },
+         4.5f, 3.5f},
+        {"box trigger", box, [](Collider& c) { c.isTrigger = true; }, 4.5f, -1.0f},
+        {"box size", box,
+         [](Collider& c) {
+             static_cast<BoxCollider&>(c).size = {1, 1, 3};
+         },
+         4.5f, 3.5f},
+        {"sphere radius", sphere, [](Collider& c) { static_cast<SphereCollider&>(c).radius = 1.0f; }, 4.5f, 4.0f},
+        {"sphere centre", sphere,
+         [](Collider& c) {
+             c.center = {0, 2, 0};
+         },
+         4.5f, -1.0f},
+        {"capsule height", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 5.0f; }, 3.5f, 2.5f},
+        {"capsule radius", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).radius = 2.0f; }, 3.5f, 3.0f},
+        {"capsule axis", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).direction = 1; }, 3.5f, 4.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        Entity& e = world.createEntity("Shape");
+        e.transform().setLocalPosition({0, 0, 5});
+        Collider& col = c.make(e);
+        auto at = [&] {
+            world.physics().onFixedStep(0.02f);
+            RaycastHit hit;
+            return world.physics().raycast({0, 0, 0}, {0, 0, 1}, hit) ? hit.distance : -1.0f;
+        };
+        EXPECT_NEAR(at(), c.before, 1e-4f);
+        c.write(col);
+        EXPECT_NEAR(at(), c.after, 1e-4f);
+    }
 }
 
 } // namespace
