@@ -7,8 +7,8 @@
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/engine/physics/CharacterController.h"
-#include "platform/engine/physics/SphereCollider.h"
 #include "platform/engine/physics/PhysicsInternal.h"
+#include "platform/engine/physics/SphereCollider.h"
 
 namespace engine::detail {
 namespace {
