@@ -126,8 +126,8 @@ BENCHMARK(PhysicsRaycastAll6);
 
 // One trigger volume (on a kinematic body) moving among N static colliders, against the same
 // world without it: the difference is the trigger's own cost, found through the broadphase and
-// not growing with N. What grows with N is the step's look at every collider's transform
-// (nothing tells the physics when a transform changes).
+// not growing with N. What grows with N is the step's look at every collider's own fields
+// (nothing tells the physics when one is written; a written transform does tell it).
 void triggerAmongStatic(benchmark::State& state, bool withTrigger) {
     const int n = int(state.range(0));
     World w;
@@ -174,6 +174,29 @@ void PhysicsGreyboxStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(PhysicsGreyboxStep)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// N unit boxes 4 apart on a square, sight-like rays among them: from a point between the boxes,
+// 30 long in one of 16 directions, the nearest hit. A ray's cost should grow with the boxes near
+// it, not with N.
+void PhysicsRayAmongColliders(benchmark::State& state) {
+    const int n = int(state.range(0));
+    World w;
+    Physics& ph = w.physics();
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    for (int i = 0; i < n; ++i)
+        boxAt(w, "Static", {4.0f * float(i % side), 0, 4.0f * float(i / side)}, glm::vec3(1.0f));
+    w.frame(0.02);
+    long rays = 0, hits = 0;
+    RaycastHit hit;
+    for (auto _ : state) {
+        const float x = 2.0f + 4.0f * float(rays * 7 % side), z = 2.0f + 4.0f * float(rays * 13 % side);
+        const float a = 0.3927f * float(rays % 16) + 0.1f;
+        hits += ph.raycast({x, 0.1f, z}, {std::cos(a), 0, std::sin(a)}, hit, 30.0f) ? 1 : 0;
+        ++rays;
+    }
+    state.counters["hits/ray"] = benchmark::Counter(double(hits) / double(rays));
+}
+BENCHMARK(PhysicsRayAmongColliders)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond);
 
 } // namespace
 } // namespace engine
