@@ -123,7 +123,7 @@ void PhysicsImpl::markMoved() {
 
 namespace {
 // The fields against the shape as built, compared as the shapes' == would compare them.
-bool sameFields(const Watch& w) {
+inline __attribute__((always_inline)) bool sameFields(const Watch& w) {
     const Collider& c = *w.collider;
     if (!sameBits(c.center, w.center) || c.isTrigger != w.trigger) return false;
     const ColliderShape& p = w.params;
@@ -246,8 +246,8 @@ void PhysicsImpl::sync() {
     // transforms only when one of them was written. The colliders' memory is fetched a few ahead.
     markMoved();
     for (std::size_t i = 0; i < watch.size(); ++i) {
-        if (i + 16 < watch.size()) {
-            const Watch& ahead = watch[i + 16];
+        if (i + 32 < watch.size()) {
+            const Watch& ahead = watch[i + 32];
             __builtin_prefetch(ahead.collider);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
         }
