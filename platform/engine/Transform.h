@@ -110,8 +110,8 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     std::uint64_t version_ = 0;
-    std::uint32_t movedSlot_ = 0; // 1 + its place in the physics' list of moved transforms; 0: not in it
-    std::uint32_t colliders_ = 0; // the physics' colliders on its entity: only those are looked for
+    std::uint32_t movedSlot_ = 0;    // 1 + its place in the physics' list of moved transforms; 0: not in it
+    std::uint32_t physicsParts_ = 0; // the physics' colliders and bodies on its entity: only those are looked for
     mutable Cache cache_;
     Entity& owner_;
 };

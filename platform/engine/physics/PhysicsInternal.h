@@ -153,6 +153,7 @@ struct BodyRec {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 velocity{0.0f}, angular{0.0f};
     bool dirty = false;  // compound to rebuild
+    bool moved = false;  // a transform on its entity's chain was written since the last sync
     bool asleep = false; // asleep as of the last write-back
 
     Entity& entity() const { return rb->entity(); }

@@ -187,7 +187,7 @@ void PhysicsImpl::addCollider(Collider& c) {
     else if (typeid(c) == typeid(CapsuleCollider)) w.cls = ColliderClass::Capsule;
     watch.push_back(w);
     c.rec_ = &r;
-    ++r.owner->transform().colliders_;
+    ++r.owner->transform().physicsParts_;
     pendingColliders.push_back(&r);
     if (r.controller) countController(r, 1);
 }
@@ -244,7 +244,7 @@ void PhysicsImpl::removeCollider(Collider& c, bool notify) {
         rebuildDirtyBodies(); // no compound refers to its shape any more
     }
     c.rec_ = nullptr;
-    --r->owner->transform().colliders_;
+    --r->owner->transform().physicsParts_;
     removeColliderAt(r->index);
     dropContacts(id, notify);
 }
@@ -282,6 +282,7 @@ void PhysicsImpl::addBody(Rigidbody& rb) {
     b.index = bodies.size();
     bodies.push_back(std::move(owned));
     rb.rec_ = &b;
+    ++rb.entity().transform().physicsParts_;
     pendingBodies.push_back(&b);
 }
 
@@ -308,6 +309,7 @@ void PhysicsImpl::removeBody(Rigidbody& rb) {
     BodyRec* b = rb.rec_;
     if (!b) return;
     rb.rec_ = nullptr;
+    --rb.entity().transform().physicsParts_;
     if (b->pending) std::erase(pendingBodies, b);
     unbuildBody(*b);
     std::vector<ColliderRec*> riders = b->attached;

@@ -9,6 +9,7 @@
 #include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/engine/physics/CharacterController.h"
 #include "platform/engine/physics/PhysicsInternal.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/physics/SphereCollider.h"
 
 namespace engine::detail {
@@ -107,10 +108,14 @@ void PhysicsImpl::markMoved() {
         while (!movedWalk.empty()) {
             const Entity* e = movedWalk.back();
             movedWalk.pop_back();
-            if (e->transform().colliders_)
-                for (const auto& comp : e->components())
-                    if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && c->rec_)
-                        watch[c->rec_->index].moved = true;
+            if (e->transform().physicsParts_)
+                for (const auto& comp : e->components()) {
+                    if (auto* c = dynamic_cast<const Collider*>(comp.get())) {
+                        if (c->rec_) watch[c->rec_->index].moved = true;
+                    } else if (auto* rb = dynamic_cast<const Rigidbody*>(comp.get()); rb && rb->rec_) {
+                        rb->rec_->moved = true;
+                    }
+                }
             for (const auto& child : e->children()) {
                 Transform& ct = child->transform();
                 if (ct.movedSlot_) forgetMoved(ct);
@@ -259,9 +264,13 @@ void PhysicsImpl::sync() {
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
         Rigidbody& rb = *b.rb;
+        // Where the body was last put is where its entity still is unless a transform on the way
+        // was written.
+        const bool moved = b.moved;
+        b.moved = false;
         const Transform& tr = b.entity().transform();
-        glm::vec3 p = tr.position();
-        glm::quat q = tr.rotation();
+        const glm::vec3 p = moved ? tr.position() : b.position;
+        const glm::quat q = moved ? tr.rotation() : b.rotation;
         if (p != b.position || q != b.rotation) {
             // Kinematic: follows. Dynamic: someone set the transform, which teleports it.
             btTransform t = makeTransform(p, q);
