@@ -109,6 +109,45 @@ TEST(Transform, ReadsAfterAnyChangeUpTheChainAreFresh) {
     EXPECT_NEAR(engine::eulerFromQuat(leaf.transform().rotation()).y, 90.0f, 1e-3f);
 }
 
+TEST(Transform, EveryWriteBumpsTheVersion) {
+    engine::World world;
+    engine::Entity& parent = world.createEntity("Parent");
+    engine::Entity& e = world.createEntity("E", &parent);
+    engine::Entity& other = world.createEntity("Other");
+    engine::Transform& t = e.transform();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"local position",
+         [&] {
+             t.setLocalPosition({1, 2, 3});
+         }},
+        {"local rotation",
+         [&] {
+             t.setLocalRotation(engine::quatFromEuler({0, 30, 0}));
+         }},
+        {"local scale", [&] { t.setLocalScale(glm::vec3(2)); }},
+        {"local angles",
+         [&] {
+             t.setLocalEuler({10, 0, 0});
+         }},
+        {"local yaw", [&] { t.setLocalYaw(45); }},
+        {"world position",
+         [&] {
+             t.setPosition({4, 5, 6});
+         }},
+        {"world rotation",
+         [&] {
+             t.setRotation(engine::quatFromEuler({0, 90, 0}));
+         }},
+        {"new parent", [&] { e.setParent(&other); }},
+        {"the same position again", [&] { t.setLocalPosition(t.localPosition()); }},
+    };
+    for (const auto& [what, write] : writes) {
+        const std::uint64_t before = t.version();
+        write();
+        EXPECT_GT(t.version(), before) << what;
+    }
+}
+
 TEST(Transform, SetLocalYawKeepsPitchAndRoll) {
     engine::World world;
     auto& t = world.createEntity("E").transform();
