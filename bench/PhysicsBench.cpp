@@ -159,7 +159,8 @@ BENCHMARK(PhysicsTriggerAmongStatic)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benc
 BENCHMARK(PhysicsStaticOnly)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A level's greybox: N static boxes under the level's root (as a scene builds them), nothing
-// moving. The step's cost is the look at each collider and the chain of entities above it.
+// moving. The step's cost is the look at each collider's own fields; the chain of entities
+// above it is looked at only when one of them is written.
 void PhysicsGreyboxStep(benchmark::State& state) {
     const int n = int(state.range(0));
     World w;
