@@ -20,11 +20,8 @@ void PhysicsImpl::snapshot(ColliderRec& r) {
         return PoseKey{e, t.localPosition(), t.localRotation(), t.localScale()};
     };
     r.own = key(r.owner);
-    std::size_t n = 0;
-    for (const Entity* e = r.owner->parent(); e; e = e->parent()) ++n;
-    r.chain.resize(n);
-    std::size_t i = 0;
-    for (const Entity* e = r.owner->parent(); e; e = e->parent()) r.chain[i++] = key(e);
+    r.chain.clear(); // keeps its capacity: one walk up, no allocation
+    for (const Entity* e = r.owner->parent(); e; e = e->parent()) r.chain.push_back(key(e));
     Watch& w = watch[r.index];
     w.transform = &r.owner->transform();
     w.owner = r.owner;
