@@ -20,7 +20,9 @@ namespace engine {
 class Entity;
 namespace detail {
 struct PhysicsImpl;
-}
+struct ColliderRec;
+struct BodyRec;
+} // namespace detail
 
 glm::quat quatFromEuler(const glm::vec3& degrees);
 // Each angle in [0, 360).
@@ -110,8 +112,10 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     std::uint64_t version_ = 0;
-    std::uint32_t movedSlot_ = 0;    // 1 + its place in the physics' list of moved transforms; 0: not in it
-    std::uint32_t physicsParts_ = 0; // the physics' colliders and bodies on its entity: only those are looked for
+    std::uint32_t movedSlot_ = 0; // 1 + its place in the physics' list of moved transforms; 0: not in it
+    // The physics' colliders and bodies on its entity, linked through their records.
+    detail::ColliderRec* colliders_ = nullptr;
+    detail::BodyRec* bodies_ = nullptr;
     mutable Cache cache_;
     Entity& owner_;
 };

@@ -120,6 +120,8 @@ struct ColliderRec {
     bool inList = false; // standalone in Bullet's object list (not broadphase-only)
     Motion placedAs = Motion::Static;
 
+    ColliderRec* nextOnEntity = nullptr; // the next collider on its entity's transform
+
     PoseKey own;                // its entity's pose as last synced
     std::vector<PoseKey> chain; // and its ancestors', parent first
 
@@ -152,9 +154,10 @@ struct BodyRec {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 velocity{0.0f}, angular{0.0f};
-    bool dirty = false;  // compound to rebuild
-    bool moved = false;  // a transform on its entity's chain was written since the last sync
-    bool asleep = false; // asleep as of the last write-back
+    bool dirty = false;              // compound to rebuild
+    bool moved = false;              // a transform on its entity's chain was written since the last sync
+    BodyRec* nextOnEntity = nullptr; // the next body on its entity's transform
+    bool asleep = false;             // asleep as of the last write-back
 
     Entity& entity() const { return rb->entity(); }
     const btTransform& childTransform(int child) const { return compound->getChildTransform(child); }
@@ -271,6 +274,8 @@ struct PhysicsImpl {
     void forgetMoved(Transform& t);
     void markMoved(); // the watch entries of the colliders under the moved transforms
     void removeColliderAt(std::size_t i);
+    static void unlink(ColliderRec& r);
+    static void unlink(BodyRec& b);
     btTransform memberLocal(const ColliderRec& r) const;
 
     // ---- pairs

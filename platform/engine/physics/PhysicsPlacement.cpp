@@ -187,7 +187,9 @@ void PhysicsImpl::addCollider(Collider& c) {
     else if (typeid(c) == typeid(CapsuleCollider)) w.cls = ColliderClass::Capsule;
     watch.push_back(w);
     c.rec_ = &r;
-    ++r.owner->transform().physicsParts_;
+    Transform& t = r.owner->transform();
+    r.nextOnEntity = t.colliders_;
+    t.colliders_ = &r;
     pendingColliders.push_back(&r);
     if (r.controller) countController(r, 1);
 }
@@ -198,6 +200,22 @@ void PhysicsImpl::countController(ColliderRec& r, int delta) {
         if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->rec_) {
             rb->rec_->controllers += delta;
             rb->rec_->dirty = true;
+        }
+}
+
+void PhysicsImpl::unlink(ColliderRec& r) {
+    for (ColliderRec** p = &r.owner->transform().colliders_; *p; p = &(*p)->nextOnEntity)
+        if (*p == &r) {
+            *p = r.nextOnEntity;
+            return;
+        }
+}
+
+void PhysicsImpl::unlink(BodyRec& b) {
+    for (BodyRec** p = &b.entity().transform().bodies_; *p; p = &(*p)->nextOnEntity)
+        if (*p == &b) {
+            *p = b.nextOnEntity;
+            return;
         }
 }
 
@@ -244,7 +262,7 @@ void PhysicsImpl::removeCollider(Collider& c, bool notify) {
         rebuildDirtyBodies(); // no compound refers to its shape any more
     }
     c.rec_ = nullptr;
-    --r->owner->transform().physicsParts_;
+    unlink(*r);
     removeColliderAt(r->index);
     dropContacts(id, notify);
 }
@@ -265,6 +283,7 @@ void PhysicsImpl::dropCollider(Collider& c) {
     if (r->body) std::erase(r->body->attached, r);
     const std::uint32_t id = r->id;
     c.rec_ = nullptr;
+    unlink(*r);
     removeColliderAt(r->index);
     dropContacts(id, false);
 }
@@ -282,7 +301,9 @@ void PhysicsImpl::addBody(Rigidbody& rb) {
     b.index = bodies.size();
     bodies.push_back(std::move(owned));
     rb.rec_ = &b;
-    ++rb.entity().transform().physicsParts_;
+    Transform& t = rb.entity().transform();
+    b.nextOnEntity = t.bodies_;
+    t.bodies_ = &b;
     pendingBodies.push_back(&b);
 }
 
@@ -308,8 +329,8 @@ void PhysicsImpl::placeBody(BodyRec& b) {
 void PhysicsImpl::removeBody(Rigidbody& rb) {
     BodyRec* b = rb.rec_;
     if (!b) return;
+    unlink(*b);
     rb.rec_ = nullptr;
-    --rb.entity().transform().physicsParts_;
     if (b->pending) std::erase(pendingBodies, b);
     unbuildBody(*b);
     std::vector<ColliderRec*> riders = b->attached;
@@ -333,6 +354,7 @@ void PhysicsImpl::removeBody(Rigidbody& rb) {
 void PhysicsImpl::dropBody(Rigidbody& rb) {
     BodyRec* b = rb.rec_;
     if (!b) return;
+    unlink(*b);
     rb.rec_ = nullptr;
     if (b->pending) std::erase(pendingBodies, b);
     unbuildBody(*b);

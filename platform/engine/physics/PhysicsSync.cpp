@@ -9,7 +9,6 @@
 #include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/engine/physics/CharacterController.h"
 #include "platform/engine/physics/PhysicsInternal.h"
-#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/physics/SphereCollider.h"
 
 namespace engine::detail {
@@ -105,14 +104,9 @@ void PhysicsImpl::markMoved() {
         while (!movedWalk.empty()) {
             const Entity* e = movedWalk.back();
             movedWalk.pop_back();
-            if (e->transform().physicsParts_)
-                for (const auto& comp : e->components()) {
-                    if (auto* c = dynamic_cast<const Collider*>(comp.get())) {
-                        if (c->rec_) watch[c->rec_->index].moved = true;
-                    } else if (auto* rb = dynamic_cast<const Rigidbody*>(comp.get()); rb && rb->rec_) {
-                        rb->rec_->moved = true;
-                    }
-                }
+            const Transform& et = e->transform();
+            for (ColliderRec* r = et.colliders_; r; r = r->nextOnEntity) watch[r->index].moved = true;
+            for (BodyRec* b = et.bodies_; b; b = b->nextOnEntity) b->moved = true;
             for (const auto& child : e->children()) {
                 Transform& ct = child->transform();
                 if (ct.movedSlot_) forgetMoved(ct);

@@ -152,6 +152,36 @@ TEST(PhysicsSync, AColliderAComponentMovesIsWhereTheNextStepsRaysFindIt) {
     EXPECT_FLOAT_EQ(hit.distance, 19.5f);
 }
 
+// Colliders and a body come and go on one entity; a move afterwards takes those still there.
+TEST(PhysicsSync, AMoveTakesTheCollidersStillOnTheEntity) {
+    World world;
+    Entity& e = world.createEntity("Pair");
+    e.transform().setLocalPosition({0, 0, 5});
+    auto& front = e.add<BoxCollider>();
+    auto& back = e.add<SphereCollider>();
+    back.center = {0, 0, 2};
+    auto& body = e.add<Rigidbody>();
+    body.isKinematic = true;
+    auto nearest = [&] {
+        world.physics().onFixedStep(0.02f);
+        RaycastHit hit;
+        return world.physics().raycast({0, 0, 0}, {0, 0, 1}, hit) ? hit.distance : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(nearest(), 4.5f);
+    front.setEnabled(false);
+    body.setEnabled(false);
+    e.transform().setLocalPosition({0, 0, 3});
+    EXPECT_FLOAT_EQ(nearest(), 4.5f); // the sphere, now at 5
+    front.setEnabled(true);
+    world.destroyLater(back);
+    world.frame(0.0);
+    e.transform().setLocalPosition({0, 0, 8});
+    EXPECT_FLOAT_EQ(nearest(), 7.5f);
+    body.setEnabled(true);
+    e.transform().setLocalPosition({0, 0, 6});
+    EXPECT_FLOAT_EQ(nearest(), 5.5f);
+}
+
 // Nothing tells the physics when a collider's own field is written: the step still finds it.
 TEST(PhysicsSync, EveryShapeFieldWrittenChangesTheColliderAtTheNextStep) {
     struct Case {
