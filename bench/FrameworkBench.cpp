@@ -30,13 +30,13 @@ void BM_ArenaFightFrame(benchmark::State& state) {
     w.createEntity("NPCRegistry").add<framework::NPCRegistry>();
     for (int i = 0; i < 4; ++i) { // cover between the teams
         engine::Entity& wall = w.createEntity("Wall");
-        wall.transform().localPosition = {-15.0f + 10.0f * static_cast<float>(i), 1.5f, 0};
+        wall.transform().setLocalPosition({-15.0f + 10.0f * static_cast<float>(i), 1.5f, 0});
         wall.add<engine::BoxCollider>().size = {4, 3, 0.5f};
     }
     for (int i = 0; i < 16; ++i) {
         engine::Entity& e = w.createEntity("Soldier");
         const bool east = i % 2 == 0;
-        e.transform().localPosition = {static_cast<float>(i) * 2.0f - 16.0f, 0, east ? 25.0f : -25.0f};
+        e.transform().setLocalPosition({static_cast<float>(i) * 2.0f - 16.0f, 0, east ? 25.0f : -25.0f});
         e.add<BenchReceiver>();
         e.add<engine::CapsuleCollider>().center = {0, 1, 0};
         auto& ai = e.add<framework::AI>();

@@ -37,7 +37,7 @@ namespace {
 
 Entity& boxAt(World& w, const char* name, glm::vec3 at, glm::vec3 size, bool trigger = false) {
     Entity& e = w.createEntity(name);
-    e.transform().localPosition = at;
+    e.transform().setLocalPosition(at);
     auto& b = e.add<BoxCollider>();
     b.size = size;
     b.isTrigger = trigger;
@@ -56,8 +56,8 @@ void PhysicsStep(benchmark::State& state) {
     for (int i = 0; i < 64; ++i) {
         Entity& e = w.createEntity("Body");
         const float layer = float(i / 32);
-        e.transform().localPosition = {-10.0f + 2.5f * float(i % 8), 0.5f + layer,
-                                       -10.0f + 2.5f * float((i / 8) % 4) + 5.0f * layer};
+        e.transform().setLocalPosition(
+            {-10.0f + 2.5f * float(i % 8), 0.5f + layer, -10.0f + 2.5f * float((i / 8) % 4) + 5.0f * layer});
         if (i % 2) e.add<SphereCollider>();
         else e.add<BoxCollider>();
         bodies.push_back(&e.add<Rigidbody>());
@@ -69,7 +69,7 @@ void PhysicsStep(benchmark::State& state) {
     std::vector<CharacterController*> walkers;
     for (int i = 0; i < 16; ++i) {
         Entity& e = w.createEntity("Walker");
-        e.transform().localPosition = {-9.0f + 1.2f * float(i), 1, 0};
+        e.transform().setLocalPosition({-9.0f + 1.2f * float(i), 1, 0});
         walkers.push_back(&e.add<CharacterController>());
     }
     w.frame(0.02); // builds everything
@@ -99,7 +99,7 @@ void PhysicsRaycastAll6(benchmark::State& state) {
     for (int i = 0; i < 500; ++i) {
         Entity& e = w.createEntity("C");
         // 50 rows along z of 10 each, a row every 2 units in x and y.
-        e.transform().localPosition = {2.0f * float(i % 10), 2.0f * float((i / 10) % 5), 3.0f * float(i / 50)};
+        e.transform().setLocalPosition({2.0f * float(i % 10), 2.0f * float((i / 10) % 5), 3.0f * float(i / 50)});
         switch (i % 3) {
         case 0: e.add<BoxCollider>(); break;
         case 1: e.add<SphereCollider>(); break;
@@ -126,8 +126,8 @@ BENCHMARK(PhysicsRaycastAll6);
 
 // One trigger volume (on a kinematic body) moving among N static colliders, against the same
 // world without it: the difference is the trigger's own cost, found through the broadphase and
-// not growing with N. What grows with N is the step's look at every collider's transform
-// (nothing tells the physics when a transform changes).
+// not growing with N. What grows with N is the step's look at every collider's own fields
+// (nothing tells the physics when one is written; a written transform does tell it).
 void triggerAmongStatic(benchmark::State& state, bool withTrigger) {
     const int n = int(state.range(0));
     World w;
@@ -147,7 +147,7 @@ void triggerAmongStatic(benchmark::State& state, bool withTrigger) {
     for (auto _ : state) {
         // Back and forth along the first rows, over some 4 colliders at a time.
         const float s = float(step % 200) * 0.1f;
-        if (t) t->transform().localPosition = {s < 10.0f ? s : 20.0f - s, 0, 1.0f};
+        if (t) t->transform().setLocalPosition({s < 10.0f ? s : 20.0f - s, 0, 1.0f});
         ph.onFixedStep(0.02f);
         ++step;
     }
@@ -159,7 +159,8 @@ BENCHMARK(PhysicsTriggerAmongStatic)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benc
 BENCHMARK(PhysicsStaticOnly)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A level's greybox: N static boxes under the level's root (as a scene builds them), nothing
-// moving. The step's cost is the look at each collider and the chain of entities above it.
+// moving. The step's cost is the look at each collider's own fields; the chain of entities
+// above it is looked at only when one of them is written.
 void PhysicsGreyboxStep(benchmark::State& state) {
     const int n = int(state.range(0));
     World w;
@@ -174,6 +175,29 @@ void PhysicsGreyboxStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(PhysicsGreyboxStep)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// N unit boxes 4 apart on a square, sight-like rays among them: from a point between the boxes,
+// 30 long in one of 16 directions, the nearest hit. A ray's cost should grow with the boxes near
+// it, not with N.
+void PhysicsRayAmongColliders(benchmark::State& state) {
+    const int n = int(state.range(0));
+    World w;
+    Physics& ph = w.physics();
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    for (int i = 0; i < n; ++i)
+        boxAt(w, "Static", {4.0f * float(i % side), 0, 4.0f * float(i / side)}, glm::vec3(1.0f));
+    w.frame(0.02);
+    long rays = 0, hits = 0;
+    RaycastHit hit;
+    for (auto _ : state) {
+        const float x = 2.0f + 4.0f * float(rays * 7 % side), z = 2.0f + 4.0f * float(rays * 13 % side);
+        const float a = 0.3927f * float(rays % 16) + 0.1f;
+        hits += ph.raycast({x, 0.1f, z}, {std::cos(a), 0, std::sin(a)}, hit, 30.0f) ? 1 : 0;
+        ++rays;
+    }
+    state.counters["hits/ray"] = benchmark::Counter(double(hits) / double(rays));
+}
+BENCHMARK(PhysicsRayAmongColliders)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond);
 
 } // namespace
 } // namespace engine
@@ -196,17 +220,17 @@ void buildLevel(World& w) {
 // A soldier as the game builds one: colliders on parts under a root that walks.
 Entity& soldierAt(World& w, glm::vec3 at) {
     Entity& root = w.createEntity("Soldier");
-    root.transform().localPosition = at;
+    root.transform().setLocalPosition(at);
     auto part = [&](const char* name, Entity& parent, glm::vec3 p, glm::vec3 size) -> Entity& {
         Entity& e = w.createEntity(name, &parent);
-        e.transform().localPosition = p;
+        e.transform().setLocalPosition(p);
         e.add<BoxCollider>().size = size;
         return e;
     };
     Entity& hips = part("Hips", root, {0, 0.9f, 0}, {0.45f, 0.3f, 0.3f});
     Entity& chest = part("Chest", hips, {0, 0.5f, 0}, {0.5f, 0.8f, 0.3f});
     Entity& head = w.createEntity("Head", &chest);
-    head.transform().localPosition = {0, 0.6f, 0};
+    head.transform().setLocalPosition({0, 0.6f, 0});
     head.add<SphereCollider>().radius = 0.22f;
     part("Legs", hips, {0, -0.45f, 0}, {0.4f, 0.9f, 0.3f});
     return root;
@@ -259,7 +283,7 @@ void PhysicsWalkingSoldiers(benchmark::State& state) {
         for (std::size_t i = 0; i < soldiers.size(); ++i) {
             Transform& t = soldiers[i]->transform();
             const float a = 0.02f * float(step) + float(i);
-            t.localPosition += glm::vec3(0.06f * std::cos(a), 0, 0.06f * std::sin(a));
+            t.setLocalPosition(t.localPosition() + glm::vec3(0.06f * std::cos(a), 0, 0.06f * std::sin(a)));
             t.setLocalYaw(glm::degrees(a));
         }
         ph.onFixedStep(0.02f);
@@ -284,7 +308,7 @@ void PhysicsCorpses(benchmark::State& state) {
         Entity& root = w.createEntity("Corpse");
         auto part = [&](const char* name, Entity& parent, glm::vec3 p, glm::vec3 size, bool sphere) -> Entity& {
             Entity& e = w.createEntity(name, &parent);
-            e.transform().localPosition = p;
+            e.transform().setLocalPosition(p);
             if (sphere) e.add<SphereCollider>().radius = 0.22f;
             else e.add<BoxCollider>().size = size;
             e.add<Rigidbody>().mass = 8.0f;
@@ -315,12 +339,12 @@ void PhysicsCorpses(benchmark::State& state) {
         if (step % 150 == 0)
             for (std::size_t k = 0; k < corpses.size(); ++k) {
                 Corpse& c = corpses[k];
-                c.root->transform().localPosition = {-47.5f + 5.0f * float(k), 1.0f,
-                                                     -47.5f + 2.5f * float(step / 150 % 7)};
+                c.root->transform().setLocalPosition(
+                    {-47.5f + 5.0f * float(k), 1.0f, -47.5f + 2.5f * float(step / 150 % 7)});
                 for (std::size_t i = 0; i < c.parts.size(); ++i) {
                     Transform& t = c.parts[i]->entity().transform();
-                    t.localPosition = local[i];
-                    t.localRotation = glm::quat(1, 0, 0, 0);
+                    t.setLocalPosition(local[i]);
+                    t.setLocalRotation(glm::quat(1, 0, 0, 0));
                     c.parts[i]->velocity = glm::vec3(0.0f);
                     c.parts[i]->angularVelocity = glm::vec3(0.0f);
                 }

@@ -13,12 +13,12 @@ void CrosshairColour::onUpdate() {
     engine::Entity* e = hit_.entity();
     if (e && e->tag() == "Flesh") {
         player.crosshairColor = {1.0f, 0.0f, 0.0f, 1.0f};
-        player.crosshair->transform().localScale = glm::vec3(kBodyScale);
+        player.crosshair->transform().setLocalScale(glm::vec3(kBodyScale));
         // Every frame on a body: debug level, so it stays out of a normal game log.
         log().debug("asd");
     } else {
         player.crosshairColor = {1.0f, 1.0f, 1.0f, 1.0f};
-        player.crosshair->transform().localScale = glm::vec3(kRestScale);
+        player.crosshair->transform().setLocalScale(glm::vec3(kRestScale));
     }
 }
 

@@ -8,7 +8,7 @@ ENGINE_COMPONENT(ShotAnimate) { t.field("rotation", &ShotAnimate::rotation); }
 
 void ShotAnimate::onUpdate() {
     engine::Transform& tr = transform();
-    tr.localRotation = tr.localRotation * engine::quatFromEuler(rotation * world().clock().deltaTime());
+    tr.setLocalRotation(tr.localRotation() * engine::quatFromEuler(rotation * world().clock().deltaTime()));
 }
 
 } // namespace game

@@ -19,7 +19,7 @@ void TurnObject::onUpdate() {
         haveTurn_ = true;
     }
     engine::Transform& tr = transform();
-    tr.localRotation = tr.localRotation * lastTurn_;
+    tr.setLocalRotation(tr.localRotation() * lastTurn_);
 }
 
 } // namespace game

@@ -1,11 +1,12 @@
 #include "platform/engine/Transform.h"
 
 #include <cmath>
-#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Entity.h"
+#include "platform/engine/World.h"
+#include "platform/engine/physics/Physics.h"
 
 namespace engine {
 namespace {
@@ -67,10 +68,11 @@ glm::quat slerpRotation(const glm::quat& from, const glm::quat& to, float t) {
     return glm::normalize(glm::slerp(from, to, t));
 }
 
-namespace {
-// Bit equality: cheaper than float compares, and a false "changed" only costs a remake.
-template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
-} // namespace
+Transform::~Transform() {
+    if (movedSlot_) owner_.world().physics().forgetMoved(*this);
+}
+
+void Transform::enterMoved() { owner_.world().physics().enterMoved(*this); }
 
 const Transform* Transform::parentTransform() const {
     const Entity* p = owner_.parent();
@@ -83,19 +85,15 @@ const Transform::Cache& Transform::cached() const {
     // the check stays inside the transforms and never touches the entities.
     const Transform* p = c.valid ? c.parent : parentTransform();
     const Cache* up = p ? &p->cached() : nullptr;
-    if (c.valid && (!up || c.parentStamp == up->stamp) && sameBits(c.position, localPosition) &&
-        sameBits(c.localRotation, localRotation) && sameBits(c.scale, localScale))
-        return c;
+    if (c.valid && (!up || c.parentStamp == up->stamp) && c.version == version_) return c;
     // The same arithmetic as a walk through the parents would do, so the values do not depend
     // on what was cached.
-    const glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-        glm::scale(glm::mat4(1.0f), localScale);
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+        glm::scale(glm::mat4(1.0f), localScale_);
     c.matrix = up ? up->matrix * m : m;
-    c.rotation = up ? up->rotation * localRotation : localRotation;
-    c.worldPosition = up ? glm::vec3(up->matrix * glm::vec4(localPosition, 1.0f)) : localPosition;
-    c.position = localPosition;
-    c.localRotation = localRotation;
-    c.scale = localScale;
+    c.rotation = up ? up->rotation * localRotation_ : localRotation_;
+    c.worldPosition = up ? glm::vec3(up->matrix * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+    c.version = version_;
     c.parent = p;
     c.parentStamp = up ? up->stamp : 0;
     ++c.stamp;
@@ -105,13 +103,13 @@ const Transform::Cache& Transform::cached() const {
 
 void Transform::setPosition(const glm::vec3& world) {
     if (Entity* p = owner_.parent())
-        localPosition = glm::vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1.0f));
-    else localPosition = world;
+        setLocalPosition(glm::vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1.0f)));
+    else setLocalPosition(world);
 }
 
 void Transform::setRotation(const glm::quat& world) {
-    if (Entity* p = owner_.parent()) localRotation = glm::inverse(p->transform().rotation()) * world;
-    else localRotation = world;
+    if (Entity* p = owner_.parent()) setLocalRotation(glm::inverse(p->transform().rotation()) * world);
+    else setLocalRotation(world);
 }
 
 void Transform::setLocalYaw(float degrees) {

@@ -1,11 +1,12 @@
 #pragma once
 // Local position, rotation and scale; world values are derived through the parents.
 //
-// The world values are cached per transform. The local fields are plain members that anyone may
-// write, so a cache entry remembers the local values it was made from and the stamp of the
-// parent's entry it was made with: a read compares those (no matrix work) and remakes the entry
-// only when this transform or one above it changed. Every remake bumps the stamp, so the
-// children of a changed transform see it on their next read; a new parent marks the entry stale.
+// The world values are cached per transform. The local fields are written only through the
+// setters, each of which bumps the transform's version; a cache entry remembers the version it
+// was made from and the stamp of the parent's entry it was made with: a read compares those (no
+// matrix work) and remakes the entry only when this transform or one above it changed. Every
+// remake bumps the stamp, so the children of a changed transform see it on their next read; a
+// new parent marks the entry stale.
 // Conventions: y up, +z forward, yaw about y in degrees, left-handed; Euler angles apply
 // roll (z), then pitch (x), then yaw (y).
 #include <cstdint>
@@ -17,6 +18,11 @@
 namespace engine {
 
 class Entity;
+namespace detail {
+struct PhysicsImpl;
+struct ColliderRec;
+struct BodyRec;
+} // namespace detail
 
 glm::quat quatFromEuler(const glm::vec3& degrees);
 // Each angle in [0, 360).
@@ -32,10 +38,27 @@ glm::quat slerpRotation(const glm::quat& from, const glm::quat& to, float t);
 class Transform {
 public:
     explicit Transform(Entity& owner) : owner_(owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    const glm::vec3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        written();
+    }
+    const glm::quat& localRotation() const { return localRotation_; }
+    void setLocalRotation(const glm::quat& q) {
+        localRotation_ = q;
+        written();
+    }
+    const glm::vec3& localScale() const { return localScale_; }
+    void setLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        written();
+    }
+    // Bumped by every write of a local field and by a new parent.
+    std::uint64_t version() const { return version_; }
 
     glm::vec3 position() const { return cached().worldPosition; }
     void setPosition(const glm::vec3& world);
@@ -47,23 +70,33 @@ public:
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-    glm::vec3 localEuler() const { return eulerFromQuat(localRotation); }
-    void setLocalEuler(const glm::vec3& degrees) { localRotation = quatFromEuler(degrees); }
+    glm::vec3 localEuler() const { return eulerFromQuat(localRotation_); }
+    void setLocalEuler(const glm::vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
     float localYaw() const { return localEuler().y; }
     // Keeps pitch and roll.
     void setLocalYaw(float degrees);
 
     // The parent changed: the entry is remade at the next read. Whoever changes an entity's
     // parent must call it.
-    void markDirty() { cache_.valid = false; }
+    void markDirty() {
+        cache_.valid = false;
+        written();
+    }
 
 private:
-    // What a read checks comes first, next to the local fields, so that the check of an entry
-    // that is still good touches as few cache lines as it can.
+    friend struct detail::PhysicsImpl;
+    // The first write since the physics last looked enters the transform in its list of moved
+    // ones, so that its look at the colliders visits only those under a moved transform.
+    void written() {
+        ++version_;
+        if (!movedSlot_) enterMoved();
+    }
+    void enterMoved();
+
+    // What a read checks comes first, next to the version, so that the check of an entry that
+    // is still good touches as few cache lines as it can.
     struct Cache {
-        glm::vec3 position{0.0f}; // the local values it was made from
-        glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 scale{1.0f};
+        std::uint64_t version = 0; // the transform's, as it was made from
         bool valid = false;
         const Transform* parent = nullptr;
         std::uint64_t parentStamp = 0;
@@ -75,6 +108,14 @@ private:
     const Cache& cached() const;
     const Transform* parentTransform() const;
 
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    std::uint64_t version_ = 0;
+    std::uint32_t movedSlot_ = 0; // 1 + its place in the physics' list of moved transforms; 0: not in it
+    // The physics' colliders and bodies on its entity, linked through their records.
+    detail::ColliderRec* colliders_ = nullptr;
+    detail::BodyRec* bodies_ = nullptr;
     mutable Cache cache_;
     Entity& owner_;
 };

@@ -39,16 +39,16 @@ TEST(Transform, WorldValuesComeThroughTheParentsAndSettingThemFindsTheLocalOnes)
     engine::World world;
     engine::Entity& parent = world.createEntity("Parent");
     engine::Entity& child = world.createEntity("Child", &parent);
-    parent.transform().localPosition = {10, 0, 0};
+    parent.transform().setLocalPosition({10, 0, 0});
     parent.transform().setLocalEuler({0, 90, 0});
-    parent.transform().localScale = glm::vec3(2);
-    child.transform().localPosition = {0, 0, 1};
+    parent.transform().setLocalScale(glm::vec3(2));
+    child.transform().setLocalPosition({0, 0, 1});
     child.transform().setLocalEuler({0, 45, 0});
     expectVec(child.transform().position(), {12, 0, 0});
     EXPECT_NEAR(engine::eulerFromQuat(child.transform().rotation()).y, 135.0f, 1e-3f);
 
     child.transform().setPosition({10, 4, 0});
-    expectVec(child.transform().localPosition, {0, 2, 0});
+    expectVec(child.transform().localPosition(), {0, 2, 0});
     child.transform().setRotation(glm::quat(1, 0, 0, 0));
     EXPECT_NEAR(child.transform().localYaw(), 270.0f, 1e-3f);
 
@@ -65,8 +65,8 @@ TEST(Transform, ReadsAfterAnyChangeUpTheChainAreFresh) {
     engine::Entity& mid = world.createEntity("Mid", &root);
     engine::Entity& leaf = world.createEntity("Leaf", &mid);
     engine::Entity& other = world.createEntity("Other");
-    other.transform().localPosition = {0, 100, 0};
-    leaf.transform().localPosition = {0, 0, 1};
+    other.transform().setLocalPosition({0, 100, 0});
+    leaf.transform().setLocalPosition({0, 0, 1});
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -75,16 +75,18 @@ TEST(Transform, ReadsAfterAnyChangeUpTheChainAreFresh) {
     const std::vector<Case> cases = {
         {"root field written",
          [&] {
-             root.transform().localPosition = {5, 0, 0};
+             root.transform().setLocalPosition({5, 0, 0});
          },
          {5, 0, 1}},
-        {"root component written", [&] { root.transform().localPosition.y += 2; }, {5, 2, 1}},
+        {"root component written",
+         [&] { root.transform().setLocalPosition(root.transform().localPosition() + glm::vec3(0, 2, 0)); },
+         {5, 2, 1}},
         {"middle turned",
          [&] {
              mid.transform().setLocalEuler({0, 90, 0});
          },
          {6, 2, 0}},
-        {"root scaled", [&] { root.transform().localScale = glm::vec3(2); }, {7, 2, 0}},
+        {"root scaled", [&] { root.transform().setLocalScale(glm::vec3(2)); }, {7, 2, 0}},
         {"leaf moved through the world setter",
          [&] {
              leaf.transform().setPosition({0, 0, 0});
@@ -93,7 +95,7 @@ TEST(Transform, ReadsAfterAnyChangeUpTheChainAreFresh) {
         {"middle reparented, keeping its locals", [&] { mid.setParent(&other, false); }, {-2.5f, 99, 0}},
         {"new root moved",
          [&] {
-             other.transform().localPosition = {0, 50, 0};
+             other.transform().setLocalPosition({0, 50, 0});
          },
          {-2.5f, 49, 0}},
     };
@@ -105,6 +107,45 @@ TEST(Transform, ReadsAfterAnyChangeUpTheChainAreFresh) {
         expectVec(glm::vec3(leaf.transform().localToWorld()[3]), c.leafAt, 1e-4f);
     }
     EXPECT_NEAR(engine::eulerFromQuat(leaf.transform().rotation()).y, 90.0f, 1e-3f);
+}
+
+TEST(Transform, EveryWriteBumpsTheVersion) {
+    engine::World world;
+    engine::Entity& parent = world.createEntity("Parent");
+    engine::Entity& e = world.createEntity("E", &parent);
+    engine::Entity& other = world.createEntity("Other");
+    engine::Transform& t = e.transform();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"local position",
+         [&] {
+             t.setLocalPosition({1, 2, 3});
+         }},
+        {"local rotation",
+         [&] {
+             t.setLocalRotation(engine::quatFromEuler({0, 30, 0}));
+         }},
+        {"local scale", [&] { t.setLocalScale(glm::vec3(2)); }},
+        {"local angles",
+         [&] {
+             t.setLocalEuler({10, 0, 0});
+         }},
+        {"local yaw", [&] { t.setLocalYaw(45); }},
+        {"world position",
+         [&] {
+             t.setPosition({4, 5, 6});
+         }},
+        {"world rotation",
+         [&] {
+             t.setRotation(engine::quatFromEuler({0, 90, 0}));
+         }},
+        {"new parent", [&] { e.setParent(&other); }},
+        {"the same position again", [&] { t.setLocalPosition(t.localPosition()); }},
+    };
+    for (const auto& [what, write] : writes) {
+        const std::uint64_t before = t.version();
+        write();
+        EXPECT_GT(t.version(), before) << what;
+    }
 }
 
 TEST(Transform, SetLocalYawKeepsPitchAndRoll) {

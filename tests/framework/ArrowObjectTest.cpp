@@ -12,17 +12,17 @@ using namespace framework;
 TEST(ArrowObject, StrikesAZoneSticksAndFallsWhenReleased) {
     engine::World w;
     engine::Entity& soldier = w.createEntity("Soldier");
-    soldier.transform().localPosition = {0, 0, 10};
+    soldier.transform().setLocalPosition({0, 0, 10});
     fwtest::FwTestReceiver& body = soldier.add<fwtest::FwTestReceiver>();
     engine::Entity& head = w.createEntity("Head", &soldier);
-    head.transform().localPosition = {0, 1, 0};
+    head.transform().setLocalPosition({0, 1, 0});
     head.add<engine::BoxCollider>();
     engine::Rigidbody& headBody = head.add<engine::Rigidbody>();
     headBody.isKinematic = true;
     head.add<HitLocation>().force = 2;
 
     engine::Entity& arrowObj = w.createEntity("Arrow");
-    arrowObj.transform().localPosition = {0, 1, 0};
+    arrowObj.transform().setLocalPosition({0, 1, 0});
     engine::Rigidbody& rb = arrowObj.add<engine::Rigidbody>();
     rb.useGravity = false;
     engine::BoxCollider& box = arrowObj.add<engine::BoxCollider>();

@@ -53,7 +53,7 @@ struct Rig : ::testing::Test {
     Rig() {
         w.addService(&link);
         mainCamObj.setTag("MainCamera");
-        eye.transform().localPosition = {0, 0.8f, 0};
+        eye.transform().setLocalPosition({0, 0.8f, 0});
         eye.transform().setLocalEuler({20, 0, 0});
         look.pitchPivot = &eye;
         control.anchor = &eye;
@@ -61,9 +61,9 @@ struct Rig : ::testing::Test {
         gunAnim.triggers = {"IdleForward"};
         inventory.weaponOrder = {&gun};
         player.crosshair = &crosshair;
-        cinema.transform().localPosition = {5, 10, -3};
+        cinema.transform().setLocalPosition({5, 10, -3});
         cinema.transform().setLocalEuler({30, 45, 0});
-        spawnPoint.transform().localPosition = {10, 0, 5};
+        spawnPoint.transform().setLocalPosition({10, 0, 5});
         spawnPoint.transform().setLocalEuler({0, 270, 0});
         mover.cinemaCamera = &cinema;
         mover.playerCamera = &eye;
@@ -132,7 +132,7 @@ TEST_F(Rig, ReleaseAlwaysTakesTheCameraAndRestoreAlwaysGivesItBack) {
     EXPECT_FALSE(look.enabled());
     EXPECT_FLOAT_EQ(mainCam.fieldOfView, sights.defaultFov);
     expectNear(mainCamObj.transform().position(), {5, 10, -3});
-    cinema.transform().localPosition = {6, 11, -2}; // an animated cinema camera keeps the view
+    cinema.transform().setLocalPosition({6, 11, -2}); // an animated cinema camera keeps the view
     w.frame(fwtest::kFrame);
     expectNear(mainCamObj.transform().position(), {6, 11, -2});
 

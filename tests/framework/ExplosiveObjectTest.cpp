@@ -24,7 +24,7 @@ struct Blast : ::testing::Test {
     }
     FwTestReceiver& receiverAt(const char* name, glm::vec3 at) {
         engine::Entity& e = w.createEntity(name);
-        e.transform().localPosition = at;
+        e.transform().setLocalPosition(at);
         return e.add<FwTestReceiver>();
     }
 };
@@ -34,10 +34,10 @@ TEST_F(Blast, DamagesWhatStandsInItsRadiusFallingOffWithDistance) {
     FwTestReceiver& edge = receiverAt("Edge", {0, 0, 6});
     FwTestReceiver& far = receiverAt("Far", {8, 0, 0});
     engine::Entity& playerObj = w.createEntity("Player");
-    playerObj.transform().localPosition = {0, 0, -3};
+    playerObj.transform().setLocalPosition({0, 0, -3});
     FPSPlayer& player = playerObj.add<FPSPlayer>();
     engine::Entity& otherBarrel = w.createEntity("OtherBarrel");
-    otherBarrel.transform().localPosition = {-5, 0, 0};
+    otherBarrel.transform().setLocalPosition({-5, 0, 0});
     ExplosiveObject& chained = otherBarrel.add<ExplosiveObject>();
     chained.hitPoints = 10;
     chained.radius = 0.5f;

@@ -17,7 +17,7 @@ using navtest::box;
 
 NavAgent& walker(engine::World& w, const std::string& name, glm::vec3 at, float speed = 3.5f) {
     engine::Entity& e = w.createEntity(name);
-    e.transform().localPosition = at;
+    e.transform().setLocalPosition(at);
     NavAgent& a = e.add<NavAgent>();
     a.speed = speed;
     box(w, "Body", {0, 0.9f, 0}, {0.6f, 1.8f, 0.6f}, &e);

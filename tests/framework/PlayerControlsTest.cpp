@@ -35,9 +35,9 @@ struct Controls : ::testing::Test {
     std::vector<Weapon*> guns;
 
     Controls() {
-        floor.transform().localPosition = {0, -0.5f, 0};
+        floor.transform().setLocalPosition({0, -0.5f, 0});
         floor.add<engine::BoxCollider>().size = {100, 1, 100};
-        playerObj.transform().localPosition = {0, 3, 0};
+        playerObj.transform().setLocalPosition({0, 3, 0});
         camObj.setTag("MainCamera");
         for (int i = 0; i < 2; ++i) {
             engine::Entity& g = w.createEntity("Gun" + std::to_string(i), &weapons);

@@ -19,7 +19,7 @@ TEST(SoldierSight, AWallHidesThePlayerAndTheOpenDoorwayShowsIt) {
     room.w.createEntity("NPCRegistry").add<framework::NPCRegistry>();
     constexpr float x = navtest::WalledRoom::kDoorX;
     engine::Entity& soldier = room.w.createEntity("Soldier");
-    soldier.transform().localPosition = {x, 0, -6};
+    soldier.transform().setLocalPosition({x, 0, -6});
     framework::AI& ai = soldier.add<framework::AI>();
     engine::Entity& player = room.w.createEntity("Player");
     player.add<framework::FPSPlayer>();
@@ -37,7 +37,7 @@ TEST(SoldierSight, AWallHidesThePlayerAndTheOpenDoorwayShowsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        player.transform().localPosition = c.player;
+        player.transform().setLocalPosition(c.player);
         room.door->setActive(c.doorShut);
         room.w.physics().syncTransforms();
         EXPECT_EQ(ai.findTarget() == &player, c.seen);

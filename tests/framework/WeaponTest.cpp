@@ -33,12 +33,12 @@ struct Range : ::testing::Test {
     Range() {
         camObj.setTag("MainCamera");
         camObj.add<ViewCamera>();
-        camObj.transform().localPosition = {0, 1.6f, 0};
+        camObj.transform().setLocalPosition({0, 1.6f, 0});
         gun.owned = true;
         gun.damage = 30;
         gun.fireRate = 0.5f;
         // The gun's own model sits right in front of the view.
-        gunObj.transform().localPosition = {0, 1.6f, 0.6f};
+        gunObj.transform().setLocalPosition({0, 1.6f, 0.6f});
         gunObj.add<engine::BoxCollider>().size = {0.2f, 0.2f, 0.6f};
     }
     void aim(float yaw) {
@@ -46,14 +46,14 @@ struct Range : ::testing::Test {
         w.physics().syncTransforms();
     }
     void box(engine::Entity& e, glm::vec3 at) {
-        e.transform().localPosition = at;
+        e.transform().setLocalPosition(at);
         e.add<engine::BoxCollider>();
     }
 };
 
 TEST_F(Range, ShotsLandOnZonesReceiversAndExplosivesWithTheirArguments) {
     engine::Entity& soldier = w.createEntity("Soldier");
-    soldier.transform().localPosition = {0, 0, 10};
+    soldier.transform().setLocalPosition({0, 0, 10});
     FwTestReceiver& soldierBody = soldier.add<FwTestReceiver>();
     engine::Entity& chest = w.createEntity("Chest", &soldier);
     box(chest, {0, 1.6f, 0});

@@ -29,11 +29,11 @@ TEST(CopyTransformsRecurse, CopiesNamesakesDownTheTreeAndLeavesTheRest) {
     engine::Entity& srcArm = w.createEntity("Arm", &src); // the corpse's "Arm" sits under Hips, not here
     src.transform().setPosition({5, 0, 5});
     src.transform().setLocalEuler({0, 90, 0});
-    hips.transform().localPosition = {0, 0.9f, 0};
-    chest.transform().localPosition = {0, 0.5f, 0};
+    hips.transform().setLocalPosition({0, 0.9f, 0});
+    chest.transform().setLocalPosition({0, 0.5f, 0});
     chest.transform().setLocalEuler({0, 30, 0});
-    deep.transform().localPosition = {0, 0.6f, 0};
-    srcArm.transform().localPosition = {1, 1, 1};
+    deep.transform().setLocalPosition({0, 0.6f, 0});
+    srcArm.transform().setLocalPosition({1, 1, 1});
 
     engine::Entity& dst = w.createEntity("Corpse");
     engine::Entity& dHips = w.createEntity("Hips", &dst);
@@ -41,11 +41,11 @@ TEST(CopyTransformsRecurse, CopiesNamesakesDownTheTreeAndLeavesTheRest) {
     engine::Entity& dHead = w.createEntity("Head", &dChest);
     engine::Entity& dArm = w.createEntity("Arm", &dHips);
     engine::Entity& dExtra = w.createEntity("Helmet", &dst);
-    dHips.transform().localPosition = {0, 0.2f, 0};
-    dChest.transform().localPosition = {0, 0.1f, 0};
-    dHead.transform().localPosition = {0, 0.1f, 0};
-    dArm.transform().localPosition = {0.3f, 0, 0};
-    dExtra.transform().localPosition = {0, 2, 0};
+    dHips.transform().setLocalPosition({0, 0.2f, 0});
+    dChest.transform().setLocalPosition({0, 0.1f, 0});
+    dHead.transform().setLocalPosition({0, 0.1f, 0});
+    dArm.transform().setLocalPosition({0.3f, 0, 0});
+    dExtra.transform().setLocalPosition({0, 2, 0});
 
     CharacterDamage::CopyTransformsRecurse(src, dst);
     expectPose(dst, {5, 0, 5}, 90);
@@ -53,8 +53,8 @@ TEST(CopyTransformsRecurse, CopiesNamesakesDownTheTreeAndLeavesTheRest) {
     expectPose(dChest, chest.transform().position(), 120);
     expectPose(dHead, deep.transform().position(), 120);
     // No namesake among the direct children of the counterpart: they keep their local pose.
-    EXPECT_EQ(dArm.transform().localPosition, glm::vec3(0.3f, 0, 0));
-    EXPECT_EQ(dExtra.transform().localPosition, glm::vec3(0, 2, 0));
+    EXPECT_EQ(dArm.transform().localPosition(), glm::vec3(0.3f, 0, 0));
+    EXPECT_EQ(dExtra.transform().localPosition(), glm::vec3(0, 2, 0));
 }
 
 struct Soldier {
@@ -73,7 +73,7 @@ struct Soldier {
         soldier = &w.createEntity("Soldier", holder);
         soldier->transform().setPosition({3, 0, 7});
         soldier->transform().setLocalEuler({0, 45, 0});
-        w.createEntity("Chest", soldier).transform().localPosition = {0, 1.4f, 0};
+        w.createEntity("Chest", soldier).transform().setLocalPosition({0, 1.4f, 0});
         damage = &soldier->add<CharacterDamage>();
         ai = &soldier->add<framework::AI>(); // joins the registry
         damage->AIComponent = ai;            // a scene's soldier finds it when activated

@@ -26,7 +26,7 @@ const glm::vec3 kAttackerAt(0, 1, 0);
 
 engine::Rigidbody& addBone(engine::World& w, engine::Entity& parent, const char* name, glm::vec3 at, bool kinematic) {
     engine::Entity& e = w.createEntity(name, &parent);
-    e.transform().localPosition = at;
+    e.transform().setLocalPosition(at);
     e.add<engine::BoxCollider>().size = glm::vec3(0.3f);
     auto& rb = e.add<engine::Rigidbody>();
     rb.mass = kMass;

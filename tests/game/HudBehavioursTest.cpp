@@ -25,7 +25,7 @@ protected:
     }
     Crosshair crosshair() {
         engine::Entity* c = g->findPath("HUD/Crosshair");
-        return {c->get<engine::Image>()->color, c->transform().localScale.x};
+        return {c->get<engine::Image>()->color, c->transform().localScale().x};
     }
     gametest::GameWorld g{gametest::GameWorld::kBuildSettings, gametest::GameWorld::kTestScenes};
 };
@@ -70,13 +70,13 @@ TEST_F(HudTest, BillboardsFaceTheCameraAndSpinnersTurnAboutTheirOwnAxes) {
     engine::Transform& spinner = g->findPath("Spinner")->transform();
     engine::Transform& shot = g->findPath("Shot")->transform();
     const glm::quat tipped = engine::quatFromEuler(glm::vec3(90, 0, 0));
-    spinner.localRotation = tipped;
-    shot.localRotation = glm::quat(1, 0, 0, 0);
+    spinner.setLocalRotation(tipped);
+    shot.setLocalRotation(glm::quat(1, 0, 0, 0));
     g.frames(60);
     const glm::quat perFrame = engine::quatFromEuler(glm::vec3(0, 8, 8) / 60.0f);
     glm::quat want = tipped;
     for (int i = 0; i < 60; ++i) want = want * perFrame;
-    EXPECT_GT(std::abs(glm::dot(spinner.localRotation, want)), 0.99999f);
+    EXPECT_GT(std::abs(glm::dot(spinner.localRotation(), want)), 0.99999f);
     EXPECT_NEAR(shot.localYaw(), 90.0f, 0.01f);
 
     // In slow motion each frame's turn is smaller, and back at full speed full again.
@@ -84,11 +84,11 @@ TEST_F(HudTest, BillboardsFaceTheCameraAndSpinnersTurnAboutTheirOwnAxes) {
     g.frames(60);
     const glm::quat slowFrame = engine::quatFromEuler(glm::vec3(0, 8, 8) / 240.0f);
     for (int i = 0; i < 60; ++i) want = want * slowFrame;
-    EXPECT_GT(std::abs(glm::dot(spinner.localRotation, want)), 0.99999f) << "slow motion";
+    EXPECT_GT(std::abs(glm::dot(spinner.localRotation(), want)), 0.99999f) << "slow motion";
     g->clock().setTimeScale(1.0f);
     g.frames(30);
     for (int i = 0; i < 30; ++i) want = want * perFrame;
-    EXPECT_GT(std::abs(glm::dot(spinner.localRotation, want)), 0.99999f) << "full speed again";
+    EXPECT_GT(std::abs(glm::dot(spinner.localRotation(), want)), 0.99999f) << "full speed again";
 }
 
 } // namespace

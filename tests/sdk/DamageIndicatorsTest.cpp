@@ -44,12 +44,12 @@ TEST(DamageIndicators, AnIndicatorForASourceFollowsItUntilDeactivated) {
     engine::World world;
     auto& ind = sdk::of(world).indicators();
     auto& source = world.createEntity("Barrel");
-    source.transform().localPosition = {5, 0, 0};
+    source.transform().setLocalPosition({5, 0, 0});
     const sdk::IndicatorHandle h = ind.activate("Radiation", source);
     ASSERT_TRUE(h);
     frames(world, 600);
     ASSERT_EQ(ind.activeCount("Radiation"), 1u);
-    source.transform().localPosition = {0, 0, 9};
+    source.transform().setLocalPosition({0, 0, 9});
     frames(world, 1);
     EXPECT_EQ(ind.active()[0].sourcePosition, glm::vec3(0, 0, 9));
     source.destroy();

@@ -248,6 +248,10 @@ void Physics::deliverTrigger(TriggerPhase phase, Collider& trigger, Collider& ot
 
 void Physics::syncTransforms() { impl_->sync(); }
 
+void Physics::enterMoved(Transform& t) { impl_->enterMoved(t); }
+
+void Physics::forgetMoved(Transform& t) { impl_->forgetMoved(t); }
+
 std::size_t Physics::colliderCount() const { return impl_->colliders.size(); }
 
 void Physics::onSceneLoaded() { impl_->rebuildWorld(); }

@@ -124,6 +124,10 @@ public:
     detail::PhysicsImpl& impl() { return *impl_; }
 
 private:
+    friend class Transform;
+    void enterMoved(Transform& t);
+    void forgetMoved(Transform& t);
+
     std::unique_ptr<detail::PhysicsImpl> impl_;
 };
 

@@ -43,8 +43,8 @@ inline glm::vec3 lossyScale(const glm::mat4& m) {
     return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
 }
 inline glm::mat4 localMatrix(const Transform& t) {
-    return glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-        glm::scale(glm::mat4(1.0f), t.localScale);
+    return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+        glm::scale(glm::mat4(1.0f), t.localScale());
 }
 
 // One entity's local pose as last synced; a collider keeps them from its entity up to the root.
@@ -61,28 +61,35 @@ struct ColliderRec;
 
 // What the step's look at a collider needs, kept in one dense array: most colliders have not
 // moved or changed, and that look must touch as little memory as it can.
+// The collider's class, so that the step's look at its fields needs no virtual call.
+enum class ColliderClass : std::uint8_t { Box, Sphere, Capsule, Other };
+
 struct Watch {
+    // What the step looks at for every collider comes first, in one cache line: the collider's
+    // own fields, which anyone may write. Its transforms are looked at only when one moved.
+    const Collider* collider = nullptr;
+    const CharacterController* controller = nullptr;
+    glm::vec3 center{0.0f};
+    float skin = 0.0f; // controllers: the skin width field
+    ColliderShape params;
+    bool trigger = false;
+    bool fresh = true;  // never synced, or placed anew: take the slow look
+    bool moved = false; // a transform on its chain was written since the last sync
+    ColliderClass cls = ColliderClass::Other;
     const Transform* transform = nullptr; // its entity's
     const Entity* owner = nullptr;
     const Entity* parent = nullptr; // as synced
-    const Collider* collider = nullptr;
     ColliderRec* rec = nullptr;
-    // The rec's chain and controller, kept here so that the look at an unmoved collider does not
-    // wait on the rec and then on its chain's memory.
+    // The rec's chain, kept here so that the look at an unmoved collider does not wait on the
+    // rec and then on its chain's memory.
     const PoseKey* chain = nullptr;
     std::size_t chainSize = 0;
-    const CharacterController* controller = nullptr;
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};
-    glm::vec3 center{0.0f};
-    float skin = 0.0f; // controllers: the skin width field
     // Entities, from the collider's own upward, whose position and rotation count; above them
     // only scale does (a member does not move within its body when the body moves).
     std::size_t poseDepth = 0;
-    bool trigger = false;
-    bool fresh = true; // never synced, or placed anew: take the slow look
-    ColliderShape params;
 };
 
 struct ColliderRec {
@@ -112,6 +119,8 @@ struct ColliderRec {
     bool placed = false;
     bool inList = false; // standalone in Bullet's object list (not broadphase-only)
     Motion placedAs = Motion::Static;
+
+    ColliderRec* nextOnEntity = nullptr; // the next collider on its entity's transform
 
     PoseKey own;                // its entity's pose as last synced
     std::vector<PoseKey> chain; // and its ancestors', parent first
@@ -145,8 +154,10 @@ struct BodyRec {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 velocity{0.0f}, angular{0.0f};
-    bool dirty = false;  // compound to rebuild
-    bool asleep = false; // asleep as of the last write-back
+    bool dirty = false;              // compound to rebuild
+    bool moved = false;              // a transform on its entity's chain was written since the last sync
+    BodyRec* nextOnEntity = nullptr; // the next body on its entity's transform
+    bool asleep = false;             // asleep as of the last write-back
 
     Entity& entity() const { return rb->entity(); }
     const btTransform& childTransform(int child) const { return compound->getChildTransform(child); }
@@ -210,6 +221,9 @@ struct PhysicsImpl {
     std::vector<ColliderRec*> scratch;
     std::vector<std::pair<std::size_t, BodyRec*>> writeOrder; // writeBack's, kept for its capacity
     std::vector<const btDbvtNode*> rayStack;                  // the ray walk's, kept likewise
+    // Transforms written since the last sync (null: destroyed since), and the walk's stack.
+    std::vector<Transform*> moved;
+    std::vector<const Entity*> movedWalk;
 
     // ---- Bullet world
     void createWorld();
@@ -256,7 +270,12 @@ struct PhysicsImpl {
     // 0 same, 1 moved, 2 reparented; `scaled` tells whether a scale on the way changed.
     int compareChain(const ColliderRec& r, bool* scaled = nullptr) const;
     bool unchanged(const Watch& w) const; // the fast path of the step's sync
+    void enterMoved(Transform& t);
+    void forgetMoved(Transform& t);
+    void markMoved(); // the watch entries of the colliders under the moved transforms
     void removeColliderAt(std::size_t i);
+    static void unlink(ColliderRec& r);
+    static void unlink(BodyRec& b);
     btTransform memberLocal(const ColliderRec& r) const;
 
     // ---- pairs

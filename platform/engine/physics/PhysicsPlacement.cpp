@@ -1,10 +1,14 @@
 // Where colliders and bodies go: a collider into its body's compound or standalone, a body
 // with its compound; added ones are built at the next flush, once their fields are set.
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/engine/Entity.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/engine/physics/CharacterController.h"
 #include "platform/engine/physics/PhysicsInternal.h"
+#include "platform/engine/physics/SphereCollider.h"
 
 namespace engine::detail {
 namespace {
@@ -177,8 +181,15 @@ void PhysicsImpl::addCollider(Collider& c) {
     colliders.push_back(std::move(owned));
     Watch w;
     w.rec = &r;
+    // By the exact class: a class derived from one of these may make its shape otherwise.
+    if (typeid(c) == typeid(BoxCollider)) w.cls = ColliderClass::Box;
+    else if (typeid(c) == typeid(SphereCollider)) w.cls = ColliderClass::Sphere;
+    else if (typeid(c) == typeid(CapsuleCollider)) w.cls = ColliderClass::Capsule;
     watch.push_back(w);
     c.rec_ = &r;
+    Transform& t = r.owner->transform();
+    r.nextOnEntity = t.colliders_;
+    t.colliders_ = &r;
     pendingColliders.push_back(&r);
     if (r.controller) countController(r, 1);
 }
@@ -189,6 +200,22 @@ void PhysicsImpl::countController(ColliderRec& r, int delta) {
         if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->rec_) {
             rb->rec_->controllers += delta;
             rb->rec_->dirty = true;
+        }
+}
+
+void PhysicsImpl::unlink(ColliderRec& r) {
+    for (ColliderRec** p = &r.owner->transform().colliders_; *p; p = &(*p)->nextOnEntity)
+        if (*p == &r) {
+            *p = r.nextOnEntity;
+            return;
+        }
+}
+
+void PhysicsImpl::unlink(BodyRec& b) {
+    for (BodyRec** p = &b.entity().transform().bodies_; *p; p = &(*p)->nextOnEntity)
+        if (*p == &b) {
+            *p = b.nextOnEntity;
+            return;
         }
 }
 
@@ -235,6 +262,7 @@ void PhysicsImpl::removeCollider(Collider& c, bool notify) {
         rebuildDirtyBodies(); // no compound refers to its shape any more
     }
     c.rec_ = nullptr;
+    unlink(*r);
     removeColliderAt(r->index);
     dropContacts(id, notify);
 }
@@ -255,6 +283,7 @@ void PhysicsImpl::dropCollider(Collider& c) {
     if (r->body) std::erase(r->body->attached, r);
     const std::uint32_t id = r->id;
     c.rec_ = nullptr;
+    unlink(*r);
     removeColliderAt(r->index);
     dropContacts(id, false);
 }
@@ -272,6 +301,9 @@ void PhysicsImpl::addBody(Rigidbody& rb) {
     b.index = bodies.size();
     bodies.push_back(std::move(owned));
     rb.rec_ = &b;
+    Transform& t = rb.entity().transform();
+    b.nextOnEntity = t.bodies_;
+    t.bodies_ = &b;
     pendingBodies.push_back(&b);
 }
 
@@ -297,6 +329,7 @@ void PhysicsImpl::placeBody(BodyRec& b) {
 void PhysicsImpl::removeBody(Rigidbody& rb) {
     BodyRec* b = rb.rec_;
     if (!b) return;
+    unlink(*b);
     rb.rec_ = nullptr;
     if (b->pending) std::erase(pendingBodies, b);
     unbuildBody(*b);
@@ -321,6 +354,7 @@ void PhysicsImpl::removeBody(Rigidbody& rb) {
 void PhysicsImpl::dropBody(Rigidbody& rb) {
     BodyRec* b = rb.rec_;
     if (!b) return;
+    unlink(*b);
     rb.rec_ = nullptr;
     if (b->pending) std::erase(pendingBodies, b);
     unbuildBody(*b);
@@ -344,7 +378,7 @@ btTransform PhysicsImpl::memberLocal(const ColliderRec& r) const {
     glm::quat q(1, 0, 0, 0);
     for (const Entity* e = &r.entity(); e && e != top; e = e->parent()) {
         chain = localMatrix(e->transform()) * chain;
-        q = e->transform().localRotation * q;
+        q = e->transform().localRotation() * q;
     }
     glm::mat4 rel = glm::scale(glm::mat4(1.0f), lossyScale(top->transform().localToWorld())) * chain;
     return makeTransform(glm::vec3(rel * glm::vec4(r.collider->center, 1.0f)), q);

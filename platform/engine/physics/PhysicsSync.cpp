@@ -5,22 +5,22 @@
 #include <limits>
 
 #include "platform/engine/Entity.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/engine/physics/CharacterController.h"
 #include "platform/engine/physics/PhysicsInternal.h"
+#include "platform/engine/physics/SphereCollider.h"
 
 namespace engine::detail {
 
 void PhysicsImpl::snapshot(ColliderRec& r) {
     auto key = [](const Entity* e) {
         const Transform& t = e->transform();
-        return PoseKey{e, t.localPosition, t.localRotation, t.localScale};
+        return PoseKey{e, t.localPosition(), t.localRotation(), t.localScale()};
     };
     r.own = key(r.owner);
-    std::size_t n = 0;
-    for (const Entity* e = r.owner->parent(); e; e = e->parent()) ++n;
-    r.chain.resize(n);
-    std::size_t i = 0;
-    for (const Entity* e = r.owner->parent(); e; e = e->parent()) r.chain[i++] = key(e);
+    r.chain.clear(); // keeps its capacity: one walk up, no allocation
+    for (const Entity* e = r.owner->parent(); e; e = e->parent()) r.chain.push_back(key(e));
     Watch& w = watch[r.index];
     w.transform = &r.owner->transform();
     w.owner = r.owner;
@@ -53,8 +53,9 @@ int PhysicsImpl::compareChain(const ColliderRec& r, bool* scaled) const {
     auto check = [&](const Entity* e, const PoseKey& k) {
         const Transform& t = e->transform();
         if (e == top) scaleOnly = true;
-        if (t.localScale != k.scale) scaleMoved = true;
-        if (t.localScale != k.scale || (!scaleOnly && (t.localPosition != k.position || t.localRotation != k.rotation)))
+        if (t.localScale() != k.scale) scaleMoved = true;
+        if (t.localScale() != k.scale ||
+            (!scaleOnly && (t.localPosition() != k.position || t.localRotation() != k.rotation)))
             moved = true;
     };
     if (scaled) *scaled = true; // until the walk is through
@@ -74,33 +75,85 @@ namespace {
 template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 bool samePose(const Transform& t, const PoseKey& k) {
-    return sameBits(t.localPosition, k.position) && sameBits(t.localRotation, k.rotation) &&
-        sameBits(t.localScale, k.scale);
+    return sameBits(t.localPosition(), k.position) && sameBits(t.localRotation(), k.rotation) &&
+        sameBits(t.localScale(), k.scale);
 }
 
 // Uniform in size along every axis (signs aside): lengths then scale alike whatever turns.
 bool uniform(const glm::vec3& s) { return std::abs(s.x) == std::abs(s.y) && std::abs(s.y) == std::abs(s.z); }
 } // namespace
 
+void PhysicsImpl::enterMoved(Transform& t) {
+    moved.push_back(&t);
+    t.movedSlot_ = static_cast<std::uint32_t>(moved.size());
+}
+
+void PhysicsImpl::forgetMoved(Transform& t) {
+    moved[t.movedSlot_ - 1] = nullptr;
+    t.movedSlot_ = 0;
+}
+
+void PhysicsImpl::markMoved() {
+    // A written transform moves every collider in its subtree. A written transform met on the
+    // way is taken out of the list: its subtree is being walked already.
+    for (Transform* t : moved) {
+        if (!t) continue;
+        t->movedSlot_ = 0;
+        movedWalk.clear();
+        movedWalk.push_back(&t->owner_);
+        while (!movedWalk.empty()) {
+            const Entity* e = movedWalk.back();
+            movedWalk.pop_back();
+            const Transform& et = e->transform();
+            for (ColliderRec* r = et.colliders_; r; r = r->nextOnEntity) watch[r->index].moved = true;
+            for (BodyRec* b = et.bodies_; b; b = b->nextOnEntity) b->moved = true;
+            for (const auto& child : e->children()) {
+                Transform& ct = child->transform();
+                if (ct.movedSlot_) forgetMoved(ct);
+                movedWalk.push_back(child.get());
+            }
+        }
+    }
+    moved.clear();
+}
+
+namespace {
+// The fields against the shape as built, compared as the shapes' == would compare them.
+inline __attribute__((always_inline)) bool sameFields(const Watch& w) {
+    const Collider& c = *w.collider;
+    if (!sameBits(c.center, w.center) || c.isTrigger != w.trigger) return false;
+    const ColliderShape& p = w.params;
+    switch (w.cls) {
+    case ColliderClass::Box: return static_cast<const BoxCollider&>(c).size == p.size;
+    case ColliderClass::Sphere: return static_cast<const SphereCollider&>(c).radius == p.radius;
+    case ColliderClass::Capsule: {
+        const auto& k = static_cast<const CapsuleCollider&>(c);
+        return k.radius == p.radius && k.height == p.height && k.direction == p.direction;
+    }
+    case ColliderClass::Other: break;
+    }
+    if (w.controller && !sameBits(w.controller->skinWidth, w.skin)) return false;
+    return c.shape() == w.params;
+}
+} // namespace
+
 bool PhysicsImpl::unchanged(const Watch& w) const {
     if (w.fresh) return false;
     const Transform& t = *w.transform;
-    if (!sameBits(t.localScale, w.scale) || w.owner->parent() != w.parent) return false;
-    if (w.poseDepth > 0 && (!sameBits(t.localPosition, w.position) || !sameBits(t.localRotation, w.rotation)))
+    if (!sameBits(t.localScale(), w.scale) || w.owner->parent() != w.parent) return false;
+    if (w.poseDepth > 0 && (!sameBits(t.localPosition(), w.position) || !sameBits(t.localRotation(), w.rotation)))
         return false;
     if (w.parent) {
         std::size_t i = 0;
         for (const Entity* p = w.parent; p; p = p->parent(), ++i) {
             if (i >= w.chainSize || w.chain[i].entity != p) return false;
             const Transform& pt = p->transform();
-            if (i + 1 < w.poseDepth ? !samePose(pt, w.chain[i]) : !sameBits(pt.localScale, w.chain[i].scale))
+            if (i + 1 < w.poseDepth ? !samePose(pt, w.chain[i]) : !sameBits(pt.localScale(), w.chain[i].scale))
                 return false;
         }
         if (i != w.chainSize) return false;
     }
-    const Collider& c = *w.collider;
-    if (w.controller && !sameBits(w.controller->skinWidth, w.skin)) return false;
-    return sameBits(c.center, w.center) && c.isTrigger == w.trigger && c.shape() == w.params;
+    return sameFields(w);
 }
 
 namespace {
@@ -111,7 +164,7 @@ namespace {
 bool scaleMayDiffer(const ColliderRec& r, bool scaled) {
     if (scaled) return true;
     for (const Entity* e = r.owner->parent(); e; e = e->parent())
-        if (!uniform(e->transform().localScale)) return true;
+        if (!uniform(e->transform().localScale())) return true;
     return false;
 }
 } // namespace
@@ -185,26 +238,30 @@ void PhysicsImpl::sync() {
     for (auto& b : bodies) syncBody(*b);
     rebuildDirtyBodies();
     // (rebuildDirtyBodies also picks up the bodies marked by controllers coming and going)
-    // Every collider is looked at each step: most have not moved, so the look is kept cheap and
-    // the memory it needs is fetched a few colliders ahead.
+    // Every collider's own fields are looked at each step, as anyone may write them; its
+    // transforms only when one of them was written. The colliders' memory is fetched a few ahead.
+    markMoved();
     for (std::size_t i = 0; i < watch.size(); ++i) {
-        if (i + 16 < watch.size()) {
-            const Watch& ahead = watch[i + 16];
-            __builtin_prefetch(ahead.transform);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead.owner) + 64);
+        if (i + 32 < watch.size()) {
+            const Watch& ahead = watch[i + 32];
             __builtin_prefetch(ahead.collider);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
-            __builtin_prefetch(ahead.chain);
-            if (ahead.parent) __builtin_prefetch(&ahead.parent->transform());
         }
-        if (!unchanged(watch[i])) syncCollider(*watch[i].rec);
+        Watch& w = watch[i];
+        if (!w.moved && !w.fresh && sameFields(w)) continue;
+        w.moved = false;
+        if (!unchanged(w)) syncCollider(*w.rec);
     }
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
         Rigidbody& rb = *b.rb;
+        // Where the body was last put is where its entity still is unless a transform on the way
+        // was written.
+        const bool moved = b.moved;
+        b.moved = false;
         const Transform& tr = b.entity().transform();
-        glm::vec3 p = tr.position();
-        glm::quat q = tr.rotation();
+        const glm::vec3 p = moved ? tr.position() : b.position;
+        const glm::quat q = moved ? tr.rotation() : b.rotation;
         if (p != b.position || q != b.rotation) {
             // Kinematic: follows. Dynamic: someone set the transform, which teleports it.
             btTransform t = makeTransform(p, q);

@@ -47,9 +47,9 @@ struct World::Instantiation {
         e->activeSelf_ = d.active;
         e->survives_ = d.survives;
         // A spawned copy's place goes through the angles its definition would hold, as it always has.
-        e->transform_.localPosition = place ? place->position : d.position;
-        e->transform_.localRotation = place ? rotationOf(eulerFromQuat(place->rotation)) : rotationOf(d.rotation);
-        e->transform_.localScale = d.scale;
+        e->transform_.setLocalPosition(place ? place->position : d.position);
+        e->transform_.setLocalRotation(place ? rotationOf(eulerFromQuat(place->rotation)) : rotationOf(d.rotation));
+        e->transform_.setLocalScale(d.scale);
         if (p) p->children_.push_back(std::move(owned));
         else world.roots_.push_back(std::move(owned));
         Entity* r = d.templateRoot || place ? e : root;

@@ -237,9 +237,9 @@ void AI::step(float dt) {
     float dist = glm::length(to);
     // The angles are derived from the rotation only when someone else changed it since.
     engine::Transform& tr = transform();
-    if (std::memcmp(&tr.localRotation, &eulerOf_, sizeof eulerOf_) != 0) {
+    if (std::memcmp(&tr.localRotation(), &eulerOf_, sizeof eulerOf_) != 0) {
         euler_ = tr.localEuler();
-        eulerOf_ = tr.localRotation;
+        eulerOf_ = tr.localRotation();
     }
     glm::vec3 euler = euler_;
     float yaw = euler.y;
@@ -254,7 +254,7 @@ void AI::step(float dt) {
             euler.y = yaw;
             tr.setLocalEuler(euler);
             euler_ = tr.localEuler();
-            eulerOf_ = tr.localRotation;
+            eulerOf_ = tr.localRotation();
         }
     }
     // Sight decides whether to stop closing in (only within attackRange) and whether to shoot

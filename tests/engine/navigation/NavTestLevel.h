@@ -12,7 +12,7 @@ namespace navtest {
 inline engine::Entity& box(engine::World& w, const std::string& name, glm::vec3 at, glm::vec3 size,
                            engine::Entity* parent = nullptr) {
     engine::Entity& e = w.createEntity(name, parent);
-    e.transform().localPosition = at;
+    e.transform().setLocalPosition(at);
     e.add<engine::BoxCollider>().size = size;
     return e;
 }

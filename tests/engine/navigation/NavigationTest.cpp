@@ -75,7 +75,7 @@ TEST(Navigation, WalkersAndMovingBodiesAreNotGeometry) {
     engine::Entity& crate = box(room.w, "Crate", {WalledRoom::kDoorX, 0.5f, 0}, {1, 1, 1});
     crate.add<engine::Rigidbody>();
     engine::Entity& walker = room.w.createEntity("Walker");
-    walker.transform().localPosition = {WalledRoom::kDoorX, 0, 0};
+    walker.transform().setLocalPosition({WalledRoom::kDoorX, 0, 0});
     walker.add<navtest::TestMover>();
     box(room.w, "Body", {0, 1, 0}, {0.6f, 1.8f, 0.6f}, &walker);
     engine::Navigation& nav = engine::Navigation::of(room.w);

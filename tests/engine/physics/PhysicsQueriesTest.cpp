@@ -20,7 +20,7 @@ class PhysicsQueries : public ::testing::Test {
 protected:
     template <class C> C& put(const std::string& name, glm::vec3 at, int layer = 0) {
         Entity& e = world.createEntity(name);
-        e.transform().localPosition = at;
+        e.transform().setLocalPosition(at);
         e.setLayer(layer);
         return e.add<C>();
     }
@@ -123,10 +123,10 @@ TEST_F(PhysicsQueries, ARayPastACasterSkipsItsWholeSubtreeAndNothingElse) {
     // soldier's box at 7 and a wall at 9, all along +z.
     BoxCollider& caster = box("Caster", {0, 0, 1});
     Entity& arm = world.createEntity("Arm", &caster.entity());
-    arm.transform().localPosition = {0, 0, 2};
+    arm.transform().setLocalPosition({0, 0, 2});
     arm.add<BoxCollider>();
     Entity& hand = world.createEntity("Hand", &arm);
-    hand.transform().localPosition = {0, 0, 2};
+    hand.transform().setLocalPosition({0, 0, 2});
     hand.add<BoxCollider>();
     box("Other", {0, 0, 7});
     box("Wall", {0, 0, 9}, glm::vec3(1.0f), 2);
@@ -220,8 +220,8 @@ TEST_F(PhysicsQueries, CollidersFollowTheirEntityAndScale) {
     ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 4.5f);
 
-    parent.transform().localPosition = {0, 0, 2};    // the box is now at z 7
-    parent.transform().localScale = glm::vec3(2.0f); // and its position doubles: z 12, 2 deep
+    parent.transform().setLocalPosition({0, 0, 2});    // the box is now at z 7
+    parent.transform().setLocalScale(glm::vec3(2.0f)); // and its position doubles: z 12, 2 deep
     world.frame(0.02);
     ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 11.0f);
@@ -258,7 +258,7 @@ TEST_F(PhysicsQueries, InactiveEntitiesAndDisabledCollidersAreOutOfTheWorld) {
     // Made under an inactive parent: out until the parent comes on.
     parent.setActive(false);
     Entity& late = world.createEntity("Late", &parent);
-    late.transform().localPosition = {0, 0, 3};
+    late.transform().setLocalPosition({0, 0, 3});
     late.add<BoxCollider>();
     EXPECT_FALSE(hits());
     parent.setActive(true);
@@ -282,10 +282,10 @@ TEST_F(PhysicsQueries, AKeptHitOutlivesItsCollider) {
 TEST_F(PhysicsQueries, BodyMembersAreHitOneByOne) {
     // A body with two colliders: its own box and a child's sphere.
     Entity& body = world.createEntity("Body");
-    body.transform().localPosition = {0, 0, 5};
+    body.transform().setLocalPosition({0, 0, 5});
     body.add<BoxCollider>();
     Entity& arm = world.createEntity("Arm", &body);
-    arm.transform().localPosition = {0, 2, 0};
+    arm.transform().setLocalPosition({0, 2, 0});
     arm.setLayer(4);
     arm.add<SphereCollider>();
     auto& rb = body.add<Rigidbody>();
@@ -303,7 +303,7 @@ TEST_F(PhysicsQueries, BodyMembersAreHitOneByOne) {
     ASSERT_EQ(physics.overlapSphere({0, 0, 3}, 1.6f, out), 1u);
     EXPECT_EQ(&out[0]->entity(), &body);
 
-    body.transform().localPosition = {0, 0, 8}; // a kinematic body follows its entity
+    body.transform().setLocalPosition({0, 0, 8}); // a kinematic body follows its entity
     world.frame(0.02);
     ASSERT_TRUE(physics.raycast({0, 2, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 7.5f);
@@ -323,9 +323,9 @@ TEST_F(PhysicsQueries, MovedCollidersAreFoundWhereTheyAreNow) {
     Entity& walker = world.createEntity("Walker");
     auto& part = box("Part", {0, 0, 0}, {1, 1, 1});
     part.entity().setParent(&walker);
-    part.entity().transform().localPosition = {0, 0, 5};
+    part.entity().transform().setLocalPosition({0, 0, 5});
     for (int i = 1; i <= 30; ++i) {
-        walker.transform().localPosition = {0.02f * float(i), 0, 0.05f * float(i)};
+        walker.transform().setLocalPosition({0.02f * float(i), 0, 0.05f * float(i)});
         world.frame(0.02);
         ASSERT_TRUE(physics.raycast({0.02f * float(i), 0, 0}, {0, 0, 1}, hit)) << i;
         EXPECT_NEAR(hit.distance, 4.5f + 0.05f * float(i), 1e-4f) << i;
@@ -341,26 +341,26 @@ TEST_F(PhysicsQueries, MovedCollidersAreFoundWhereTheyAreNow) {
     // A member on a child of its body's entity, moved within the body, then the body removed:
     // the collider then follows its own entity again.
     Entity& carrier = world.createEntity("Carrier");
-    carrier.transform().localPosition = {0, 20, 0};
+    carrier.transform().setLocalPosition({0, 20, 0});
     auto& held = box("Held", {0, 0, 0});
     held.entity().setParent(&carrier);
-    held.entity().transform().localPosition = {0, 0, 3};
+    held.entity().transform().setLocalPosition({0, 0, 3});
     Rigidbody& rb = carrier.add<Rigidbody>();
     rb.isKinematic = true;
     world.frame(0.02);
     ASSERT_TRUE(physics.raycast({0, 20, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 2.5f);
-    held.entity().transform().localPosition = {0, 0, 6}; // moved within the body
+    held.entity().transform().setLocalPosition({0, 0, 6}); // moved within the body
     world.frame(0.02);
     ASSERT_TRUE(physics.raycast({0, 20, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 5.5f);
-    carrier.transform().localPosition = {0, 30, 0}; // the body moves its member along
+    carrier.transform().setLocalPosition({0, 30, 0}); // the body moves its member along
     world.frame(0.02);
     ASSERT_TRUE(physics.raycast({0, 30, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 5.5f);
     rb.setEnabled(false); // a standalone collider again
     world.frame(0.02);
-    carrier.transform().localPosition = {0, 40, 0};
+    carrier.transform().setLocalPosition({0, 40, 0});
     world.frame(0.02);
     ASSERT_TRUE(physics.raycast({0, 40, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 5.5f);
@@ -369,8 +369,8 @@ TEST_F(PhysicsQueries, MovedCollidersAreFoundWhereTheyAreNow) {
     // Under a parent stretched along x, turning the collider changes the world scale its shape
     // is built with: a quarter turn's half makes both its sides sqrt(5) long.
     Entity& stretched = world.createEntity("Stretched");
-    stretched.transform().localPosition = {0, 60, 0};
-    stretched.transform().localScale = {3, 1, 1};
+    stretched.transform().setLocalPosition({0, 60, 0});
+    stretched.transform().setLocalScale({3, 1, 1});
     auto& slab = box("Slab", {0, 0, 0}, {1, 1, 1});
     slab.entity().setParent(&stretched);
     world.frame(0.02);

@@ -65,7 +65,8 @@ protected:
             w.frame(0.02);
             for (auto* rb : w.findComponents<Rigidbody>()) {
                 const Transform& t = rb->entity().transform();
-                poses.insert(poses.end(), {t.localPosition.x, t.localPosition.y, t.localPosition.z, t.localRotation.w});
+                poses.insert(poses.end(),
+                             {t.localPosition().x, t.localPosition().y, t.localPosition().z, t.localRotation().w});
             }
         }
         auto* zone = w.findComponent<SceneTriggerCount>();
@@ -88,8 +89,8 @@ TEST_F(PhysicsScene, ASceneLoadGivesTheSameRunEveryTime) {
     EXPECT_EQ(first[first.size() - 2], 8.0f);
     EXPECT_EQ(first[first.size() - 1], 8.0f);
     for (auto* rb : w.findComponents<Rigidbody>()) {
-        EXPECT_LT(rb->entity().transform().localPosition.y, 1.2f);
-        EXPECT_GT(rb->entity().transform().localPosition.y, 0.3f);
+        EXPECT_LT(rb->entity().transform().localPosition().y, 1.2f);
+        EXPECT_GT(rb->entity().transform().localPosition().y, 0.3f);
         EXPECT_EQ(rb->entity().child("Knob")->get<Collider>()->attachedRigidbody(), rb);
     }
     EXPECT_EQ(play(w), first) << "a reload in the same world";

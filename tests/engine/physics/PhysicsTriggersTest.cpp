@@ -57,7 +57,7 @@ protected:
     // A sphere with a kinematic body unless told otherwise.
     Entity& ball(glm::vec3 at, float radius = 0.5f, bool body = true) {
         Entity& e = world.createEntity("Ball");
-        e.transform().localPosition = at;
+        e.transform().setLocalPosition(at);
         e.add<SphereCollider>().radius = radius;
         if (body) e.add<Rigidbody>().isKinematic = true;
         e.add<TriggerProbe>();
@@ -81,7 +81,8 @@ TEST_F(PhysicsTriggers, EnterStayExitReachBothSidesInOrder) {
     Entity& b = ball({-3.2f, 0, 0});
     std::vector<Journal> perStep;
     for (int i = 0; i < 16; ++i) {
-        b.transform().localPosition.x += 0.4f; // -2.8 ... 3.2; touching from -1.2 to 1.2
+        b.transform().setLocalPosition(b.transform().localPosition() +
+                                       glm::vec3(0.4f, 0, 0)); // -2.8 ... 3.2; touching from -1.2 to 1.2
         step();
         perStep.push_back(take());
     }
@@ -123,7 +124,7 @@ TEST_F(PhysicsTriggers, RealShapesDecideNotBoundingBoxes) {
         b.add<Rigidbody>().isKinematic = true;
         TriggerProbe::journal.clear();
         for (float t = 0.3f; t <= 1.9f; t += 0.05f) {
-            b.transform().localPosition = {2.2f - t, 0, t}; // on the line x + z = 2.2
+            b.transform().setLocalPosition({2.2f - t, 0, t}); // on the line x + z = 2.2
             w.frame(0.02);
         }
         EXPECT_EQ(!TriggerProbe::journal.empty(), c.touches) << "mover " << int(c.mover) << " yaw " << c.yaw;
@@ -228,16 +229,16 @@ TEST_F(PhysicsTriggers, ATriggerThatHidesItselfOnEnterGetsItsExitAndTheOtherSide
 TEST_F(PhysicsTriggers, TriggersFollowTheirEntityAndSeeSleepingBodies) {
     // A dynamic ball comes to rest on a floor and falls asleep; the zone then moves onto it.
     Entity& floor = world.createEntity("Floor");
-    floor.transform().localPosition = {0, -0.5f, 0};
+    floor.transform().setLocalPosition({0, -0.5f, 0});
     floor.add<BoxCollider>().size = {20, 1, 20};
     Entity& b = ball({0, 0.5f, 0}, 0.5f, false);
     b.add<Rigidbody>();
     Entity& z = zone();
-    z.transform().localPosition = {6, 0.5f, 0};
+    z.transform().setLocalPosition({6, 0.5f, 0});
     step(150);
     ASSERT_TRUE(b.get<Rigidbody>()->isSleeping());
     ASSERT_TRUE(take().empty());
-    z.transform().localPosition = {0.5f, 0.5f, 0};
+    z.transform().setLocalPosition({0.5f, 0.5f, 0});
     step();
     EXPECT_EQ(take(), (Journal{"Zone enter Ball", "Ball enter Zone"}));
 }

@@ -35,7 +35,7 @@ struct Battlefield : ::testing::Test {
     Soldier soldier(const std::string& name, int faction, glm::vec3 at, float yaw, float accuracy = 0.5f,
                     float damage = 10) {
         engine::Entity& e = w.createEntity(name);
-        e.transform().localPosition = at;
+        e.transform().setLocalPosition(at);
         e.transform().setLocalYaw(yaw);
         FwTestReceiver& body = e.add<FwTestReceiver>();
         AI& ai = e.add<AI>();
@@ -87,7 +87,7 @@ TEST_F(Battlefield, NobodyTargetsItsOwnSide) {
     Soldier a = soldier("Alpha", 2, {0, 0, 0}, 0);
     Soldier b = soldier("Bravo", 2, {0, 0, 10}, 180);
     engine::Entity& playerObj = w.createEntity("Player");
-    playerObj.transform().localPosition = {5, 1, 5};
+    playerObj.transform().setLocalPosition({5, 1, 5});
     FPSPlayer& player = playerObj.add<FPSPlayer>();
     playerObj.add<PlayerWalker>();
     Soldier ally = soldier("Ally", 1, {30, 0, 5}, 270, 1.0f, 5);
@@ -109,7 +109,7 @@ TEST_F(Battlefield, AWallBlocksSight) {
     a.e->get<NavAgent>()->speed = 0;
     b.e->get<NavAgent>()->speed = 0;
     engine::Entity& wall = w.createEntity("Wall");
-    wall.transform().localPosition = {0, 1.5f, 10};
+    wall.transform().setLocalPosition({0, 1.5f, 10});
     wall.add<engine::BoxCollider>().size = {10, 3, 0.5f};
     run(w, 3);
     EXPECT_EQ(a.gun->shotsFired() + b.gun->shotsFired(), 0);
@@ -138,7 +138,7 @@ TEST_P(BeyondAttackRange, SightStillDecidesEveryShot) {
     b.e->get<NavAgent>()->speed = 0;
     if (c.wall) {
         engine::Entity& wall = w.createEntity("Wall");
-        wall.transform().localPosition = {0, 1.5f, c.distance / 2};
+        wall.transform().setLocalPosition({0, 1.5f, c.distance / 2});
         wall.add<engine::BoxCollider>().size = {10, 3, 0.5f};
     }
     run(w, 3);
@@ -156,14 +156,14 @@ INSTANTIATE_TEST_SUITE_P(Framework, BeyondAttackRange,
 
 TEST_F(Battlefield, StoppingItsSequencesStopsASoldierUntilItIsActivatedAgain) {
     engine::Entity& playerObj = w.createEntity("Player");
-    playerObj.transform().localPosition = {0, 1, 10};
+    playerObj.transform().setLocalPosition({0, 1, 10});
     playerObj.add<FPSPlayer>().hitPoints = 1e6f;
     Soldier s = soldier("Enemy", 2, {0, 0, 0}, 0, 1.0f, 1);
     run(w, 1);
     ASSERT_GT(s.gun->shotsFired(), 0);
     s.ai->stopSequences(); // as the game does for a soldier that died without a corpse
     const int shots = s.gun->shotsFired();
-    playerObj.transform().localPosition = {10, 1, 0};
+    playerObj.transform().setLocalPosition({10, 1, 0});
     run(w, 2);
     EXPECT_EQ(s.gun->shotsFired(), shots);
     EXPECT_NEAR(s.e->transform().localYaw(), 0.0f, 1e-3) << "it does not even turn";
@@ -179,7 +179,7 @@ TEST_F(Battlefield, ASoldierKillsThePlayer) {
     for (const char* n : {"Hud0", "Hud1", "Hud2"}) hud.push_back(&w.createEntity(n));
     link.hud = hud;
     engine::Entity& playerObj = w.createEntity("Player");
-    playerObj.transform().localPosition = {0, 1, 15};
+    playerObj.transform().setLocalPosition({0, 1, 15});
     FPSPlayer& player = playerObj.add<FPSPlayer>();
     playerObj.add<PlayerWalker>();
     fwtest::FwEventCounter& deaths = w.createEntity("Deaths").add<fwtest::FwEventCounter>();
