@@ -80,7 +80,7 @@ void BM_CrowdUpdate(benchmark::State& state) {
     engine::World w;
     auto box = [&](glm::vec3 at, glm::vec3 size) {
         engine::Entity& e = w.createEntity("Box");
-        e.transform().localPosition = at;
+        e.transform().setLocalPosition(at);
         e.add<engine::BoxCollider>().size = size;
     };
     box({0, -0.5f, 0}, {60, 1, 60});
