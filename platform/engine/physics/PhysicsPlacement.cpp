@@ -220,6 +220,7 @@ void PhysicsImpl::flushPending() {
     rs.swap(pendingColliders);
     for (auto* r : rs) placeCollider(*r);
     rebuildDirtyBodies();
+    if (jointsPending || unmade > 0) makeJoints();
 }
 
 void PhysicsImpl::removeCollider(Collider& c, bool notify) {
@@ -315,6 +316,7 @@ void PhysicsImpl::removeBody(Rigidbody& rb) {
         place(*r);
     }
     rebuildDirtyBodies();
+    unmakeJoints(*b);
     swapRemove(bodies, b->index);
 }
 
@@ -333,6 +335,7 @@ void PhysicsImpl::dropBody(Rigidbody& rb) {
         r->pending = true;
         pendingColliders.push_back(r);
     }
+    unmakeJoints(*b);
     swapRemove(bodies, b->index);
 }
 
@@ -352,6 +355,7 @@ btTransform PhysicsImpl::memberLocal(const ColliderRec& r) const {
 
 void PhysicsImpl::unbuildBody(BodyRec& b) {
     if (!b.inWorld) return;
+    if (!b.joints.empty()) jointsOut(b);
     dynamics->removeRigidBody(b.body.get());
     b.inWorld = false;
 }
@@ -432,6 +436,7 @@ void PhysicsImpl::buildBody(BodyRec& b) {
     b.inWorld = true;
     b.asleep = false;
     b.dirty = false;
+    if (!b.joints.empty()) jointsIn(b);
     // Triggers riding on it change kind with it.
     for (auto* r : b.attached)
         if (!r->member() && r->placed && r->placedAs != motionOf(*r)) {

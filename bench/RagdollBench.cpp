@@ -1,0 +1,100 @@
+// Ragdoll corpses: soldiers of the game's ragdoll template shot dead on a floor, their cost per
+// frame while they settle and once they are at rest. Run the Release build:
+//   ./build/fps_bench --benchmark_filter=Ragdoll --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "combat/CharacterDamage.h"
+#include "platform/engine/World.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Rigidbody.h"
+
+namespace {
+
+constexpr double kStep = 0.02; // one physics step a frame
+
+struct Yard {
+    engine::World w;
+    engine::Template soldier;
+    std::vector<engine::Entity*> soldiers;
+    std::vector<engine::Rigidbody*> parts;
+
+    Yard() : w(options()), soldier(w.findTemplate("SoldierRagdoll")) {
+        engine::Entity& floor = w.createEntity("Floor");
+        floor.transform().localPosition = {0, -0.5f, 0};
+        floor.add<engine::BoxCollider>().size = {80, 1, 80};
+        w.frame(kStep);
+    }
+
+    static engine::WorldOptions options() {
+        engine::WorldOptions o;
+        o.scenesDir = FPS_SOURCE_DIR "/scenes";
+        return o;
+    }
+
+    // N soldiers in a row, each shot in the chest from the front, the corpses left lying.
+    void killRow(int n) {
+        for (engine::Entity* s : soldiers) s->destroy();
+        soldiers.clear();
+        parts.clear();
+        w.frame(kStep);
+        for (int i = 0; i < n; ++i)
+            soldiers.push_back(w.spawn(soldier, {-20.0f + 4.0f * float(i), 0, 0}, engine::quatFromEuler({0, 180, 0})));
+        w.frame(kStep);
+        for (engine::Entity* s : soldiers) {
+            auto* damage = s->get<game::CharacterDamage>();
+            damage->removeBody = false; // the corpses stay to be measured
+            engine::Entity* chest = s->child("Hips")->child("Chest");
+            damage->ApplyDamage(damage->hitPoints, {0, 0, -1}, s->transform().position() + glm::vec3(0, 1.5f, 10),
+                                nullptr, true, false, chest->get<engine::Rigidbody>(), 2);
+            for (auto& b : damage->bodies)
+                if (engine::Rigidbody* rb = b.get()) parts.push_back(rb);
+        }
+    }
+
+    long awake() const {
+        long n = 0;
+        for (engine::Rigidbody* rb : parts) n += rb->isSleeping() ? 0 : 1;
+        return n;
+    }
+};
+
+// The first three seconds after the deaths: the corpses fall and settle. They die again every
+// 150 frames (outside the timing).
+void RagdollSettling(benchmark::State& state) {
+    Yard y;
+    const int n = static_cast<int>(state.range(0));
+    long frames = 0, awake = 0;
+    for (auto _ : state) {
+        if (frames % 150 == 0) {
+            state.PauseTiming();
+            y.killRow(n);
+            state.ResumeTiming();
+        }
+        y.w.frame(kStep);
+        awake += y.awake();
+        ++frames;
+    }
+    state.counters["parts"] = double(y.parts.size());
+    state.counters["awakeParts/frame"] = double(awake) / double(frames);
+}
+BENCHMARK(RagdollSettling)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The same corpses ten seconds later, lying still.
+void RagdollAtRest(benchmark::State& state) {
+    Yard y;
+    y.killRow(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 500; ++i) y.w.frame(kStep);
+    long frames = 0, awake = 0;
+    for (auto _ : state) {
+        y.w.frame(kStep);
+        awake += y.awake();
+        ++frames;
+    }
+    state.counters["parts"] = double(y.parts.size());
+    state.counters["awakeParts/frame"] = double(awake) / double(frames);
+}
+BENCHMARK(RagdollAtRest)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+} // namespace
