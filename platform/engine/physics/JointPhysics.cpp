@@ -16,6 +16,9 @@ JointRec::~JointRec() {
 
 namespace {
 
+constexpr float kJointedSleepLinear = 0.3f;  // metres per second
+constexpr float kJointedSleepAngular = 1.0f; // radians per second
+
 // A frame at the anchor whose column `along` is the joint's axis, both in world space.
 btTransform anchorFrame(const Joint& j, int along) {
     const Transform& t = j.entity().transform();
@@ -112,6 +115,9 @@ void PhysicsImpl::jointsOut(BodyRec& b) {
 }
 
 void PhysicsImpl::jointsIn(BodyRec& b) {
+    // A jointed part at rest still quivers a little where its limits and the ground meet, and
+    // one part's quiver keeps the whole chain awake: it counts as rest up to these speeds.
+    b.body->setSleepingThresholds(kJointedSleepLinear, kJointedSleepAngular);
     for (JointRec* r : b.joints)
         if (!r->inWorld && acts(*r)) {
             dynamics->addConstraint(r->constraint.get(), true);
