@@ -11,10 +11,13 @@
 //   ConeTwistJoint: `axis` (local) swings within a cone of swingLimit around its rest direction
 //     and twists about itself by at most twistLimit either way.
 // Scenes must give the connected body, and the entity must hold a Rigidbody.
+#include <string>
+
 #include <glm/vec3.hpp>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -47,18 +50,20 @@ private:
     detail::JointRec* rec_ = nullptr;
 };
 
-class HingeJoint : public Joint {
-public:
-    static constexpr float kMinAngle = -90.0f, kMaxAngle = 90.0f;
-    float minAngle = kMinAngle;
-    float maxAngle = kMaxAngle;
-};
+namespace detail {
+// A number field as written, or `fallback` when the scene leaves it out.
+float writtenNumber(const ComponentDef& c, const char* name, float fallback);
+std::string axisNotZero(const ComponentDef& c, std::string& field);
+} // namespace detail
 
-class ConeTwistJoint : public Joint {
-public:
-    static constexpr float kSwingLimit = 45.0f, kTwistLimit = 30.0f;
-    float swingLimit = kSwingLimit;
-    float twistLimit = kTwistLimit;
-};
+// What every joint registers: its fields and what a scene must give it.
+template <class J> void registerJoint(TypeBuilder<J>& t) {
+    t.field("connectedBody", &J::connectedBody);
+    t.field("anchor", &J::anchor);
+    t.field("axis", &J::axis);
+    t.template needsCompanion<Rigidbody>("a joint holds the body on its own entity to another");
+    t.needsValue("connectedBody", "a joint needs the body it holds on to");
+    t.rule(&detail::axisNotZero);
+}
 
 } // namespace engine

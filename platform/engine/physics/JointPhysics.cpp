@@ -5,7 +5,8 @@
 #include <glm/geometric.hpp>
 
 #include "platform/engine/Entity.h"
-#include "platform/engine/physics/Joint.h"
+#include "platform/engine/physics/ConeTwistJoint.h"
+#include "platform/engine/physics/HingeJoint.h"
 #include "platform/engine/physics/PhysicsInternal.h"
 
 namespace engine::detail {

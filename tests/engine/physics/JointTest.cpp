@@ -11,7 +11,8 @@
 
 #include "platform/engine/World.h"
 #include "platform/engine/physics/BoxCollider.h"
-#include "platform/engine/physics/Joint.h"
+#include "platform/engine/physics/ConeTwistJoint.h"
+#include "platform/engine/physics/HingeJoint.h"
 #include "platform/engine/physics/Physics.h"
 #include "platform/engine/physics/Rigidbody.h"
 
