@@ -60,24 +60,33 @@ struct Yard {
     }
 };
 
-// The first three seconds after the deaths: the corpses fall and settle. They die again every
-// 150 frames (outside the timing).
+// The first five seconds after the deaths: the corpses fall and settle. They die again every
+// 250 frames (outside the timing); restFrame is the frame of a cycle by which all of them sleep.
 void RagdollSettling(benchmark::State& state) {
     Yard y;
     const int n = static_cast<int>(state.range(0));
-    long frames = 0, awake = 0;
+    constexpr long kCycle = 250;
+    long frames = 0, awake = 0, restFrames = 0, cycles = 0, restAt = kCycle;
     for (auto _ : state) {
-        if (frames % 150 == 0) {
+        if (frames % kCycle == 0) {
             state.PauseTiming();
+            if (frames > 0) {
+                restFrames += restAt;
+                ++cycles;
+            }
+            restAt = kCycle;
             y.killRow(n);
             state.ResumeTiming();
         }
         y.w.frame(kStep);
-        awake += y.awake();
+        const long now = y.awake();
+        awake += now;
+        if (now == 0 && restAt == kCycle) restAt = frames % kCycle;
         ++frames;
     }
     state.counters["parts"] = double(y.parts.size());
     state.counters["awakeParts/frame"] = double(awake) / double(frames);
+    state.counters["restFrame"] = cycles ? double(restFrames) / double(cycles) : double(restAt);
 }
 BENCHMARK(RagdollSettling)->Arg(8)->Unit(benchmark::kMicrosecond);
 
