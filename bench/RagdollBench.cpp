@@ -33,8 +33,8 @@ struct Yard {
         return o;
     }
 
-    // N soldiers in a row, each shot in the chest from the front, the corpses left lying.
-    void killRow(int n) {
+    // N soldiers in a row, standing.
+    void standRow(int n) {
         for (engine::Entity* s : soldiers) s->destroy();
         soldiers.clear();
         parts.clear();
@@ -42,6 +42,15 @@ struct Yard {
         for (int i = 0; i < n; ++i)
             soldiers.push_back(w.spawn(soldier, {-20.0f + 4.0f * float(i), 0, 0}, engine::quatFromEuler({0, 180, 0})));
         w.frame(kStep);
+    }
+
+    // Each shot in the chest from the front, the corpses left lying.
+    void killRow(int n) {
+        standRow(n);
+        shootRow();
+    }
+
+    void shootRow() {
         for (engine::Entity* s : soldiers) {
             auto* damage = s->get<game::CharacterDamage>();
             damage->removeBody = false; // the corpses stay to be measured
@@ -59,6 +68,23 @@ struct Yard {
         return n;
     }
 };
+
+// The deaths themselves: the shots and the two frames in which the bodies go physical and are
+// pushed.
+void RagdollDeaths(benchmark::State& state) {
+    Yard y;
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        y.standRow(n);
+        state.ResumeTiming();
+        y.shootRow();
+        y.w.frame(kStep);
+        y.w.frame(kStep);
+    }
+    state.counters["parts"] = double(y.parts.size());
+}
+BENCHMARK(RagdollDeaths)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 // The first five seconds after the deaths: the corpses fall and settle. They die again every
 // 250 frames (outside the timing); restFrame is the frame of a cycle by which all of them sleep.

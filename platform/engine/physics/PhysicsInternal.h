@@ -147,9 +147,10 @@ struct BodyRec {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 velocity{0.0f}, angular{0.0f};
-    bool dirty = false;            // compound to rebuild
-    bool asleep = false;           // asleep as of the last write-back
-    std::vector<JointRec*> joints; // made joints it is one of the two bodies of
+    bool dirty = false;  // compound to rebuild
+    bool asleep = false; // asleep as of the last write-back
+    // The made joints it is one of the two bodies of.
+    std::vector<JointRec*> joints;
 
     Entity& entity() const { return rb->entity(); }
     const btTransform& childTransform(int child) const { return compound->getChildTransform(child); }
