@@ -5,7 +5,8 @@
 // (angle 0), and its limits, in degrees, are measured from it. It acts while at least one of
 // the two is not kinematic (a living soldier's kinematic parts cost nothing), and the joined
 // pair never collides. A joint whose body or connected body leaves the world waits until both
-// are back, and is made anew from their poses then.
+// are back, and is made anew from their poses then. A jointed body falls asleep below 0.3 m/s
+// and 1 rad/s: a part quivering against its limits is at rest.
 //   HingeJoint: turns about `axis` (local), between minAngle and maxAngle; positive angles turn
 //     the body about the axis by the right-hand rule, relative to the connected body.
 //   ConeTwistJoint: `axis` (local) swings within a cone of swingLimit around its rest direction
