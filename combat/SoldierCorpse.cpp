@@ -1,6 +1,8 @@
 // A dead soldier becomes a corpse: its own ragdoll or a dead-body copy in its pose.
 #include "combat/CharacterDamage.h"
 
+#include <span>
+
 #include "platform/engine/World.h"
 #include "platform/engine/physics/Physics.h"
 #include "platform/framework/ArrowObject.h"
@@ -42,16 +44,23 @@ void gatherColliders(engine::Entity& e, std::vector<engine::Collider*>& out) {
 }
 
 // The parts of one corpse do not collide with each other, as in any ragdoll: their boxes
-// overlap at the joints, and parts pushing each other apart would never come to rest.
+// overlap at the joints, and parts pushing each other apart would never come to rest. All
+// pairs at once: one by one, each pair would rebuild its two bodies.
 void keepPartsApart(engine::Physics& physics, const std::vector<engine::Ref<engine::Rigidbody>>& bodies) {
     std::vector<engine::Collider*> parts;
     for (const auto& b : bodies)
         if (engine::Rigidbody* body = b.get())
             for (engine::Collider* c : body->entity().getAll<engine::Collider>())
                 if (!c->isTrigger) parts.push_back(c);
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        for (std::size_t j = i + 1; j < parts.size(); ++j)
-            if (&parts[i]->entity() != &parts[j]->entity()) physics.ignoreCollision(*parts[i], *parts[j]);
+    physics.ignoreCollisions(parts, parts);
+}
+
+// The soldier's own colliders, as its AI knows them.
+std::vector<engine::Collider*> ownColliders(const framework::AI& ai) {
+    std::vector<engine::Collider*> out;
+    for (auto& c : ai.colliders)
+        if (engine::Collider* own = c.get()) out.push_back(own);
+    return out;
 }
 
 engine::Collider* walkerCapsule(const framework::AI* ai) {
@@ -87,8 +96,7 @@ void CharacterDamage::applyRagdoll() {
     engine::Physics& physics = world().physics();
     engine::Collider* capsule = walkerCapsule(ai);
     if (ai && capsule && capsule->entity().activeInHierarchy())
-        for (auto& c : ai->colliders)
-            if (engine::Collider* own = c.get()) physics.ignoreCollision(*own, *capsule);
+        physics.ignoreCollisions(ownColliders(*ai), std::span<engine::Collider* const>(&capsule, 1));
     keepPartsApart(physics, bodies);
     for (auto& b : bodies)
         if (engine::Rigidbody* body = b.get()) body->isKinematic = false;
@@ -103,8 +111,7 @@ void CharacterDamage::dropGun(framework::AI* ai) {
     engine::Entity* copy = world().spawn(gunItem, gun->transform().position(), gun->transform().rotation());
     gunInst = copy;
     if (engine::Collider* gunCollider = copy->get<engine::Collider>(); gunCollider && ai)
-        for (auto& c : ai->colliders)
-            if (engine::Collider* own = c.get()) world().physics().ignoreCollision(*own, *gunCollider);
+        world().physics().ignoreCollisions(ownColliders(*ai), std::span<engine::Collider* const>(&gunCollider, 1));
     engine::Transform& t = copy->transform();
     t.setRotation(t.rotation() * engine::quatFromEuler(gunItemRotation));
     t.setPosition(t.position() + transform().forward() * kGunDropOffset);
@@ -191,7 +198,7 @@ void CharacterDamage::Die() {
     if (engine::Collider* capsule = walkerCapsule(ai)) {
         std::vector<engine::Collider*> parts;
         gatherColliders(*corpse, parts);
-        for (engine::Collider* c : parts) world().physics().ignoreCollision(*c, *capsule);
+        world().physics().ignoreCollisions(parts, std::span<engine::Collider* const>(&capsule, 1));
     }
     std::vector<engine::Ref<engine::Rigidbody>> parts;
     gatherBodies(*corpse, parts);

@@ -32,6 +32,7 @@ class Entity;
 class SceneEvent;
 class Template;
 class AnimationCurve;
+struct ComponentDef;
 struct RecordInfo;
 struct TypeInfo;
 
@@ -100,6 +101,18 @@ struct TypeInfo {
     mutable std::vector<signed char> isAKnown;
     // The class has onUpdate or onLateUpdate of its own: only such components join the frame's update loops.
     bool updates = true;
+    // Classes the entity must also hold a component of, with the reason (a scene error otherwise).
+    struct Companion {
+        std::type_index type = typeid(void);
+        bool (*accepts)(void (*throwSelf)()) = nullptr;
+        std::string why;
+    };
+    std::vector<Companion> companions;
+    // Reference fields a scene must give, with the reason.
+    std::vector<std::pair<std::string, std::string>> requiredValues;
+    // Rules on the values as written: a reason when they are wrong, with the field to blame.
+    using ValueRule = std::string (*)(const ComponentDef& c, std::string& field);
+    std::vector<ValueRule> valueRules;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -270,6 +283,24 @@ public:
     // The scene must give this list field at least one entry; `why` goes into the scene error.
     TypeBuilder& needsEntries(std::string name, std::string why) {
         info_.requiredEntries.emplace_back(std::move(name), std::move(why));
+        return *this;
+    }
+
+    // The entity must hold a component of class U too; `why` goes into the scene error.
+    template <class U> TypeBuilder& needsCompanion(std::string why) {
+        TypeInfo::Companion& c = info_.companions.emplace_back();
+        c.type = typeid(U);
+        c.accepts = &detail::catchesPointerTo<U>;
+        c.why = std::move(why);
+        return *this;
+    }
+    // The scene must give this reference field.
+    TypeBuilder& needsValue(std::string name, std::string why) {
+        info_.requiredValues.emplace_back(std::move(name), std::move(why));
+        return *this;
+    }
+    TypeBuilder& rule(TypeInfo::ValueRule r) {
+        info_.valueRules.push_back(r);
         return *this;
     }
 

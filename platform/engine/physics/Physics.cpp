@@ -235,6 +235,33 @@ void Physics::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     if (b.rec_) im.refreshPairs(*b.rec_);
 }
 
+void Physics::ignoreCollisions(std::span<Collider* const> first, std::span<Collider* const> second) {
+    auto& im = *impl_;
+    std::vector<Collider*> changed;
+    for (Collider* a : first)
+        for (Collider* b : second) {
+            if (a == b) continue;
+            if (!a->id_) a->id_ = im.nextId++;
+            if (!b->id_) b->id_ = im.nextId++;
+            if (!im.ignored.insert(detail::PhysicsImpl::pairKey(a->id_, b->id_)).second) continue;
+            changed.push_back(a);
+            changed.push_back(b);
+        }
+    std::sort(changed.begin(), changed.end(), [](const Collider* x, const Collider* y) { return x->id_ < y->id_; });
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    // As refreshPairs does for each, with the bodies rebuilt once at the end.
+    for (Collider* c : changed)
+        if (detail::ColliderRec* r = c->rec_) {
+            if (r->member()) {
+                r->body->dirty = true;
+            } else if (r->placed) {
+                im.extractObject(*r);
+                im.insertObject(*r);
+            }
+        }
+    im.rebuildDirtyBodies();
+}
+
 bool Physics::collisionIgnored(const Collider& a, const Collider& b) const {
     return a.id_ && b.id_ && impl_->isIgnored(a.id_, b.id_);
 }

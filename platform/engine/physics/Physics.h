@@ -103,6 +103,9 @@ public:
     // Contacts, triggers and character-controller moves between the two colliders.
     void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
     bool collisionIgnored(const Collider& a, const Collider& b) const;
+    // Every collider of `first` ignored with every one of `second` (the same span twice: every
+    // pair within it), with one refresh of each collider's pairs rather than one per pair.
+    void ignoreCollisions(std::span<Collider* const> first, std::span<Collider* const> second);
 
     // Whether a collider that leaves the world while touching a trigger sends exits (on by
     // default). Off, the contact is forgotten without a word, as on many engines.

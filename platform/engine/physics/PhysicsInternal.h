@@ -25,6 +25,7 @@
 namespace engine {
 
 class CharacterController;
+class Joint;
 
 namespace detail {
 
@@ -58,6 +59,7 @@ struct PoseKey {
 struct BodyRec;
 struct PhysicsImpl;
 struct ColliderRec;
+struct JointRec;
 
 // What the step's look at a collider needs, kept in one dense array: most colliders have not
 // moved or changed, and that look must touch as little memory as it can.
@@ -158,9 +160,21 @@ struct BodyRec {
     bool moved = false;              // a transform on its entity's chain was written since the last sync
     BodyRec* nextOnEntity = nullptr; // the next body on its entity's transform
     bool asleep = false;             // asleep as of the last write-back
+    // The made joints it is one of the two bodies of.
+    std::vector<JointRec*> joints;
 
     Entity& entity() const { return rb->entity(); }
     const btTransform& childTransform(int child) const { return compound->getChildTransform(child); }
+};
+
+// A joint between two placed bodies, once made (the constraint), in the simulation or not.
+struct JointRec {
+    Joint* joint = nullptr;
+    BodyRec* a = nullptr; // its own entity's body
+    BodyRec* b = nullptr; // the connected body
+    std::unique_ptr<btTypedConstraint> constraint;
+    bool inWorld = false;
+    ~JointRec();
 };
 
 // Tracked trigger contact: trigger collider t touching collider o (ids, with t's id the lower
@@ -241,7 +255,7 @@ struct PhysicsImpl {
     void dropBody(Rigidbody& rb);
     // Builds what was added since: before every step, query and move.
     void flush() {
-        if (!pendingColliders.empty() || !pendingBodies.empty()) flushPending();
+        if (!pendingColliders.empty() || !pendingBodies.empty() || jointsPending) flushPending();
     }
     void flushPending();
     void placeBody(BodyRec& b);
@@ -315,6 +329,17 @@ struct PhysicsImpl {
     static BodyRec* bodyOf(const btCollisionObject* obj);
     static ColliderRec* standaloneOf(const btCollisionObject* obj);
     static bool layerMatches(const ColliderRec& r, LayerMask mask);
+
+    // ---- joints (JointPhysics.cpp)
+    std::vector<std::unique_ptr<JointRec>> joints;
+    bool jointsPending = false; // a joint was added since the last flush
+    std::size_t unmade = 0;     // joints waiting for their bodies
+    void addJoint(Joint& j);
+    void removeJoint(Joint& j);
+    void makeJoints();             // those whose bodies are both placed; at every flush that has some waiting
+    void jointsOut(BodyRec& b);    // its joints leave the simulation, before its body does
+    void jointsIn(BodyRec& b);     // and come back, once it is in again
+    void unmakeJoints(BodyRec& b); // its record goes: its joints wait for a body again
 };
 
 // The entity or one of its ancestors is being destroyed.

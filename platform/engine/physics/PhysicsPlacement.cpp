@@ -247,6 +247,7 @@ void PhysicsImpl::flushPending() {
     rs.swap(pendingColliders);
     for (auto* r : rs) placeCollider(*r);
     rebuildDirtyBodies();
+    if (jointsPending || unmade > 0) makeJoints();
 }
 
 void PhysicsImpl::removeCollider(Collider& c, bool notify) {
@@ -348,6 +349,7 @@ void PhysicsImpl::removeBody(Rigidbody& rb) {
         place(*r);
     }
     rebuildDirtyBodies();
+    unmakeJoints(*b);
     swapRemove(bodies, b->index);
 }
 
@@ -367,6 +369,7 @@ void PhysicsImpl::dropBody(Rigidbody& rb) {
         r->pending = true;
         pendingColliders.push_back(r);
     }
+    unmakeJoints(*b);
     swapRemove(bodies, b->index);
 }
 
@@ -386,6 +389,7 @@ btTransform PhysicsImpl::memberLocal(const ColliderRec& r) const {
 
 void PhysicsImpl::unbuildBody(BodyRec& b) {
     if (!b.inWorld) return;
+    if (!b.joints.empty()) jointsOut(b);
     dynamics->removeRigidBody(b.body.get());
     b.inWorld = false;
 }
@@ -466,6 +470,7 @@ void PhysicsImpl::buildBody(BodyRec& b) {
     b.inWorld = true;
     b.asleep = false;
     b.dirty = false;
+    if (!b.joints.empty()) jointsIn(b);
     // Triggers riding on it change kind with it.
     for (auto* r : b.attached)
         if (!r->member() && r->placed && r->placedAs != motionOf(*r)) {

@@ -184,12 +184,50 @@ bool SceneChecker::requiredEntries(const ComponentDef& c) {
     return ok;
 }
 
+bool SceneChecker::needs(const ComponentDef& c, const EntityDef& d) {
+    bool ok = true;
+    const TypeInfo& t = *c.type;
+    file_ = c.file;
+    for (const auto& need : t.companions)
+        if (std::none_of(d.components.begin(), d.components.end(), [&](const ComponentDef& other) {
+                return other.type->type == need.type || catches(need.accepts, other.type->throwSelf);
+            })) {
+            const TypeInfo* wanted = Registry::global().find(need.type);
+            ok = fail(c.location,
+                      fmt::format("{} on \"{}\" needs a {} on its entity: {}", t.name, path_,
+                                  wanted ? wanted->name : "component", need.why));
+        }
+    auto written = [&](const std::string& name) -> const FieldDef* {
+        for (const FieldDef& f : c.fields)
+            if (f.name == name) return &f;
+        return nullptr;
+    };
+    for (const auto& [name, why] : t.requiredValues) {
+        const FieldDef* f = written(name);
+        if (f && f->value.kind != Kind::Null) continue;
+        if (f) file_ = f->file;
+        ok = fail(f ? f->location : c.location, fmt::format("{} on \"{}\" has no {}: {}", t.name, path_, name, why));
+    }
+    for (TypeInfo::ValueRule rule : t.valueRules) {
+        std::string field;
+        std::string why = rule(c, field);
+        if (why.empty()) continue;
+        const FieldDef* f = written(field);
+        file_ = f ? f->file : c.file;
+        ok = fail(f ? f->location : c.location, fmt::format("{}.{} on \"{}\": {}", t.name, field, path_, why));
+    }
+    return ok;
+}
+
 bool SceneChecker::checkTree(const EntityDef& d, const EntityDef* root) {
     const EntityDef* saved = defRoot_;
     defRoot_ = d.templateRoot ? &d : root;
+    const std::size_t pathSize = path_.size();
+    path_ += (path_.empty() ? "" : "/") + d.name;
     bool ok = true;
-    for (auto& c : d.components) ok &= component(c) && requiredEntries(c);
+    for (auto& c : d.components) ok &= component(c) && requiredEntries(c) && needs(c, d);
     for (auto& ch : d.children) ok &= checkTree(ch, defRoot_);
+    path_.resize(pathSize);
     defRoot_ = saved;
     return ok;
 }

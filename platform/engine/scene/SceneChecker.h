@@ -35,6 +35,9 @@ private:
     bool component(const ComponentDef& c);
     // List fields the type cannot work without must be given at least one entry.
     bool requiredEntries(const ComponentDef& c);
+    // What the type needs beside its fields' types: companions on the entity `d`, reference
+    // fields given, its value rules.
+    bool needs(const ComponentDef& c, const EntityDef& d);
     bool value(const TypeDesc& d, const SceneValue& v, const std::string& loc);
     bool event(const SceneValue& v, const std::string& loc);
     // The definition at an entity path; false (with the error) when there is none. A scene's
@@ -53,6 +56,7 @@ private:
     const EntityDef* defRoot_ = nullptr;
     std::string file_;
     std::map<std::pair<bool (*)(void (*)()), void (*)()>, bool> relations_;
+    std::string path_; // of the entity being checked, by names from its root
 };
 
 // "." or "./A/B": a path from the root of the template it is written in; `rest` is "A/B".
