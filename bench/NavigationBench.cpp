@@ -74,7 +74,8 @@ void BM_SceneFirstEntry(benchmark::State& state) {
 BENCHMARK(BM_SceneFirstEntry)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The crowd's step alone: N walkers on a 60 × 60 yard of crates, each sent to another random
-// point when it gets there, and as many standing among them (as soldiers do that hold a place).
+// point when it gets there, and as many standing among them (as soldiers do that hold a place);
+// 64 of each fill the crowd.
 void BM_CrowdUpdate(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     engine::World w;
@@ -128,7 +129,7 @@ void BM_CrowdUpdate(benchmark::State& state) {
     state.counters["walking"] = n;
     state.counters["standing"] = n;
 }
-BENCHMARK(BM_CrowdUpdate)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdUpdate)->Arg(1)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 // A later entry of the same scene: the kept mesh taken up with a new crowd and the scene's doors.
 void BM_NavMeshKept(benchmark::State& state) {

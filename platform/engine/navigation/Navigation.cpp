@@ -138,6 +138,7 @@ void Navigation::dropCrowd() {
     dtFreeCrowd(crowd_);
     crowd_ = nullptr;
     slots_.clear();
+    agents_ = 0;
 }
 
 void Navigation::makeCrowd() {
@@ -321,7 +322,8 @@ constexpr float kTargetReach[3] = {30.0f, 60.0f, 30.0f};
 } // namespace
 
 int Navigation::addAgent(const glm::vec3& position, const NavAgentParams& params) {
-    if (!crowd_) return -1;
+    // A full crowd takes no one: spare the search for the point on the mesh.
+    if (!crowd_ || agents_ >= kMaxAgents) return -1;
     dtPolyRef ref = 0;
     float on[3];
     const dtNavMeshQuery* q = crowd_->getNavMeshQuery();
@@ -332,13 +334,16 @@ int Navigation::addAgent(const glm::vec3& position, const NavAgentParams& params
     if (id < 0) return -1;
     if (slots_.size() <= static_cast<std::size_t>(id)) slots_.resize(static_cast<std::size_t>(id) + 1);
     slots_[static_cast<std::size_t>(id)] = {nextToken_++, world_.clock().frameCount()};
+    ++agents_;
     return id;
 }
 
 void Navigation::removeAgent(int id) {
     if (!crowd_ || id < 0 || static_cast<std::size_t>(id) >= slots_.size()) return;
+    if (!slots_[static_cast<std::size_t>(id)].token) return;
     crowd_->removeAgent(id);
     slots_[static_cast<std::size_t>(id)] = {};
+    --agents_;
 }
 
 std::uint64_t Navigation::agentToken(int id) const {

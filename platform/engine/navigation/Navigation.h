@@ -133,6 +133,7 @@ private:
         std::uint64_t token = 0, touched = 0;
     };
     std::vector<Slot> slots_; // by crowd index; token 0: free
+    int agents_ = 0;          // slots taken
     std::uint64_t nextToken_ = 1;
     struct Kept {
         std::weak_ptr<const SceneDef> def;

@@ -376,3 +376,46 @@ TEST(NavigationCrowd, AStandingWalkersSamplingChoosesWhatGoingWithoutItGives) {
 }
 
 } // namespace
+
+namespace {
+
+// A full crowd turns walkers away; each one that leaves, removed or no longer kept, makes room
+// for exactly one more.
+TEST(NavigationCrowd, AFullCrowdTakesOneMoreForEachWalkerThatLeaves) {
+    WalledRoom room;
+    engine::Navigation& nav = engine::Navigation::of(room.w);
+    nav.rebuild();
+    ASSERT_TRUE(nav.ready());
+    auto spot = [](int i) {
+        return glm::vec3(-12.0f + 1.5f * static_cast<float>(i % 16), 0, -13.0f + 1.5f * (i / 16));
+    };
+    std::vector<int> ids;
+    for (int i = 0; i < engine::Navigation::kMaxAgents; ++i) {
+        ids.push_back(nav.addAgent(spot(i), {}));
+        ASSERT_GE(ids.back(), 0) << "at " << i;
+    }
+    const glm::vec3 extra{0, 0, 8};
+    EXPECT_EQ(nav.addAgent(extra, {}), -1);
+
+    nav.removeAgent(ids[3]);
+    const int in = nav.addAgent(extra, {});
+    ASSERT_GE(in, 0);
+    EXPECT_TRUE(nav.agentLive(in, nav.agentToken(in)));
+    EXPECT_NEAR(nav.agentPosition(in).z, extra.z, 0.1f);
+    EXPECT_EQ(nav.addAgent(extra, {}), -1);
+
+    // All but the first walker kept for two frames: the first leaves the crowd.
+    const std::uint64_t first = nav.agentToken(ids[0]);
+    for (int f = 0; f < 2; ++f) {
+        room.w.frame(1.0f / 60);
+        for (int id : ids)
+            if (id != ids[0]) nav.touch(id);
+        nav.touch(in);
+        nav.update();
+    }
+    EXPECT_FALSE(nav.agentLive(ids[0], first));
+    EXPECT_GE(nav.addAgent(extra + glm::vec3(2, 0, 0), {}), 0);
+    EXPECT_EQ(nav.addAgent(extra, {}), -1);
+}
+
+} // namespace
