@@ -427,8 +427,11 @@ private:
 
     // Hands the input device's driver listener back as the run ends.
     struct DriverListener {
-        engine::Input& input;
+        explicit DriverListener(engine::Input& in) : input(in) {}
+        DriverListener(const DriverListener&) = delete;
+        DriverListener& operator=(const DriverListener&) = delete;
         ~DriverListener() { input.setDriverListener(nullptr); }
+        engine::Input& input;
     };
 
     const PlayOptions& given_;
