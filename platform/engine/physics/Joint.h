@@ -6,7 +6,8 @@
 // the two is not kinematic (a living soldier's kinematic parts cost nothing), and the joined
 // pair never collides. A joint whose body or connected body leaves the world waits until both
 // are back, and is made anew from their poses then. A jointed body falls asleep below 0.3 m/s
-// and 1 rad/s: a part quivering against its limits is at rest.
+// and 1 rad/s: a part quivering against its limits is at rest. Joints take 6 of the solver's
+// passes a step (contacts take all 10): a ragdoll's chain need not hold exactly.
 //   HingeJoint: turns about `axis` (local), between minAngle and maxAngle; positive angles turn
 //     the body about the axis by the right-hand rule, relative to the connected body.
 //   ConeTwistJoint: `axis` (local) swings within a cone of swingLimit around its rest direction

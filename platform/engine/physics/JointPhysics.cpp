@@ -19,6 +19,8 @@ namespace {
 
 constexpr float kJointedSleepLinear = 0.3f;  // metres per second
 constexpr float kJointedSleepAngular = 1.0f; // radians per second
+// A ragdoll's joints need not hold as exactly as its contacts: fewer passes of the solver.
+constexpr int kJointIterations = 6;
 
 // A frame at the anchor whose column `along` is the joint's axis, both in world space.
 btTransform anchorFrame(const Joint& j, int along) {
@@ -97,6 +99,7 @@ void PhysicsImpl::makeJoints() {
             c->setLimit(swing, swing, glm::radians(cone->twistLimit));
             r.constraint = std::move(c);
         }
+        r.constraint->setOverrideNumSolverIterations(kJointIterations);
         r.a->joints.push_back(&r);
         r.b->joints.push_back(&r);
         --unmade;

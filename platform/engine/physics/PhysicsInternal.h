@@ -160,6 +160,10 @@ struct BodyRec {
     bool moved = false;              // a transform on its entity's chain was written since the last sync
     BodyRec* nextOnEntity = nullptr; // the next body on its entity's transform
     bool asleep = false;             // asleep as of the last write-back
+    // Kinematic: the velocities Bullet found for it at rest at `still` over a step of stillStep.
+    btTransform still;
+    btScalar stillStep = 0;
+    btVector3 stillLinear{0, 0, 0}, stillAngular{0, 0, 0};
     // The made joints it is one of the two bodies of.
     std::vector<JointRec*> joints;
 
@@ -201,9 +205,12 @@ struct Dispatcher : btCollisionDispatcher {
 // Bullet's world, less its per-step look at sleeping bodies: it damps and predicts the motion
 // of every body, though a sleeping one has no velocity (its island zeroed it) and the
 // prediction is read only for bodies that are awake.
+// Nor does it find again the velocity of a kinematic body standing where it stood at the last
+// step (a living soldier's parts while he stands).
 struct DynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void predictUnconstraintMotion(btScalar timeStep) override;
+    void saveKinematicState(btScalar timeStep) override;
 };
 
 struct PhysicsImpl {

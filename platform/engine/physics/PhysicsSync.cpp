@@ -339,6 +339,36 @@ void PhysicsImpl::writeBack() {
     }
 }
 
+namespace {
+bool samePose(const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof(btTransform)) == 0; }
+} // namespace
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // Bullet's velocity of a kinematic body is a function of its last and present poses and the
+    // step alone, so a body still standing at the pose it stood at gets the same again.
+    if (timeStep == btScalar(0)) return;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+        auto* rec = body->getUserIndex() == kBodyObject ? static_cast<BodyRec*>(body->getUserPointer()) : nullptr;
+        const btTransform& now = body->getWorldTransform();
+        const bool standing = samePose(now, body->getInterpolationWorldTransform());
+        if (rec && standing && rec->stillStep == timeStep && samePose(now, rec->still)) {
+            body->setLinearVelocity(rec->stillLinear);
+            body->setAngularVelocity(rec->stillAngular);
+            body->setInterpolationLinearVelocity(rec->stillLinear);
+            body->setInterpolationAngularVelocity(rec->stillAngular);
+            continue;
+        }
+        body->saveKinematicState(timeStep);
+        if (!rec) continue;
+        rec->stillStep = standing ? timeStep : btScalar(0);
+        rec->still = now;
+        rec->stillLinear = body->getLinearVelocity();
+        rec->stillAngular = body->getAngularVelocity();
+    }
+}
+
 void PhysicsImpl::step(float dt) {
     sync();
     dynamics->stepSimulation(dt, 0, dt);
