@@ -42,13 +42,13 @@ with tempfile.TemporaryDirectory() as tmp:
           "merged report differs")
 
 job = yaml.safe_load(open(os.path.join(docs, "balance-job.yaml"), encoding="utf-8"))
-spec = job["spec"]
-check(job["kind"] == "Job" and spec["completionMode"] == "Indexed", "not an Indexed Job")
-command = " ".join(spec["template"]["spec"]["containers"][0]["args"])
+settings = job["spec"]
+check(job["kind"] == "Job" and settings["completionMode"] == "Indexed", "not an Indexed Job")
+command = " ".join(settings["template"]["spec"]["containers"][0]["args"])
 shard = re.search(r"--shard \$\(\(JOB_COMPLETION_INDEX \+ 1\)\)/(\d+)", command)
 check(shard is not None, "no --shard from the completion index: " + command)
 if shard:
-    check(spec["completions"] == int(shard.group(1)), "completions differ from the shard count")
+    check(settings["completions"] == int(shard.group(1)), "completions differ from the shard count")
     # Its balance command, for the first pod, with a tiny level choice: balance accepts it.
     args = re.search(r"fpsgame balance (.*?) >", command).group(1)
     args = args.replace("$((JOB_COMPLETION_INDEX + 1))", "1")
