@@ -255,6 +255,10 @@ struct PhysicsImpl {
     void addCollider(Collider& c);
     void removeCollider(Collider& c, bool notify);
     void addBody(Rigidbody& rb);
+    // The body out of its component, the pending list and Bullet; null when it had none.
+    BodyRec* takeOut(Rigidbody& rb);
+    // A collider no longer rides its body: out of the body's compound or Bullet, not placed.
+    void unseat(ColliderRec& r);
     void removeBody(Rigidbody& rb);
     // From destructors, which run without hooks only as the world ends: unlink, and touch no
     // other component (the entity's list is being torn down).

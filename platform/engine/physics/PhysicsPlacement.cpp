@@ -327,20 +327,28 @@ void PhysicsImpl::placeBody(BodyRec& b) {
     b.dirty = true;
 }
 
-void PhysicsImpl::removeBody(Rigidbody& rb) {
+BodyRec* PhysicsImpl::takeOut(Rigidbody& rb) {
     BodyRec* b = rb.rec_;
-    if (!b) return;
+    if (!b) return nullptr;
     unlink(*b);
     rb.rec_ = nullptr;
     if (b->pending) std::erase(pendingBodies, b);
     unbuildBody(*b);
+    return b;
+}
+
+void PhysicsImpl::unseat(ColliderRec& r) {
+    if (!r.member()) extractObject(r);
+    r.child = -1;
+    r.placed = false;
+    r.body = nullptr;
+}
+
+void PhysicsImpl::removeBody(Rigidbody& rb) {
+    BodyRec* b = takeOut(rb);
+    if (!b) return;
     std::vector<ColliderRec*> riders = b->attached;
-    for (auto* r : riders) {
-        if (!r->member()) extractObject(*r);
-        r->child = -1;
-        r->placed = false;
-        r->body = nullptr;
-    }
+    for (auto* r : riders) unseat(*r);
     b->attached.clear();
     b->members.clear();
     for (auto* r : riders) {
@@ -354,18 +362,11 @@ void PhysicsImpl::removeBody(Rigidbody& rb) {
 }
 
 void PhysicsImpl::dropBody(Rigidbody& rb) {
-    BodyRec* b = rb.rec_;
+    BodyRec* b = takeOut(rb);
     if (!b) return;
-    unlink(*b);
-    rb.rec_ = nullptr;
-    if (b->pending) std::erase(pendingBodies, b);
-    unbuildBody(*b);
     // Its colliders are placed again, if they outlive it, at the next flush.
     for (ColliderRec* r : b->attached) {
-        if (!r->member()) extractObject(*r);
-        r->child = -1;
-        r->placed = false;
-        r->body = nullptr;
+        unseat(*r);
         r->pending = true;
         pendingColliders.push_back(r);
     }
