@@ -339,10 +339,6 @@ void PhysicsImpl::writeBack() {
     }
 }
 
-namespace {
-bool samePose(const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof(btTransform)) == 0; }
-} // namespace
-
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     // Bullet's velocity of a kinematic body is a function of its last and present poses and the
     // step alone, so a body still standing at the pose it stood at gets the same again.
@@ -352,8 +348,8 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
         if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
         auto* rec = body->getUserIndex() == kBodyObject ? static_cast<BodyRec*>(body->getUserPointer()) : nullptr;
         const btTransform& now = body->getWorldTransform();
-        const bool standing = samePose(now, body->getInterpolationWorldTransform());
-        if (rec && standing && rec->stillStep == timeStep && samePose(now, rec->still)) {
+        const bool standing = sameBits(now, body->getInterpolationWorldTransform());
+        if (rec && standing && rec->stillStep == timeStep && sameBits(now, rec->still)) {
             body->setLinearVelocity(rec->stillLinear);
             body->setAngularVelocity(rec->stillAngular);
             body->setInterpolationLinearVelocity(rec->stillLinear);
