@@ -68,6 +68,8 @@ glm::quat slerpRotation(const glm::quat& from, const glm::quat& to, float t) {
     return glm::normalize(glm::slerp(from, to, t));
 }
 
+Transform::Transform(Entity& owner) : owner_(owner), worldWrites_(owner.world().transformWrites()) {}
+
 Transform::~Transform() {
     if (movedSlot_) owner_.world().physics().forgetMoved(*this);
 }
@@ -81,6 +83,9 @@ const Transform* Transform::parentTransform() const {
 
 const Transform::Cache& Transform::cached() const {
     Cache& c = cache_;
+    // No transform of the world was written since the entry was last found good.
+    if (c.valid && c.checked == *worldWrites_) return c;
+    c.checked = *worldWrites_;
     // A new parent always marks the entry stale, so a valid entry's parent is the present one:
     // the check stays inside the transforms and never touches the entities.
     const Transform* p = c.valid ? c.parent : parentTransform();

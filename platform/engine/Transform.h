@@ -37,7 +37,7 @@ glm::quat slerpRotation(const glm::quat& from, const glm::quat& to, float t);
 
 class Transform {
 public:
-    explicit Transform(Entity& owner) : owner_(owner) {}
+    explicit Transform(Entity& owner);
     ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -89,6 +89,7 @@ private:
     // ones, so that its look at the colliders visits only those under a moved transform.
     void written() {
         ++version_;
+        ++*worldWrites_;
         if (!movedSlot_) enterMoved();
     }
     void enterMoved();
@@ -97,6 +98,7 @@ private:
     // is still good touches as few cache lines as it can.
     struct Cache {
         std::uint64_t version = 0; // the transform's, as it was made from
+        std::uint64_t checked = 0; // the world's count of writes when it was last made or found good
         bool valid = false;
         const Transform* parent = nullptr;
         std::uint64_t parentStamp = 0;
@@ -118,6 +120,7 @@ private:
     detail::BodyRec* bodies_ = nullptr;
     mutable Cache cache_;
     Entity& owner_;
+    std::uint64_t* worldWrites_;
 };
 
 } // namespace engine

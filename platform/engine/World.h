@@ -103,6 +103,9 @@ public:
     const WorldOptions& options() const { return options_; }
     // Frames so far whose game time was cut to the bound on fixed steps.
     std::uint64_t cutFrames() const { return cutFrames_; }
+    // Bumped by every write of any of the world's transforms: a cached world pose checked
+    // since the last bump is still good without looking up its parents.
+    std::uint64_t* transformWrites() { return &transformWrites_; }
     void addService(Service* s) {
         services_.push_back(s);
         serviceCache_.clear();
@@ -290,6 +293,7 @@ private:
     std::uint64_t nextSequenceId_ = 1;
     double physicsAccumulator_ = 0;
     std::uint64_t cutFrames_ = 0;
+    std::uint64_t transformWrites_ = 0;
 
     std::optional<std::string> pendingScene_;
     std::future<SceneRead> background_;
