@@ -9,6 +9,7 @@
 #include "platform/engine/Entity.h"
 #include "platform/engine/physics/CharacterController.h"
 #include "platform/engine/physics/PhysicsInternal.h"
+#include "platform/engine/physics/TreeBalance.h"
 
 namespace engine {
 namespace detail {
@@ -186,7 +187,7 @@ void PhysicsImpl::rebuildWorld() {
         if (!r->member() && !r->placed) rs.push_back(r.get());
     std::sort(rs.begin(), rs.end(), [](auto* a, auto* b) { return a->id < b->id; });
     for (auto* r : rs) insertObject(*r);
-    broadphase->optimize();
+    for (btDbvt& tree : broadphase->m_sets) balanceTree(tree);
 }
 
 void PhysicsImpl::forgetIgnored(std::uint32_t id) {
