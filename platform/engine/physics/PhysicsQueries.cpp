@@ -2,6 +2,9 @@
 // the exact shapes themselves (no allocation, sharp box edges); sphere casts use Bullet's sweep.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include <xmmintrin.h>
 
 #include <glm/geometric.hpp>
 
@@ -56,28 +59,36 @@ template <class Derived> struct ColliderVisit {
 // node's box, so a node entered beyond the limit holds no hit within it. Uses the impl's stack.
 template <class Walk>
 void walkRay(PhysicsImpl& impl, const glm::vec3& origin, const glm::vec3& dir, const glm::vec3& extent, Walk& walk) {
-    // Slab test against the node's box grown by the extent: the near planes are the ones
-    // facing the ray, picked once by the direction's signs.
-    btScalar inv[3];
-    int sign[3];
-    btScalar lo[3], hi[3];
+    // Slab test against the node's box grown by the extent, all three axes at once: per axis
+    // (min + lo) * inv and (max + hi) * inv, the near one picked by the direction's sign (the
+    // same sums and products, in the same order, as one axis at a time would give).
+    alignas(16) float inv[4], lo[4], hi[4];
+    alignas(16) std::uint32_t negative[4] = {0, 0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         inv[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-        sign[i] = inv[i] < 0 ? 1 : 0;
+        negative[i] = inv[i] < 0 ? ~0u : 0u;
         lo[i] = -extent[i] - origin[i]; // added to a box's minimum: relative to the origin
         hi[i] = extent[i] - origin[i];
     }
-    // Whether the ray enters the grown box before `limit`.
+    inv[3] = lo[3] = hi[3] = 0.0f;
+    const __m128 invV = _mm_load_ps(inv), loV = _mm_load_ps(lo), hiV = _mm_load_ps(hi);
+    const __m128 negV = _mm_load_ps(reinterpret_cast<const float*>(negative));
+    // Whether the ray enters the grown box before `limit`. The entry is the latest near plane
+    // (from 0), the exit the earliest far one (from the limit).
     auto enters = [&](const btDbvtNode* n, float limit) {
-        const btVector3* b[2] = {&n->volume.Mins(), &n->volume.Maxs()};
-        float t0 = 0.0f, t1 = limit;
-        for (int i = 0; i < 3; ++i) {
-            const float nearT = ((*b[sign[i]])[i] + (sign[i] ? hi[i] : lo[i])) * inv[i];
-            const float farT = ((*b[1 - sign[i]])[i] + (sign[i] ? lo[i] : hi[i])) * inv[i];
-            t0 = std::max(t0, nearT);
-            t1 = std::min(t1, farT);
-        }
-        return t0 <= t1;
+        const __m128 fromMin = _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(&n->volume.Mins().x()), loV), invV);
+        const __m128 fromMax = _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(&n->volume.Maxs().x()), hiV), invV);
+        const __m128 nearT = _mm_or_ps(_mm_and_ps(negV, fromMax), _mm_andnot_ps(negV, fromMin));
+        const __m128 farT = _mm_or_ps(_mm_and_ps(negV, fromMin), _mm_andnot_ps(negV, fromMax));
+        // max_ss(x, t) is x > t ? x : t, min_ss(x, t) is x < t ? x : t: std::max(t, x) and
+        // std::min(t, x), axis by axis as before.
+        __m128 t0 = _mm_max_ss(nearT, _mm_setzero_ps());
+        t0 = _mm_max_ss(_mm_shuffle_ps(nearT, nearT, _MM_SHUFFLE(1, 1, 1, 1)), t0);
+        t0 = _mm_max_ss(_mm_shuffle_ps(nearT, nearT, _MM_SHUFFLE(2, 2, 2, 2)), t0);
+        __m128 t1 = _mm_min_ss(farT, _mm_set_ss(limit));
+        t1 = _mm_min_ss(_mm_shuffle_ps(farT, farT, _MM_SHUFFLE(1, 1, 1, 1)), t1);
+        t1 = _mm_min_ss(_mm_shuffle_ps(farT, farT, _MM_SHUFFLE(2, 2, 2, 2)), t1);
+        return _mm_comile_ss(t0, t1) != 0;
     };
     auto& stack = impl.rayStack;
     const btVector3 d = toBt(dir);
