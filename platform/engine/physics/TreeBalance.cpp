@@ -62,24 +62,42 @@ struct Builder {
 
     // Joins the pair whose merged box is smallest (the first such pair in the order i < j), puts
     // the join in the first one's place and the last node in the second's, until one is left.
-    // The sizes of all pairs are kept, so a join works out only the new node's.
+    // The sizes of all pairs are kept, and each row's smallest (its first, on a tie) with them,
+    // so a join works out only the new node's sizes and looks again only at the rows it touched.
     void bottomUp(btDbvtNode** nodes, int count) {
         sizes.resize(std::size_t(kBottomUp) * kBottomUp);
         auto row = [&](int i) { return &sizes[std::size_t(i) * kBottomUp]; };
+        btScalar rowBest[kBottomUp];
+        int rowAt[kBottomUp];
+        auto findBest = [&](int i) {
+            rowBest[i] = SIMD_INFINITY;
+            rowAt[i] = -1;
+            const btScalar* r = row(i);
+            for (int j = i + 1; j < count; ++j)
+                if (r[j] < rowBest[i]) {
+                    rowBest[i] = r[j];
+                    rowAt[i] = j;
+                }
+        };
+        auto offer = [&](int i, int j) {
+            const btScalar v = row(i)[j];
+            if (v < rowBest[i] || (v == rowBest[i] && j < rowAt[i])) {
+                rowBest[i] = v;
+                rowAt[i] = j;
+            }
+        };
         for (int i = 0; i < count; ++i)
             for (int j = i + 1; j < count; ++j) row(i)[j] = row(j)[i] = mergedSize(nodes[i], nodes[j]);
+        for (int i = 0; i < count; ++i) findBest(i);
         while (count > 1) {
             btScalar best = SIMD_INFINITY;
-            int a = -1, b = -1;
-            for (int i = 0; i < count; ++i) {
-                const btScalar* r = row(i);
-                for (int j = i + 1; j < count; ++j)
-                    if (r[j] < best) {
-                        best = r[j];
-                        a = i;
-                        b = j;
-                    }
-            }
+            int a = -1;
+            for (int i = 0; i + 1 < count; ++i)
+                if (rowBest[i] < best) {
+                    best = rowBest[i];
+                    a = i;
+                }
+            const int b = rowAt[a];
             btDbvtVolume joined;
             Merge(nodes[a]->volume, nodes[b]->volume, joined);
             nodes[a] = inner(joined, nodes[a], nodes[b]);
@@ -90,6 +108,16 @@ struct Builder {
             }
             for (int k = 0; k < count; ++k)
                 if (k != a) row(a)[k] = row(k)[a] = mergedSize(nodes[a], nodes[k]);
+            // Rows whose smallest was at a, b or the last place look again; the others weigh
+            // their new sizes at a and b against it.
+            for (int i = 0; i < count; ++i) {
+                if (i == a || i == b || rowAt[i] == a || rowAt[i] == b || rowAt[i] == last) {
+                    findBest(i);
+                    continue;
+                }
+                if (a > i) offer(i, a);
+                if (b > i && b < count) offer(i, b);
+            }
         }
     }
 
