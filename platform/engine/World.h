@@ -281,6 +281,7 @@ private:
     std::vector<std::unique_ptr<Service>> ownedServices_; // outlive the entities (~World clears those first)
     std::unique_ptr<Physics> physics_;                    // the first service: its steps come first in frame step 5
 
+    std::uint64_t transformWrites_ = 0; // outlives the entities, whose transforms bump it
     std::vector<std::unique_ptr<Entity>> roots_;
     std::vector<Ref<Component>> updating_; // live components with update hooks, in creation order
     std::vector<Ref<Component>> updated_;  // the started ones among them, in that order
@@ -293,7 +294,6 @@ private:
     std::uint64_t nextSequenceId_ = 1;
     double physicsAccumulator_ = 0;
     std::uint64_t cutFrames_ = 0;
-    std::uint64_t transformWrites_ = 0;
 
     std::optional<std::string> pendingScene_;
     std::future<SceneRead> background_;
