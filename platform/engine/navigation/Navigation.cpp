@@ -145,19 +145,21 @@ void Navigation::makeCrowd() {
     dropCrowd();
     if (!mesh_) return;
     crowd_ = dtAllocCrowd();
-    if (!crowd_ || !crowd_->init(kMaxAgents, NavMesh::kAgentRadius * 2.0f, &mesh_->detour())) {
-        dropCrowd();
-        return;
-    }
+    if (!crowd_ || !initCrowd(*crowd_, kMaxAgents, *mesh_)) dropCrowd();
+}
+
+bool Navigation::initCrowd(dtCrowd& crowd, int maxAgents, const NavMesh& mesh) {
+    if (!crowd.init(maxAgents, NavMesh::kAgentRadius * 2.0f, &mesh.detour())) return false;
     // Steering samples few velocities: walkers meet a few at a time, in corridors and rooms.
-    dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
+    dtObstacleAvoidanceParams avoid = *crowd.getObstacleAvoidanceParams(0);
     avoid.adaptiveDivs = 7;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 3;
-    crowd_->setObstacleAvoidanceParams(0, &avoid);
-    dtQueryFilter* f = crowd_->getEditableFilter(0);
+    crowd.setObstacleAvoidanceParams(0, &avoid);
+    dtQueryFilter* f = crowd.getEditableFilter(0);
     f->setIncludeFlags(NavMesh::kWalk);
     f->setExcludeFlags(0);
+    return true;
 }
 
 void Navigation::onSceneUnloading() {
@@ -301,8 +303,7 @@ NavQuery* Navigation::query() {
     return query_.get();
 }
 
-namespace {
-dtCrowdAgentParams crowdParams(const NavAgentParams& p) {
+dtCrowdAgentParams Navigation::crowdParams(const NavAgentParams& p) {
     dtCrowdAgentParams a{};
     a.radius = p.radius;
     a.height = NavMesh::kAgentHeight;
@@ -317,6 +318,7 @@ dtCrowdAgentParams crowdParams(const NavAgentParams& p) {
     a.queryFilterType = 0;
     return a;
 }
+namespace {
 constexpr float kOnMeshReach[3] = {1.0f, 2.5f, 1.0f};
 constexpr float kTargetReach[3] = {30.0f, 60.0f, 30.0f};
 } // namespace

@@ -37,6 +37,7 @@
 #include "platform/engine/navigation/NavMesh.h"
 
 class dtCrowd;
+struct dtCrowdAgentParams;
 
 namespace engine {
 
@@ -105,6 +106,11 @@ public:
     glm::vec3 agentPosition(int id) const;
     glm::vec3 agentVelocity(int id) const;
     void update();
+
+    // How the world sets up Detour's crowd over a mesh and its walkers (a test drives a crowd
+    // of its own with them). False when the crowd cannot be made.
+    static bool initCrowd(dtCrowd& crowd, int maxAgents, const NavMesh& mesh);
+    static dtCrowdAgentParams crowdParams(const NavAgentParams& params);
 
     void onSceneUnloading() override;
     void onSceneLoaded() override;

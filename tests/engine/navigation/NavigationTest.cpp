@@ -327,22 +327,8 @@ TEST(NavigationCrowd, AStandingWalkersSamplingChoosesWhatGoingWithoutItGives) {
     auto run = [&](bool sampleStanding) {
         Run r;
         dtCrowd* crowd = dtAllocCrowd();
-        crowd->init(8, engine::NavMesh::kAgentRadius * 2.0f, &nav.mesh()->detour());
-        dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-        avoid.adaptiveDivs = 7;
-        avoid.adaptiveRings = 2;
-        avoid.adaptiveDepth = 3;
-        crowd->setObstacleAvoidanceParams(0, &avoid);
-        dtCrowdAgentParams p{};
-        p.radius = engine::NavMesh::kAgentRadius;
-        p.height = engine::NavMesh::kAgentHeight;
-        p.maxSpeed = 3.5f;
-        p.maxAcceleration = 3.5f * 60.0f;
-        p.collisionQueryRange = p.radius * 12.0f;
-        p.pathOptimizationRange = p.radius * 30.0f;
-        p.separationWeight = 2.0f;
-        p.updateFlags =
-            DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+        EXPECT_TRUE(engine::Navigation::initCrowd(*crowd, 8, *nav.mesh()));
+        const dtCrowdAgentParams p = engine::Navigation::crowdParams({});
         const float standing[3] = {-8, 0, -6};
         const int still = crowd->addAgent(standing, &p);
         const dtNavMeshQuery* q = crowd->getNavMeshQuery();
