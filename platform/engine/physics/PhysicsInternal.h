@@ -61,11 +61,11 @@ struct PhysicsImpl;
 struct ColliderRec;
 struct JointRec;
 
-// What the step's look at a collider needs, kept in one dense array: most colliders have not
-// moved or changed, and that look must touch as little memory as it can.
 // The collider's class, so that the step's look at its fields needs no virtual call.
 enum class ColliderClass : std::uint8_t { Box, Sphere, Capsule, Other };
 
+// What the step's look at a collider needs, kept in one dense array: most colliders have not
+// moved or changed, and that look must touch as little memory as it can.
 struct Watch {
     // What the step looks at for every collider comes first, in one cache line: the collider's
     // own fields, which anyone may write. Its transforms are looked at only when one moved.
